@@ -1,0 +1,31 @@
+// The event that carries a received datagram from the listener thread to the
+// main window.
+//
+// It is a menu-command event with the listener's id, as the window's event
+// table expects. The block travels inside the event rather than as a raw
+// client-data pointer: an event still queued when the window is destroyed is
+// deleted without its handler running, and its block goes with it.
+#pragma once
+
+#include <wx/event.h>
+
+#include "units/block.h"
+
+class CUnitDataEvent : public wxCommandEvent {
+ public:
+  CUnitDataEvent(int id, tesk::Block block);
+
+  // Hands the block to the handler; the event keeps nothing afterwards.
+  tesk::Block TakeBlock();
+  const tesk::Block& PeekBlock() const { return block_; }
+
+  // Copies the block: a cloned event owns a block of its own.
+  wxEvent* Clone() const override;
+
+ private:
+  tesk::Block block_;
+};
+
+// The block of a listener event, or an empty block for a menu event of the
+// same id that carries none.
+tesk::Block TakeUnitData(wxCommandEvent& event);

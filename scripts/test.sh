@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs the whole test suite: once in a
+# normal build with warnings as errors, once under AddressSanitizer and
+# UndefinedBehaviorSanitizer with leak detection. GUI tests run under Xvfb.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/deps.sh"
+tesk_install_deps
+
+jobs=$(nproc)
+supp="$TESK_ROOT/tests/lsan.supp"
+
+run_suite() {
+  local dir=$1
+  (cd "$dir" && xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+     ctest --output-on-failure -j "$jobs" --timeout 300)
+}
+
+tesk_build "$TESK_ROOT/build/test" -DTESK_WERROR=ON
+tesk_build "$TESK_ROOT/build/sanitize" -DTESK_WERROR=ON -DTESK_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+
+echo "== Tests, sanitizer build"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+LSAN_OPTIONS=suppressions=$supp:print_suppressions=0 \
+  run_suite "$TESK_ROOT/build/sanitize"
+
+echo "== Tests"
+run_suite "$TESK_ROOT/build/test"

@@ -1,0 +1,87 @@
+// The tool's only top-level window: menus, status bar, the unit list and the
+// detail pane, and every handler of the tool's commands and listener events.
+#pragma once
+
+#include <wx/frame.h>
+#include <wx/listctrl.h>
+#include <wx/panel.h>
+
+#include "protocol/screening.h"
+#include "units/clock_node.h"
+
+class CDiscoBroadcastThread;
+class MySplitterWindow;
+class MyListControl;
+class MyDetailControl;
+
+// Frame command ids; the listener's event ids are in protocol/screening.h.
+enum FrameCommandId {
+  ID_EXIT = 1,
+  ID_ABOUT = 2,
+  ID_SCAN = 3,
+  ID_UPDATE_NETWORK = 4,
+  ID_UPDATE_NTP = 5,
+  ID_UPDATE_ZONES = 6,
+  ID_REBOOT = 7,
+  ID_FW_UPDATE = 8,
+};
+
+enum PaneId {
+  ID_UNIT_LIST = 2000,
+  ID_UNIT_DETAIL = 3000,
+};
+
+class CMainFrame : public wxFrame {
+ public:
+  // `startListener` is false only in tests that deliver the listener's
+  // events themselves.
+  CMainFrame(const wxString& title, const wxPoint& pos, const wxSize& size,
+             bool startListener = true);
+  ~CMainFrame() override;
+
+  MyListControl* UnitList() const { return m_unitList; }
+  MyDetailControl* DetailPane() const { return m_detail; }
+  const CClockNodeList& Units() const { return m_units; }
+  CDiscoBroadcastThread* Listener() const { return m_listener; }
+
+ private:
+  // Frame commands (ui/main_frame.cpp).
+  void OnExit(wxCommandEvent& event);
+  void OnAbout(wxCommandEvent& event);
+  void OnScan(wxCommandEvent& event);
+  // Settings commands (ui/network_command.cpp, ui/ntp_command.cpp).
+  void OnUpdateNetwork(wxCommandEvent& event);
+  void OnUpdateNtp(wxCommandEvent& event);
+  // Zone table exchange (ui/zone_command.cpp).
+  void OnUpdateZones(wxCommandEvent& event);
+  void OnZoneTable(wxCommandEvent& event);
+  // Unit commands (ui/unit_commands.cpp).
+  void OnReboot(wxCommandEvent& event);
+  void OnFwUpdate(wxCommandEvent& event);
+  // Listener events (ui/unit_events.cpp).
+  void OnUnitAnnounce(wxCommandEvent& event);
+  void OnUnitStatus(wxCommandEvent& event);
+  // List events (ui/main_frame.cpp).
+  void OnUnitActivated(wxListEvent& event);
+  void OnUnitSelected(wxListEvent& event);
+
+  // The single-selection rule for a command acting on one unit: shows the
+  // rule's error boxes (with `noSelectionMessage` for an empty selection)
+  // and returns null on every stop, or the selected unit's record.
+  CClockNode* SelectedUnit(const wxString& noSelectionMessage);
+
+  // The same rule for a reply that names no unit (status, zone table): the
+  // reply belongs to the selected unit. Null after the rule's error boxes,
+  // or when the selected row has no record.
+  CClockNode* UnitForReply();
+
+  wxPanel* m_leftPane = nullptr;
+  wxPanel* m_rightPane = nullptr;
+  MySplitterWindow* m_splitter = nullptr;
+  MyListControl* m_unitList = nullptr;
+  MyDetailControl* m_detail = nullptr;
+  CClockNodeList m_units;                     // the registry, keyed by MAC text
+  CDiscoBroadcastThread* m_listener = nullptr;  // owned; stopped and deleted by the destructor
+
+  wxDECLARE_EVENT_TABLE();
+};

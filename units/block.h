@@ -1,0 +1,56 @@
+// A received datagram kept on the heap.
+//
+// The listener allocates every accepted datagram with the C allocator, in a
+// block of exactly the size its type calls for; whoever holds the block last
+// releases it. Block carries that ownership and the size together, so a
+// decoder can never be handed a pointer without knowing how far it may read.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+namespace tesk {
+
+struct FreeDeleter {
+  void operator()(std::uint8_t* p) const { std::free(p); }
+};
+
+class Block {
+ public:
+  Block() = default;
+
+  // Allocates `size` zero-filled bytes; the result is empty when the
+  // allocation fails.
+  static Block Zeroed(std::size_t size) {
+    Block b;
+    b.data_.reset(static_cast<std::uint8_t*>(std::calloc(size, 1)));
+    if (b.data_) b.size_ = size;
+    return b;
+  }
+
+  // Takes over a block from the C allocator.
+  Block(std::uint8_t* data, std::size_t size) : data_(data), size_(data ? size : 0) {}
+
+  Block(Block&& other) noexcept : data_(std::move(other.data_)), size_(other.size_) {
+    other.size_ = 0;
+  }
+  Block& operator=(Block&& other) noexcept {
+    data_ = std::move(other.data_);
+    size_ = other.size_;
+    other.size_ = 0;
+    return *this;
+  }
+
+  std::uint8_t* data() { return data_.get(); }
+  const std::uint8_t* data() const { return data_.get(); }
+  std::size_t size() const { return size_; }
+  explicit operator bool() const { return static_cast<bool>(data_); }
+
+ private:
+  std::unique_ptr<std::uint8_t[], FreeDeleter> data_;
+  std::size_t size_ = 0;
+};
+
+}  // namespace tesk
