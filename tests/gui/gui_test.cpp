@@ -1,0 +1,129 @@
+#include "tests/gui/gui_test.h"
+
+#include <wx/app.h>
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/dialog.h>
+#include <wx/evtloop.h>
+#include <wx/textctrl.h>
+#include <wx/utils.h>
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+namespace tesk::test {
+namespace {
+
+// The primitive may be called from the listener thread too.
+std::mutex g_mutex;
+std::vector<SentDatagram> g_sent;
+
+bool Capture(const Datagram& d) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  SentDatagram s{d.address, d.port, d.broadcast, {}};
+  if (d.data) s.bytes.assign(d.data, d.data + d.length);
+  g_sent.push_back(std::move(s));
+  return true;
+}
+
+}  // namespace
+
+CapturedSends::CapturedSends() : scope_(&Capture) { Clear(); }
+CapturedSends::~CapturedSends() { Clear(); }
+
+const std::vector<SentDatagram>& CapturedSends::All() const { return g_sent; }
+
+std::vector<SentDatagram> CapturedSends::Take() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  std::vector<SentDatagram> out;
+  out.swap(g_sent);
+  return out;
+}
+
+void CapturedSends::Clear() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_sent.clear();
+}
+
+int ExpectErrorBox::OnInvoked(wxMessageDialog* dialog) const {
+  EXPECT_EQ(dialog->GetCaption().utf8_string(), "Tesk Error");
+  EXPECT_EQ(dialog->GetMessage().utf8_string(), message_.utf8_string());
+  EXPECT_EQ(dialog->GetMessageDialogStyle() & (wxOK | wxCANCEL | wxYES_NO | wxICON_MASK),
+            wxOK | wxICON_ERROR);
+  return wxID_OK;
+}
+
+wxString ExpectErrorBox::GetDefaultDescription() const {
+  return "error box \"" + message_ + "\"";
+}
+
+int ExpectMessageBox::OnInvoked(wxMessageDialog* dialog) const {
+  EXPECT_EQ(dialog->GetCaption().utf8_string(), caption_.utf8_string());
+  EXPECT_EQ(dialog->GetMessage().utf8_string(), message_.utf8_string());
+  EXPECT_EQ(dialog->GetMessageDialogStyle() & (wxOK | wxCANCEL | wxYES_NO | wxICON_MASK), style_);
+  return wxID_OK;
+}
+
+wxString ExpectMessageBox::GetDefaultDescription() const {
+  return "message box \"" + caption_ + "\": \"" + message_ + "\"";
+}
+
+int OperateDialog(wxDialog* dialog, const std::function<void()>& edit) {
+  dialog->InitDialog();  // runs TransferDataToWindow, as showing does
+  if (edit) edit();
+  if (!dialog->Validate() || !dialog->TransferDataFromWindow()) return wxID_NONE;
+  return wxID_OK;
+}
+
+int CancelDialog(wxDialog* dialog, const std::function<void()>& edit) {
+  dialog->InitDialog();
+  if (edit) edit();
+  return wxID_CANCEL;
+}
+
+void TypeInto(wxWindow* window, const wxString& text) {
+  auto* text_ctrl = dynamic_cast<wxTextCtrl*>(window);
+  ASSERT_NE(text_ctrl, nullptr);
+  text_ctrl->SetFocus();
+  text_ctrl->ChangeValue(wxString());
+  // WriteText goes through the same insertion path as typing, so a maximum
+  // length set on the control applies.
+  text_ctrl->WriteText(text);
+}
+
+void Choose(wxWindow* window, int index) {
+  auto* combo = dynamic_cast<wxComboBox*>(window);
+  ASSERT_NE(combo, nullptr);
+  combo->SetSelection(index);
+  wxCommandEvent event(wxEVT_COMBOBOX, combo->GetId());
+  event.SetEventObject(combo);
+  event.SetInt(index);
+  event.SetString(index >= 0 ? combo->GetString(index) : wxString());
+  combo->GetEventHandler()->ProcessEvent(event);
+}
+
+void Click(wxWindow* window) {
+  auto* box = dynamic_cast<wxCheckBox*>(window);
+  ASSERT_NE(box, nullptr);
+  box->SetValue(!box->GetValue());
+  wxCommandEvent event(wxEVT_CHECKBOX, box->GetId());
+  event.SetEventObject(box);
+  event.SetInt(box->GetValue() ? 1 : 0);
+  box->GetEventHandler()->ProcessEvent(event);
+}
+
+bool RunUntil(const std::function<bool()>& done, int timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    wxTheApp->ProcessPendingEvents();
+    wxYield();
+    if (done()) break;
+    // Give the other thread a moment without spinning the CPU.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+}  // namespace tesk::test

@@ -1,0 +1,125 @@
+// What every GUI test shares: the captured datagrams, the modal-dialog test
+// hook and the expectations that answer the tool's dialogs.
+//
+// Include this header before anything that includes wx/testing.h: it makes
+// a failed dialog expectation fail the test instead of opening an assert box.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include <wx/modalhook.h>
+#include <wx/string.h>
+
+class GTestModalHook;
+#define wxTEST_DIALOG_HOOK_CLASS GTestModalHook
+#include <wx/testing.h>
+
+#include "protocol/transport.h"
+#include "tests/support/unit_blocks.h"
+
+class GTestModalHook : public wxTestingModalHook {
+ public:
+  GTestModalHook(const char* file, int line, const char* func)
+      : wxTestingModalHook(file, line, func), file_(file), line_(line) {}
+
+ protected:
+  void ReportFailure(const wxString& msg) override {
+    ADD_FAILURE_AT(file_, line_) << msg.utf8_string();
+  }
+
+ private:
+  const char* file_;
+  int line_;
+};
+
+namespace tesk::test {
+
+// One datagram as a send routine handed it to the transport primitive.
+struct SentDatagram {
+  std::uint32_t address;
+  std::uint16_t port;
+  bool broadcast;
+  Bytes bytes;
+};
+
+// Captures every datagram sent while it lives; nothing reaches a socket.
+class CapturedSends {
+ public:
+  CapturedSends();
+  ~CapturedSends();
+  const std::vector<SentDatagram>& All() const;
+  std::vector<SentDatagram> Take();  // returns and forgets what was captured
+  void Clear();
+
+ private:
+  ScopedSendPrimitive scope_;
+};
+
+// Expects a message box captioned "Tesk Error" with the error icon, an OK
+// button and exactly this message, and answers it with OK.
+class ExpectErrorBox : public wxExpectModalBase<wxMessageDialog, ExpectErrorBox> {
+ public:
+  explicit ExpectErrorBox(const wxString& message) : message_(message) {}
+
+ protected:
+  int OnInvoked(wxMessageDialog* dialog) const override;
+  wxString GetDefaultDescription() const override;
+
+ private:
+  wxString message_;
+};
+
+// Expects a message box with exactly this caption, message and style
+// (wxOK | icon flags), and answers it with OK.
+class ExpectMessageBox : public wxExpectModalBase<wxMessageDialog, ExpectMessageBox> {
+ public:
+  ExpectMessageBox(const wxString& caption, const wxString& message, long style)
+      : caption_(caption), message_(message), style_(style) {}
+
+ protected:
+  int OnInvoked(wxMessageDialog* dialog) const override;
+  wxString GetDefaultDescription() const override;
+
+ private:
+  wxString caption_;
+  wxString message_;
+  long style_;
+};
+
+// Expects a dialog of type T and lets `act` play the operator: `act` gets
+// the dialog (constructed, but neither shown nor initialised by the hook)
+// and returns what ShowModal should return. OperateDialog below does what
+// showing and pressing OK would.
+template <class T>
+class ExpectDialog : public wxExpectModalBase<T, ExpectDialog<T>> {
+ public:
+  explicit ExpectDialog(std::function<int(T*)> act) : act_(std::move(act)) {}
+
+ protected:
+  int OnInvoked(T* dialog) const override { return act_(dialog); }
+
+ private:
+  std::function<int(T*)> act_;
+};
+
+// Shows nothing, but runs what showing the dialog and then pressing OK do:
+// the initial transfer, `edit` (set controls as an operator would), then
+// validation and the final transfer. wxID_OK when both succeed, otherwise
+// the dialog would stay open and the result is wxID_NONE.
+int OperateDialog(wxDialog* dialog, const std::function<void()>& edit);
+
+// Runs the initial transfer and `edit`, then answers Cancel.
+int CancelDialog(wxDialog* dialog, const std::function<void()>& edit);
+
+// Controls as an operator sets them: the change and the event it raises.
+void TypeInto(wxWindow* textCtrl, const wxString& text);  // replaces the text
+void Choose(wxWindow* comboBox, int index);                 // selects an entry
+void Click(wxWindow* checkBox);                             // toggles the box
+
+// Runs the event loop until `done` holds or the deadline passes.
+bool RunUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+
+}  // namespace tesk::test
