@@ -90,6 +90,7 @@ TEST(IsWellFormedAddress, Table) {
       {"empty text", "", false},
       {"five parts", "1.2.3.4.5", false},
       {"trailing dot", "1.2.3.4.", false},
+      {"empty last part", "1.2.3.", false},
       {"leading dot", ".1.2.3", false},
       {"dots only", "...", false},
       {"leading space", " 1.2.3.4", false},

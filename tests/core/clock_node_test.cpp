@@ -66,7 +66,7 @@ TEST(ClockNode, LongAnnounceFillsEveryValue) {
 
 TEST(ClockNode, ShortAnnounceReadsAsVersionsZero) {
   AnnounceFields f;
-  f.shortForm = true;  // 76 bytes: no versions, no IP mode
+  f.shortForm = true;          // 76 bytes: no versions, no IP mode
   f.softwareVersion = 0x0254;  // not sent in the short form
   f.ipMode = 1;
   const Bytes wire = test::AnnounceBytes(f);
@@ -117,7 +117,7 @@ TEST(ClockNode, HostNameFillingTheFieldIsTakenWhole) {
   std::setlocale(LC_ALL, "C");
   AnnounceFields f;
   f.hostName = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345";  // 32 bytes, no NUL
-  f.address = Ip(0x41, 0x42, 0x43, 0x44);         // "ABCD" right behind it
+  f.address = Ip(0x41, 0x42, 0x43, 0x44);           // "ABCD" right behind it
   const CClockNode node = Record(f);
   EXPECT_EQ(Utf8(node.HostName()), "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345");
 }
@@ -285,6 +285,10 @@ TEST(ClockNode, StatusBlockOfAnotherSizeIsReleasedUnread) {
     EXPECT_EQ(Utf8(node.SyncSourceText()), "NTP");
     EXPECT_EQ(Utf8(node.LockedText()), "Locked");
     ExpectEntries(node, kNtpStatusTexts);
+    // The kept block is still the last good reply, which the commands read
+    // at the full reply's offsets.
+    ASSERT_NE(node.StatusBlock(), nullptr);
+    EXPECT_EQ(node.StatusBlock()[status::kSyncSource], 1);
   }
 }
 

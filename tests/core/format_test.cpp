@@ -64,9 +64,9 @@ TEST(FormatVersion, HighByteDotLowByteInHex) {
     std::string expected;
   };
   const Case cases[] = {
-      {0x0254, "2.54"}, {0x01B6, "1.B6"}, {0x0A10, "A.10"},  {0x0000, "0.0"},
+      {0x0254, "2.54"}, {0x01B6, "1.B6"},  {0x0A10, "A.10"},  {0x0000, "0.0"},
       {0x0A05, "A.5"},  {0x1234, "12.34"}, {0xFFFF, "FF.FF"}, {0x0100, "1.0"},
-      {0x00FF, "0.FF"}, {0x0103, "1.3"},  {0x0110, "1.10"},  {0xABCD, "AB.CD"},
+      {0x00FF, "0.FF"}, {0x0103, "1.3"},   {0x0110, "1.10"},  {0xABCD, "AB.CD"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("version " + std::to_string(c.version));
@@ -121,24 +121,22 @@ void ExpectTable(const char* what, Fn name, const Names& named, const std::strin
 
 TEST(IpModeName, NamedFromVersionFourThirtyEight) {
   const Names named = {
-      {0, "Static"},      {1, "DHCP"},      {2, "Full DHCP"}, {3, "Full DHCP"},
-      {4, "IPV6 Static"}, {5, "IPV6 DHCP"},
+      {0, "Static"},    {1, "DHCP"},        {2, "Full DHCP"},
+      {3, "Full DHCP"}, {4, "IPV6 Static"}, {5, "IPV6 DHCP"},
   };
-  for (const std::uint16_t version : {std::uint16_t{438}, std::uint16_t{0x0254},
-                                      std::uint16_t{0x0200}, std::uint16_t{0xB501},
-                                      std::uint16_t{0xFFFF}}) {
+  for (const std::uint16_t version :
+       {std::uint16_t{438}, std::uint16_t{0x0254}, std::uint16_t{0x0200}, std::uint16_t{0xB501},
+        std::uint16_t{0xFFFF}}) {
     SCOPED_TRACE("software version " + std::to_string(version));
     ExpectTable(
-        "IP mode", [version](std::uint8_t m) { return IpModeName(m, version); }, named,
-        "Unknown");
+        "IP mode", [version](std::uint8_t m) { return IpModeName(m, version); }, named, "Unknown");
   }
 }
 
 TEST(IpModeName, NotReportedBelowVersionFourThirtyEight) {
   // 0x00FF and 0x01B5 would pass if the bytes were swapped (0xFF00, 0xB501).
-  for (const std::uint16_t version : {std::uint16_t{0}, std::uint16_t{437},
-                                      std::uint16_t{0x01B5}, std::uint16_t{0x00FF},
-                                      std::uint16_t{0x0102}}) {
+  for (const std::uint16_t version : {std::uint16_t{0}, std::uint16_t{437}, std::uint16_t{0x01B5},
+                                      std::uint16_t{0x00FF}, std::uint16_t{0x0102}}) {
     SCOPED_TRACE("software version " + std::to_string(version));
     ExpectTable(
         "IP mode", [version](std::uint8_t m) { return IpModeName(m, version); }, {},
@@ -154,10 +152,8 @@ TEST(IpModeName, Examples) {
     std::string expected;
   };
   const Case cases[] = {
-      {"full DHCP at 438", 3, 438, "Full DHCP"},
-      {"full DHCP at 437", 3, 437, "Not reported"},
-      {"code 9 at 600", 9, 600, "Unknown"},
-      {"DHCP at 0x01B5", 1, 0x01B5, "Not reported"},
+      {"full DHCP at 438", 3, 438, "Full DHCP"}, {"full DHCP at 437", 3, 437, "Not reported"},
+      {"code 9 at 600", 9, 600, "Unknown"},      {"DHCP at 0x01B5", 1, 0x01B5, "Not reported"},
       {"DHCP at 0x01B6", 1, 0x01B6, "DHCP"},
   };
   for (const Case& c : cases) {
@@ -168,15 +164,19 @@ TEST(IpModeName, Examples) {
 
 TEST(SyncSourceName, Table) {
   const Names named = {
-      {0, "No External Sync"}, {1, "NTP"}, {2, "GPS"},      {3, "Aspen"},
-      {4, "Other"},            {5, "DCF"}, {6, "DCF"},      {7, "MOBALine"},
+      {0, "No External Sync"},
+      {1, "NTP"},
+      {2, "GPS"},
+      {3, "Aspen"},
+      {4, "Other"},
+      {5, "DCF"},
+      {6, "DCF"},
+      {7, "MOBALine"},
   };
   ExpectTable("source", &SyncSourceName, named, "Other");
 }
 
-TEST(LockedText, NonZeroIsLocked) {
-  ExpectTable("locked", &LockedText, {{0, "No"}}, "Locked");
-}
+TEST(LockedText, NonZeroIsLocked) { ExpectTable("locked", &LockedText, {{0, "No"}}, "Locked"); }
 
 TEST(NtpAddressModeName, SixCharactersEach) {
   const Names named = {{0, "STATIC"}, {1, "DHCP  "}, {2, "MCAST "}};

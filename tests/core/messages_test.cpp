@@ -31,11 +31,11 @@ TEST(CommandHeader, EveryShortCommandDiffersOnlyInItsType) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::array<std::uint8_t, 16> expected{
-        c.low, c.high,           // type, little-endian
-        0x00,  0x00,             // zero
-        0xF1,  0xF2, 0xF3, 0xF4,  // identifier word 1
-        0xE1,  0xE2, 0xE3, 0xE4,  // word 2
-        0xD1,  0xD2, 0xD3, 0xD4,  // word 3
+        c.low, c.high,              // type, little-endian
+        0x00,  0x00,                // zero
+        0xF1,  0xF2,   0xF3, 0xF4,  // identifier word 1
+        0xE1,  0xE2,   0xE3, 0xE4,  // word 2
+        0xD1,  0xD2,   0xD3, 0xD4,  // word 3
     };
     EXPECT_EQ(BuildShortCommand(c.type, id), expected);
   }

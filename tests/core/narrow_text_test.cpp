@@ -73,7 +73,10 @@ TEST(DecodeHostName, StopsAtTheEndOfAFullField) {
   // sized heap copy also lets the sanitizer see a read past the field.
   const std::string full = "abcdefghijklmnopqrstuvwxyz-12345";
   Bytes announce(Field(full));
-  announce.insert(announce.end(), {0xC0, 0xA8, 0x01, 0x14});
+  announce.insert(announce.end(), {
+                                      'W', 'X', 'Y',  // address 87.88.89.0: text-like bytes
+                                      0x00,           // and a NUL a reader must not look for
+                                  });
   EXPECT_EQ(Utf8(DecodeHostName(announce.data(), 32)), full);
 
   const Bytes exact = Field(full);

@@ -111,7 +111,8 @@ TEST(Screen, ShortAnnounceIsWidenedWithAZeroTail) {
       0x00,        // 82: IP mode
       0x00,        // 83
   };
-  for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(s.block.data()[76 + i], tail[i]) << "byte " << 76 + i;
+  for (std::size_t i = 0; i < 8; ++i)
+    EXPECT_EQ(s.block.data()[76 + i], tail[i]) << "byte " << 76 + i;
 }
 
 TEST(Screen, BlockIsACopyOfTheReceiveBuffer) {

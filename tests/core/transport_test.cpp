@@ -2,13 +2,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstring>
@@ -88,7 +87,7 @@ struct RoutineCase {
 
 const std::uint32_t kUnit = Ip(192, 168, 1, 20);
 const std::uint32_t kDirected = Ip(192, 168, 1, 255);
-const std::uint32_t kLowOctetsOnly = Ip(0, 0, 0, 1);       // not the "no address" value
+const std::uint32_t kLowOctetsOnly = Ip(0, 0, 0, 1);  // not the "no address" value
 const std::uint32_t kAlmostBroadcast = Ip(255, 255, 255, 254);
 
 const RoutineCase kRoutineCases[] = {
@@ -272,8 +271,8 @@ class LoopbackReceiver {
     std::uint8_t buffer[2048];
     sockaddr_in from{};
     socklen_t len = sizeof from;
-    const ssize_t n = ::recvfrom(fd_, buffer, sizeof buffer, 0,
-                                 reinterpret_cast<sockaddr*>(&from), &len);
+    const ssize_t n =
+        ::recvfrom(fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &len);
     if (n < 0) return std::nullopt;
     return Received{Bytes(buffer, buffer + n), from.sin_addr.s_addr, ntohs(from.sin_port)};
   }
@@ -311,7 +310,7 @@ TEST(SendOverSocket, BytesArriveExactly) {
   LoopbackReceiver receiver;
   ASSERT_TRUE(receiver.Ready());
   const Bytes payload = Pattern(kZoneTableLongSize);
-  const std::size_t lengths[] = {kShortCommandSize, kDiscoverSize, kSetNetworkSize,
+  const std::size_t lengths[] = {kShortCommandSize, kDiscoverSize,  kSetNetworkSize,
                                  kSetNtpSize,       kZoneTableSize, kZoneTableLongSize};
   for (const bool broadcast : {false, true}) {
     for (const std::size_t length : lengths) {
