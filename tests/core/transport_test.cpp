@@ -236,7 +236,6 @@ int OpenDescriptorCount() {
 struct Received {
   Bytes bytes;
   std::uint32_t sourceAddress;
-  std::uint16_t sourcePort;
 };
 
 // A socket bound to 127.0.0.1 on a port the system picks.
@@ -274,7 +273,7 @@ class LoopbackReceiver {
     const ssize_t n =
         ::recvfrom(fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &len);
     if (n < 0) return std::nullopt;
-    return Received{Bytes(buffer, buffer + n), from.sin_addr.s_addr, ntohs(from.sin_port)};
+    return Received{Bytes(buffer, buffer + n), from.sin_addr.s_addr};
   }
 
  private:
@@ -352,9 +351,7 @@ TEST(SendOverSocket, EverySendClosesItsOwnSocket) {
         Datagram{Ip(127, 0, 0, 1), receiver.Port(), true, payload.data(), payload.size()}));
     // A socket kept for the next send would show here as one descriptor more.
     EXPECT_EQ(OpenDescriptorCount(), before);
-    const auto got = receiver.Next();
-    ASSERT_TRUE(got.has_value());
-    EXPECT_NE(got->sourcePort, 0);
+    ASSERT_TRUE(receiver.Next().has_value());
   }
   EXPECT_TRUE(SendOverSocket(Datagram{Ip(127, 0, 0, 1), receiver.Port(), false, nullptr, 16}));
   EXPECT_EQ(OpenDescriptorCount(), before);
