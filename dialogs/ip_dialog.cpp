@@ -30,12 +30,11 @@ void AddSpacer(wxSizer* sizer) { sizer->Add(5, 5, 0, wxALL | wxALIGN_CENTER_HORI
 // CIPDialog
 // ----------------------------------------------------------------------------
 
-// clang-format off
+wxIMPLEMENT_CLASS(CIPDialog, wxDialog);
+
 wxBEGIN_EVENT_TABLE(CIPDialog, wxDialog)
   EVT_COMBOBOX(ID_IP_MODE, CIPDialog::OnModeSelected)
 wxEND_EVENT_TABLE()
-wxIMPLEMENT_CLASS(CIPDialog, wxDialog);
-// clang-format on
 
 CIPDialog::CIPDialog(wxWindow* parent, wxWindowID WXUNUSED(id), const wxString& caption,
                      const wxPoint& WXUNUSED(pos), const wxSize& WXUNUSED(size),

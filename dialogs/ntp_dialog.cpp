@@ -23,15 +23,14 @@ void AddSpacer(wxSizer* sizer) { sizer->Add(5, 5, 0, wxALL | wxALIGN_CENTER_HORI
 // CNTPSDialog
 // ----------------------------------------------------------------------------
 
-// clang-format off
+wxIMPLEMENT_CLASS(CNTPSDialog, wxDialog);
+
 wxBEGIN_EVENT_TABLE(CNTPSDialog, wxDialog)
   EVT_CHECKBOX(ID_NTP_ENABLE_1, CNTPSDialog::OnEnableServer)
   EVT_CHECKBOX(ID_NTP_ENABLE_2, CNTPSDialog::OnEnableServer)
   EVT_CHECKBOX(ID_NTP_ENABLE_3, CNTPSDialog::OnEnableServer)
   EVT_CHECKBOX(ID_NTP_ENABLE_4, CNTPSDialog::OnEnableServer)
 wxEND_EVENT_TABLE()
-wxIMPLEMENT_CLASS(CNTPSDialog, wxDialog);
-// clang-format on
 
 CNTPSDialog::CNTPSDialog(wxWindow* parent, wxWindowID WXUNUSED(id), const wxString& caption,
                          const wxPoint& WXUNUSED(pos), const wxSize& WXUNUSED(size),
