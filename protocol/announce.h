@@ -14,7 +14,7 @@ namespace tesk {
 struct AnnounceInfo {
   std::array<std::uint8_t, announce::kMacSize> mac{};
   std::array<std::uint8_t, announce::kHostNameSize> hostName{};  // raw 8-bit field
-  std::uint32_t address = 0;  // network order as held
+  std::uint32_t address = 0;                                     // network order as held
   std::uint32_t subnet = 0;
   std::uint32_t gateway = 0;
   UnitId unitId{};

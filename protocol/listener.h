@@ -17,8 +17,7 @@ class CDiscoBroadcastThread : public wxThread {
  public:
   // `destination` receives the events; it must outlive the thread's run,
   // which Stop() guarantees. `port` is the unit port except in tests.
-  explicit CDiscoBroadcastThread(wxEvtHandler* destination,
-                                 std::uint16_t port = tesk::kUnitPort);
+  explicit CDiscoBroadcastThread(wxEvtHandler* destination, std::uint16_t port = tesk::kUnitPort);
   ~CDiscoBroadcastThread() override;
 
   // Wakes the blocked receive and waits until the thread has ended. Safe to

@@ -121,8 +121,8 @@ constexpr std::size_t EntryOffset(std::size_t k) { return kFirstEntry + kEntrySi
 
 // Zone tables: replies 66/68 and sets 71/72 share one layout.
 namespace zones {
-constexpr std::size_t kPageCount = 56;    // long form only, low four bits
-constexpr std::size_t kHoldTime = 57;     // long form only
+constexpr std::size_t kPageCount = 56;     // long form only, low four bits
+constexpr std::size_t kHoldTime = 57;      // long form only
 constexpr std::size_t kZonesPerPage = 58;  // reply only, low four bits = zones per page - 1
 constexpr std::size_t kFirstEntry = 92;
 constexpr std::size_t kEntrySize = 32;

@@ -17,9 +17,9 @@ constexpr std::uint32_t kAddressBroadcast = 0xFFFFFFFF;  // 255.255.255.255
 
 // What the primitive is asked to do for one datagram.
 struct Datagram {
-  std::uint32_t address;  // destination, network order as held
-  std::uint16_t port;     // destination port, host order
-  bool broadcast;         // whether the socket's broadcast permission is set
+  std::uint32_t address;     // destination, network order as held
+  std::uint16_t port;        // destination port, host order
+  bool broadcast;            // whether the socket's broadcast permission is set
   const std::uint8_t* data;  // may be null: then nothing is sent
   std::size_t length;
 };

@@ -80,7 +80,7 @@ class CMainFrame : public wxFrame {
   MySplitterWindow* m_splitter = nullptr;
   MyListControl* m_unitList = nullptr;
   MyDetailControl* m_detail = nullptr;
-  CClockNodeList m_units;                     // the registry, keyed by MAC text
+  CClockNodeList m_units;                       // the registry, keyed by MAC text
   CDiscoBroadcastThread* m_listener = nullptr;  // owned; stopped and deleted by the destructor
 
   wxDECLARE_EVENT_TABLE();

@@ -107,6 +107,6 @@ WX_DECLARE_LIST(CClockNode, CClockNodeList);
 
 // The registry operations as the handlers use them. The list must be
 // created with string keys (wxKEY_STRING).
-void AppendUnit(CClockNodeList& units, CClockNode* node);  // takes ownership
+void AppendUnit(CClockNodeList& units, CClockNode* node);                // takes ownership
 CClockNode* FindUnit(const CClockNodeList& units, const wxString& mac);  // null when absent
 void ClearUnits(CClockNodeList& units);  // destroys every record and its blocks

@@ -9,11 +9,11 @@
 
 namespace tesk {
 
-wxString FormatMac(const std::uint8_t* mac);      // "00:1A:2B:3C:4D:5E"
-wxString FormatAddress(std::uint32_t address);    // bytes in memory order, "192.168.1.20"
-wxString FormatVersion(std::uint16_t version);    // high and low byte, "%X.%X"
-wxString FormatStatusByte(std::uint8_t value);    // "%X"
-wxString FormatDeviceType(std::uint32_t word);    // "0x%08X"
+wxString FormatMac(const std::uint8_t* mac);    // "00:1A:2B:3C:4D:5E"
+wxString FormatAddress(std::uint32_t address);  // bytes in memory order, "192.168.1.20"
+wxString FormatVersion(std::uint16_t version);  // high and low byte, "%X.%X"
+wxString FormatStatusByte(std::uint8_t value);  // "%X"
+wxString FormatDeviceType(std::uint32_t word);  // "0x%08X"
 
 wxString IpModeName(std::uint8_t ipMode, std::uint16_t softwareVersion);
 wxString SyncSourceName(std::uint8_t source);

@@ -1,7 +1,6 @@
 // Runs GoogleTest inside a real wx GUI application, with a fallback modal
 // hook so that an unexpected dialog can never block a test run.
 #include <gtest/gtest.h>
-
 #include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/init.h>
@@ -25,9 +24,7 @@ class CancelUnexpectedDialogs : public wxModalDialogHook {
   void Exit(wxDialog*) override {}
 };
 
-bool ListingOnly() {
-  return GTEST_FLAG_GET(list_tests);
-}
+bool ListingOnly() { return GTEST_FLAG_GET(list_tests); }
 
 }  // namespace
 

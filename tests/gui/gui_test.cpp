@@ -54,9 +54,7 @@ int ExpectErrorBox::OnInvoked(wxMessageDialog* dialog) const {
   return wxID_OK;
 }
 
-wxString ExpectErrorBox::GetDefaultDescription() const {
-  return "error box \"" + message_ + "\"";
-}
+wxString ExpectErrorBox::GetDefaultDescription() const { return "error box \"" + message_ + "\""; }
 
 int ExpectMessageBox::OnInvoked(wxMessageDialog* dialog) const {
   EXPECT_EQ(dialog->GetCaption().utf8_string(), caption_.utf8_string());

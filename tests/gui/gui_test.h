@@ -6,12 +6,11 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <wx/modalhook.h>
+#include <wx/string.h>
 
 #include <functional>
 #include <vector>
-
-#include <wx/modalhook.h>
-#include <wx/string.h>
 
 class GTestModalHook;
 #define wxTEST_DIALOG_HOOK_CLASS GTestModalHook
@@ -116,8 +115,8 @@ int CancelDialog(wxDialog* dialog, const std::function<void()>& edit);
 
 // Controls as an operator sets them: the change and the event it raises.
 void TypeInto(wxWindow* textCtrl, const wxString& text);  // replaces the text
-void Choose(wxWindow* comboBox, int index);                 // selects an entry
-void Click(wxWindow* checkBox);                             // toggles the box
+void Choose(wxWindow* comboBox, int index);               // selects an entry
+void Click(wxWindow* checkBox);                           // toggles the box
 
 // Runs the event loop until `done` holds or the deadline passes.
 bool RunUntil(const std::function<bool()>& done, int timeoutMs = 5000);

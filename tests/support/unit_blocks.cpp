@@ -1,9 +1,9 @@
 #include "tests/support/unit_blocks.h"
 
-#include "protocol/screening.h"
-
 #include <algorithm>
 #include <cstring>
+
+#include "protocol/screening.h"
 
 namespace tesk::test {
 

@@ -64,8 +64,8 @@ struct ZoneTableFields {
   std::vector<ZoneFields> zones;  // up to 16 or 30; missing zones are zero
 };
 
-Bytes AnnounceBytes(const AnnounceFields& fields);  // 84 or 76 bytes
-Bytes StatusBytes(const StatusFields& fields);      // 392 bytes
+Bytes AnnounceBytes(const AnnounceFields& fields);    // 84 or 76 bytes
+Bytes StatusBytes(const StatusFields& fields);        // 392 bytes
 Bytes ZoneTableBytes(const ZoneTableFields& fields);  // 604 or 1052 bytes
 
 // The heap block the listener would hand on for these bytes (a 76-byte

@@ -1,0 +1,112 @@
+#include "units/format.h"
+
+#include "protocol/messages.h"
+
+namespace tesk {
+namespace {
+
+struct CodeName {
+  unsigned code;
+  const char* name;
+};
+
+template <std::size_t N>
+wxString NameOf(const CodeName (&table)[N], unsigned code, const char* fallback) {
+  for (const CodeName& entry : table) {
+    if (entry.code == code) return wxString::FromAscii(entry.name);
+  }
+  return wxString::FromAscii(fallback);
+}
+
+constexpr CodeName kIpModes[] = {
+    {0, "Static"},    {1, "DHCP"},        {2, "Full DHCP"},
+    {3, "Full DHCP"}, {4, "IPV6 Static"}, {5, "IPV6 DHCP"},
+};
+
+constexpr CodeName kSyncSources[] = {
+    {0, "No External Sync"}, {1, "NTP"}, {2, "GPS"}, {3, "Aspen"}, {5, "DCF"}, {6, "DCF"},
+    {7, "MOBALine"},
+};
+
+// Each name is six characters wide, so the detail lines stay aligned.
+constexpr CodeName kNtpAddressModes[] = {
+    {0, "STATIC"},
+    {1, "DHCP  "},
+    {2, "MCAST "},
+};
+
+constexpr CodeName kLockStates[] = {
+    {0, "init"}, {1, "request"}, {2, "good"}, {3, "unlocked"}, {4, "locked"}, {6, "error"},
+};
+
+// Model class (bits 16-23) and variant (bits 0-15); kAnyVariant matches all.
+constexpr std::uint32_t kAnyVariant = 0x10000;
+struct ModelEntry {
+  std::uint32_t modelClass;
+  std::uint32_t variant;
+  const char* label;
+};
+constexpr ModelEntry kModels[] = {
+    {1, kAnyVariant, "Larch TimeZone Display "},
+    {2, 0x0000, "Alder Master Clock "},
+    {2, 0x0200, "Birch Master Clock "},
+    {2, 0x0400, "Cedar Master Clock Ethernet 1"},
+    {2, 0x0408, "Cedar Master Clock Ethernet 2 "},
+    {2, kAnyVariant, "Master Clock "},
+    {3, kAnyVariant, "Hazel Dynamo Display "},
+};
+constexpr const char* kDefaultModel = "Juniper Digital Clock ";
+
+}  // namespace
+
+wxString FormatMac(const std::uint8_t* mac) {
+  return wxString::Format("%02X:%02X:%02X:%02X:%02X:%02X", mac[0], mac[1], mac[2], mac[3], mac[4],
+                          mac[5]);
+}
+
+wxString FormatAddress(std::uint32_t address) {
+  std::uint8_t b[4];
+  WriteAddress(b, address);
+  return wxString::Format("%u.%u.%u.%u", b[0], b[1], b[2], b[3]);
+}
+
+wxString FormatVersion(std::uint16_t version) {
+  return wxString::Format("%X.%X", static_cast<unsigned>(version >> 8),
+                          static_cast<unsigned>(version & 0xFF));
+}
+
+wxString FormatStatusByte(std::uint8_t value) {
+  return wxString::Format("%X", static_cast<unsigned>(value));
+}
+
+wxString FormatDeviceType(std::uint32_t word) {
+  return wxString::Format("0x%08X", static_cast<unsigned>(word));
+}
+
+wxString IpModeName(std::uint8_t ipMode, std::uint16_t softwareVersion) {
+  if (softwareVersion < announce::kIpModeReportedVersion) return "Not reported";
+  return NameOf(kIpModes, ipMode, "Unknown");
+}
+
+wxString SyncSourceName(std::uint8_t source) { return NameOf(kSyncSources, source, "Other"); }
+
+wxString LockedText(std::uint8_t locked) { return locked != 0 ? "Locked" : "No"; }
+
+wxString NtpAddressModeName(std::uint8_t mode) { return NameOf(kNtpAddressModes, mode, "UNDEF "); }
+
+wxString EnabledText(std::uint8_t enabled) { return enabled != 0 ? "On " : "Off"; }
+
+wxString LockStateName(std::uint8_t state) { return NameOf(kLockStates, state, "undef"); }
+
+wxString ModelLabel(std::uint32_t deviceType) {
+  const std::uint32_t modelClass = (deviceType >> 16) & 0xFF;
+  const std::uint32_t variant = deviceType & 0xFFFF;
+  for (const ModelEntry& m : kModels) {
+    if (m.modelClass == modelClass && (m.variant == kAnyVariant || m.variant == variant)) {
+      return wxString::FromAscii(m.label);
+    }
+  }
+  return wxString::FromAscii(kDefaultModel);
+}
+
+}  // namespace tesk
