@@ -75,6 +75,11 @@ constexpr std::uint16_t kLongZoneFormVersion = 0x0254;    // 596, shown 2.54
 
 // A unit is a time zone display when the whole device type word lies here.
 constexpr std::uint32_t kZoneDisplayClass = 0x0001;  // upper 16 bits of the word
+
+// The one device type word whose units never show their NTP server states,
+// even when they synchronise by NTP. The whole word is compared: a master
+// clock of the same variant (0x00020408) still shows them.
+constexpr std::uint32_t kNoNtpServersDeviceType = 0x00000408;
 }  // namespace announce
 
 // Status reply.
