@@ -44,6 +44,10 @@ constexpr std::size_t kSetNtpSize = 320;
 constexpr std::size_t kZoneTableSize = 604;       // short form, 16 zones
 constexpr std::size_t kZoneTableLongSize = 1052;  // long form, 30 zones
 
+// The listener receives into a buffer of one Ethernet payload; anything longer
+// than the largest accepted type arrives cut to this size and is dropped.
+constexpr std::size_t kReceiveBufferSize = 1500;
+
 // Every datagram.
 constexpr std::size_t kTypeOffset = 0;
 
