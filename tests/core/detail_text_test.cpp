@@ -123,7 +123,9 @@ TEST(SyncInfoText, NtpServersOnlyForNtpSourceAndNotForTheOneExcludedWord) {
     EXPECT_EQ(lines[0], "Synchronisation") << c.name;
     EXPECT_EQ(lines[1], "Sync Mode: \t" + unit.SyncSourceText().utf8_string()) << c.name;
     EXPECT_EQ(lines[2], "Locked Status: \tNo") << c.name;
-    if (c.listsServers) EXPECT_EQ(lines[3], "NTP Servers: ") << c.name;
+    if (c.listsServers) {
+      EXPECT_EQ(lines[3], "NTP Servers: ") << c.name;
+    }
   }
 }
 

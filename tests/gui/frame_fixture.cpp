@@ -1,5 +1,7 @@
 #include "tests/gui/frame_fixture.h"
 
+#include <algorithm>
+
 #include "protocol/screening.h"
 #include "protocol/unit_event.h"
 
@@ -37,7 +39,7 @@ void FrameTest::Activate(long row) {
 
 void FrameTest::Command(int id) { ASSERT_TRUE(frame_->ProcessCommand(id)) << "command " << id; }
 
-AnnounceFields FrameTest::UnitNamed(const std::string& hostName, std::uint8_t last) {
+AnnounceFields UnitNamed(const std::string& hostName, std::uint8_t last) {
   AnnounceFields fields;
   fields.hostName = hostName;
   fields.mac[5] = last;
@@ -80,8 +82,9 @@ std::string FrameTest::StatusText() const {
 }
 
 Bytes ShortCommand(std::uint8_t type, const UnitId& unit) {
-  Bytes bytes{type, 0, 0, 0};
-  bytes.insert(bytes.end(), unit.begin(), unit.end());
+  Bytes bytes(kShortCommandSize, 0);
+  bytes[0] = type;
+  std::copy(unit.begin(), unit.end(), bytes.begin() + header::kUnitIdOffset);
   return bytes;
 }
 

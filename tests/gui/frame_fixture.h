@@ -2,6 +2,8 @@
 // the helpers that play the listener and the operator on it.
 #pragma once
 
+#include <wx/app.h>
+
 #include <string>
 #include <vector>
 
@@ -27,10 +29,6 @@ class FrameTest : public testing::Test {
   void Activate(long row);
   void Command(int id);  // a menu command, as the menu raises it
 
-  // Announce fields for a unit with this host name and last MAC byte, at
-  // 10.0.0.<last>, with an identifier of its own.
-  static AnnounceFields UnitNamed(const std::string& hostName, std::uint8_t last);
-
   MyListControl* List() const { return frame_->UnitList(); }
   std::string Cell(long row, int column) const;
   std::vector<std::string> Rows() const;       // "host|mac" per row, top to bottom
@@ -41,6 +39,10 @@ class FrameTest : public testing::Test {
   CapturedSends sends_;
   CMainFrame* frame_ = nullptr;
 };
+
+// Announce fields for a unit with this host name and last MAC byte, at
+// 10.0.0.<last>, with an identifier of its own.
+AnnounceFields UnitNamed(const std::string& hostName, std::uint8_t last);
 
 // The 16 bytes of a short command for a unit.
 Bytes ShortCommand(std::uint8_t type, const UnitId& unit);

@@ -86,8 +86,8 @@ TEST_F(ListenerFrameTest, LoopbackAnnouncesFillTheListAndTheFrameStopsPromptly) 
   ExpectDatagram(sent[0], Ip(255, 255, 255, 255), true, discover, "first discovery");
 
   TestSocket unit;
-  AnnounceFields beta = FrameTest::UnitNamed("beta", 2);
-  AnnounceFields alpha = FrameTest::UnitNamed("alpha", 1);
+  AnnounceFields beta = UnitNamed("beta", 2);
+  AnnounceFields alpha = UnitNamed("alpha", 1);
   alpha.shortForm = true;
   ASSERT_TRUE(unit.SendToLoopback(AnnounceBytes(beta)));
   ASSERT_TRUE(unit.SendToLoopback(AnnounceBytes(alpha)));
@@ -108,7 +108,7 @@ TEST_F(ListenerFrameTest, LoopbackAnnouncesFillTheListAndTheFrameStopsPromptly) 
 
   // Datagrams still in flight or queued when the frame goes are no harm.
   for (int i = 0; i < 20; ++i) {
-    ASSERT_TRUE(unit.SendToLoopback(AnnounceBytes(FrameTest::UnitNamed("late", 50))));
+    ASSERT_TRUE(unit.SendToLoopback(AnnounceBytes(UnitNamed("late", 50))));
   }
   EXPECT_LT(DestroyFrame().count(), 1000);
 }

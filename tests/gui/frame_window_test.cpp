@@ -94,7 +94,10 @@ TEST_F(WindowTest, SplitterSharesTheClientAreaBetweenListAndDetailPane) {
   ASSERT_NE(splitter, nullptr);
   EXPECT_EQ(splitter->GetParent(), frame_);
   EXPECT_EQ(splitter->GetName(), "splitter");
-  EXPECT_EQ(splitter->GetWindowStyleFlag() & ~wxTAB_TRAVERSAL, wxSP_3DSASH);
+  // The 3D sash and nothing else: the toolkit adds only tab traversal and
+  // the explicit absence of a border.
+  EXPECT_EQ(splitter->GetWindowStyleFlag() & ~(wxTAB_TRAVERSAL | wxBORDER_NONE), wxSP_3DSASH);
+  EXPECT_EQ(splitter->GetBorder(), wxBORDER_NONE);
   EXPECT_TRUE(splitter->IsSplit());
   EXPECT_EQ(splitter->GetSplitMode(), wxSPLIT_VERTICAL);
   EXPECT_DOUBLE_EQ(splitter->GetSashGravity(), 0.5);
@@ -254,7 +257,7 @@ TEST_F(WindowTest, BlocksOfEventsStillQueuedGoWithTheFrame) {
       new CUnitDataEvent(ID_UNIT_ANNOUNCE, ToBlock(AnnounceBytes(UnitNamed("beta", 2)))));
   frame_->GetEventHandler()->QueueEvent(
       new CUnitDataEvent(ID_UNIT_STATUS, ToBlock(StatusBytes(StatusFields{}))));
-  ASSERT_TRUE(frame_->GetEventHandler()->HasPendingEvents());
+  ASSERT_TRUE(wxTheApp->HasPendingEvents());
   EXPECT_EQ(frame_->Units().GetCount(), 1u);
   delete frame_;
   frame_ = nullptr;
