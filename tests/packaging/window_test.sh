@@ -43,8 +43,9 @@ stop_tool() {
 }
 trap 'stop_tool; rm -rf "$scratch"' EXIT
 
-# unshare execs the tool, so the window carries this PID.
-window=$(timeout 30 xdotool search --sync --onlyvisible --pid "$pid" --name '^Tesk$' | head -n 1)
+# unshare execs the tool, so the window carries this PID; other tests show
+# windows titled "Tesk" on the same display.
+window=$(timeout 30 xdotool search --all --sync --onlyvisible --pid "$pid" --name '^Tesk$' | head -n 1)
 if [ -z "$window" ]; then
   echo "FAIL the tool showed no window; its output:" >&2
   cat "$scratch/tesk.log" >&2
