@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the packaging tests: their scratch directory, failure bookkeeping
 # and what the tool's install component must hold.
 #

@@ -3,6 +3,7 @@
 # release, into a scratch directory, and checks what dpkg will see in it.
 #
 # Besides the variables of common.sh: TESK_CPACK, the cpack of this CMake.
+# shellcheck source=tests/packaging/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 if [ -z "${TESK_CPACK:-}" ]; then

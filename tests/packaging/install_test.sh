@@ -5,6 +5,7 @@
 #
 # Besides the variables of common.sh: TESK_HAS_UNITSIM, 1 when the build has
 # the unit simulator.
+# shellcheck source=tests/packaging/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 prefix=$scratch/tesk

@@ -7,6 +7,7 @@
 # as its window opens, so it runs in a network namespace of its own with
 # nothing but a loopback that is down: nothing it sends leaves the
 # namespace. Its lock goes to a scratch runtime directory.
+# shellcheck source=tests/packaging/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 if [ -z "${DISPLAY:-}" ]; then
