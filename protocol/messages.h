@@ -148,7 +148,14 @@ constexpr std::size_t kLegendFieldSize = 12;
 constexpr std::size_t kLegendMaxLength = 10;
 constexpr std::uint8_t kSentFlagsMask = 0x03;
 constexpr std::uint8_t kCalendarFlag = 0x01;
-constexpr std::uint8_t kShortLegendMask = 0x7F;
+constexpr std::uint8_t kShortLegendMask = 0x7F;  // short-form units take 7-bit legends
+constexpr std::uint8_t kLongLegendMask = 0xFF;   // the long form sends them unchanged
+
+constexpr std::uint8_t kPageCountMask = 0x0F;     // byte 56: the low four bits
+constexpr std::uint8_t kZonesPerPageMask = 0x0F;  // byte 58: the low four bits
+// A legend length byte is taken modulo this, so it never exceeds the
+// longest legend; the field's bytes from that length on are zero.
+constexpr std::uint8_t kLegendLengthModulus = kLegendMaxLength + 1;
 
 constexpr std::uint8_t kMinPageCount = 1;
 constexpr std::uint8_t kMaxPageCount = 3;
