@@ -205,7 +205,7 @@ SimUnit ReadUnit(const json& value, const std::string& path) {
                  "bootloaderVersion", "softwareVersion", "timeZoneVersion", "ipMode",
                  "announceBytes", "replyDelayMs", "status", "zones"});
   for (const char* required : {"mac", "address"}) {
-    if (!value.contains(required)) Fail(path, std::string("needs a \"") + required + "\"");
+    if (!value.contains(required)) Fail(path, std::string("needs the field \"") + required + "\"");
   }
   SimUnit u;
   test::AnnounceFields& a = u.announce;

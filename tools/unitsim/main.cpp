@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -99,6 +100,13 @@ Options Parse(int argc, char** argv) {
       o.check = true;
       continue;
     }
+    static const char* const kValued[] = {
+        "--fleet", "--count",      "--first-address",   "--delay-ms", "--spread-ms",  "--seed",
+        "--port",  "--reply-port", "--broadcast-alias", "--log",      "--lifetime-s", "--send-junk",
+        "--to"};
+    if (std::find(std::begin(kValued), std::end(kValued), arg) == std::end(kValued)) {
+      Usage("unknown option " + arg);
+    }
     if (i + 1 >= argc) Usage(arg + " needs a value");
     const char* value = argv[++i];
     if (arg == "--fleet") {
@@ -127,8 +135,6 @@ Options Parse(int argc, char** argv) {
       o.junkCount = Number("--send-junk", value, 100000);
     } else if (arg == "--to") {
       o.junkTo = AddressArgument("--to", value);
-    } else {
-      Usage("unknown option " + arg);
     }
   }
   return o;

@@ -27,6 +27,8 @@ using json = nlohmann::ordered_json;
 constexpr std::size_t kReceiveBuffer = 2048;  // beyond every datagram a unit accepts
 constexpr int kMaxEvents = 64;
 constexpr long long kRetryMs = 1;
+constexpr int kWildcardReceiveBuffer = 4 << 20;
+constexpr int kUnitReceiveBuffer = 256 << 10;
 constexpr std::size_t kLoggedUnits = 32;  // a broadcast to thousands names the first few
 
 std::string AddressText(std::uint32_t address) {
@@ -103,6 +105,9 @@ int Simulator::BindSocket(std::uint32_t address, std::uint16_t port, std::string
   const int on = 1;
   ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
   ::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+  // Room for a burst: a whole fleet's worth of commands can arrive at once.
+  const int buffer = address == 0 ? kWildcardReceiveBuffer : kUnitReceiveBuffer;
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
   if (address == 0) ::setsockopt(fd, IPPROTO_IP, IP_PKTINFO, &on, sizeof on);
   sockaddr_in at{};
   at.sin_family = AF_INET;
