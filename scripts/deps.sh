@@ -12,6 +12,8 @@ TESK_PACKAGES=(
   nlohmann-json3-dev
   iproute2
   xdotool imagemagick x11-utils
+  librsvg2-bin
+  dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
   desktop-file-utils appstream man-db
 )
 
