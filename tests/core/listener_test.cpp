@@ -159,6 +159,15 @@ class Destination : public wxEvtHandler {
 
   const std::vector<Received>& Handled() const { return handled_; }
 
+  // Events queued and not yet handled.
+  bool HasQueuedEvents() const { return m_pendingEvents && !m_pendingEvents->IsEmpty(); }
+
+  // Handles everything queued so far, on the calling thread.
+  void HandleQueued() {
+    // One event per call, as the toolkit's idle processing does it.
+    while (HasQueuedEvents()) ProcessPendingEvents();
+  }
+
  private:
   void OnUnitData(wxCommandEvent& event) {
     const tesk::Block block = TakeUnitData(event);
@@ -310,7 +319,7 @@ TEST_F(ListenerTest, RaisesOneEventPerAcceptedDatagramInOrder) {
   ASSERT_TRUE(destination_.WaitForQueued(accepted.size()))
       << "only " << destination_.Queued() << " of " << accepted.size() << " events arrived";
   Stop();
-  destination_.ProcessPendingEvents();
+  destination_.HandleQueued();
 
   const auto& handled = destination_.Handled();
   ASSERT_EQ(handled.size(), accepted.size()) << "a dropped datagram raised an event";
@@ -368,7 +377,7 @@ TEST_F(ListenerTest, PortAlreadyTakenEndsTheThreadQuietly) {
   EXPECT_TRUE(CapturedSends().empty()) << "a discovery was sent without a bound port";
   Stop();
   FinishesWithin(std::chrono::milliseconds(2000), "the destructor", [&] { listener_.reset(); });
-  destination_.ProcessPendingEvents();
+  destination_.HandleQueued();
   EXPECT_TRUE(destination_.Handled().empty());
 }
 
@@ -382,7 +391,9 @@ TEST_F(ListenerTest, StopIsHarmlessOnAThreadThatNeverRan) {
     port_ = FreePort();
     g_listenerPort = port_;
     auto listener = std::make_unique<CDiscoBroadcastThread>(&destination_, port_);
-    if (c.create) ASSERT_EQ(listener->Create(), wxTHREAD_NO_ERROR);
+    if (c.create) {
+      ASSERT_EQ(listener->Create(), wxTHREAD_NO_ERROR);
+    }
     FinishesWithin(std::chrono::milliseconds(2000), std::string("Stop(), ") + c.name,
                    [&] { listener->Stop(); });
     EXPECT_FALSE(listener->IsListening());
@@ -409,7 +420,7 @@ TEST_F(ListenerTest, EventsStillQueuedWhenTheDestinationDiesFreeTheirBlocks) {
   ASSERT_TRUE(destination->WaitForQueued(3));
   Stop();
 
-  ASSERT_TRUE(destination->HasPendingEvents());
+  ASSERT_TRUE(destination->HasQueuedEvents());
   destination.reset();
 }
 

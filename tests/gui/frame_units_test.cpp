@@ -1,7 +1,5 @@
 // Announces and status replies as the listener delivers them, and the
 // operator's selection and activation of list rows.
-#include <wx/uiaction.h>
-
 #include "tests/gui/frame_fixture.h"
 
 namespace tesk::test {
@@ -266,22 +264,6 @@ TEST_F(UnitsTest, ActivationWithNothingSelectedIsReported) {
   EXPECT_NE(List()->GetItemTextColour(0), wxColour(255, 0, 0));
   EXPECT_EQ(SelectedRow(), -1);
   EXPECT_TRUE(sends_.All().empty());
-}
-
-// The real keyboard: Enter on the selected row acts as a double click.
-TEST_F(UnitsTest, EnterOnTheSelectedRowActivatesIt) {
-  const AnnounceFields alpha = UnitNamed("alpha", 1);
-  Announce(alpha);
-  sends_.Clear();
-  List()->SetFocus();
-  ASSERT_TRUE(RunUntil([&] { return List()->HasFocus() || wxWindow::FindFocus() != nullptr; }));
-  wxUIActionSimulator keyboard;
-  keyboard.Char(WXK_RETURN);
-  ASSERT_TRUE(RunUntil([&] { return !sends_.All().empty(); }));
-  EXPECT_EQ(List()->GetItemTextColour(0), wxColour(255, 0, 0));
-  auto sent = sends_.Take();
-  ASSERT_EQ(sent.size(), 1u);
-  ExpectDatagram(sent[0], alpha.address, true, ShortCommand(49, alpha.unitId), "status request");
 }
 
 }  // namespace

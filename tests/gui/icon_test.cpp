@@ -13,26 +13,23 @@ wxImage ImageOf(const wxIcon& icon) {
   return bitmap.ConvertToImage();
 }
 
-struct Rgb {
-  int r, g, b;
-};
-
-// The face is white inside a dark blue case, the hub red, and the corners
-// outside the round case transparent. Close enough to tell the artwork,
-// its size and its alpha apart from anything else.
-bool Near(const wxImage& image, int x, int y, Rgb want, int tolerance = 40) {
-  return std::abs(image.GetRed(x, y) - want.r) <= tolerance &&
-         std::abs(image.GetGreen(x, y) - want.g) <= tolerance &&
-         std::abs(image.GetBlue(x, y) - want.b) <= tolerance;
+// What a pixel of the artwork is, told apart loosely enough to survive the
+// smoothing at 16x16: the white face, the dark blue case and the red hub.
+bool IsFace(const wxImage& image, int x, int y) {
+  return image.GetRed(x, y) >= 230 && image.GetGreen(x, y) >= 230 && image.GetBlue(x, y) >= 230;
+}
+bool IsCase(const wxImage& image, int x, int y) {
+  return image.GetBlue(x, y) - image.GetRed(x, y) >= 50 && image.GetRed(x, y) < 128;
+}
+bool IsHub(const wxImage& image, int x, int y) {
+  return image.GetRed(x, y) - image.GetGreen(x, y) >= 50 &&
+         image.GetRed(x, y) - image.GetBlue(x, y) >= 50;
 }
 
 TEST(AppIcons, HoldsTheClockAt16And32) {
   const wxIconBundle icons = tesk::AppIcons();
   ASSERT_EQ(icons.GetIconCount(), 2u);
 
-  constexpr Rgb kCase{0x1f, 0x4e, 0x79};
-  constexpr Rgb kFace{0xff, 0xff, 0xff};
-  constexpr Rgb kHub{0xd0, 0x31, 0x2d};
   for (int size : {16, 32}) {
     SCOPED_TRACE(size);
     const wxIcon icon = icons.GetIcon(wxSize(size, size), wxIconBundle::FALLBACK_NONE);
@@ -47,12 +44,12 @@ TEST(AppIcons, HoldsTheClockAt16And32) {
     EXPECT_EQ(image.GetAlpha(0, 0), 0) << "corner";
     EXPECT_EQ(image.GetAlpha(size - 1, size - 1), 0) << "corner";
     EXPECT_EQ(image.GetAlpha(c, c), 255) << "hub";
-    EXPECT_TRUE(Near(image, c, c, kHub)) << "hub";
+    EXPECT_TRUE(IsHub(image, c, c)) << "hub";
     // Half way between the hub and the case on the six o'clock side, where
     // neither hand nor mark lies.
-    EXPECT_TRUE(Near(image, c - size / 5, c + size / 5, kFace)) << "face";
+    EXPECT_TRUE(IsFace(image, c - size / 5, c + size / 5)) << "face";
     // The case, one sixteenth of the size in from the left edge.
-    EXPECT_TRUE(Near(image, size / 16, c, kCase)) << "case";
+    EXPECT_TRUE(IsCase(image, size / 16, c)) << "case";
   }
 }
 
