@@ -7,6 +7,9 @@
 #include "ui/error_box.h"
 #include "ui/main_frame.h"
 
+static_assert(CNTPSDialog::kServerCount == std::tuple_size<tesk::NtpServerSettings>::value,
+              "the dialog edits every server the command carries");
+
 void CMainFrame::OnUpdateNtp(wxCommandEvent& WXUNUSED(event)) {
   CClockNode* unit = SelectedUnit("Selection Error, please select unit and try again");
   if (!unit) return;

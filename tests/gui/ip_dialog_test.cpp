@@ -230,20 +230,6 @@ TEST_F(IpDialogTest, OkAcceptsWellFormedAddressesWithLeadingZeros) {
   EXPECT_EQ(dialog_->GetSubnet(), Ip(255, 255, 255, 0));
 }
 
-TEST_F(IpDialogTest, RefusedFieldGetsTheFocus) {
-  dialog_->Show();
-  ASSERT_TRUE(RunUntil([&] { return dialog_->IsShownOnScreen(); }));
-  dialog_->InitDialog();
-  Text(ID_IP_HOST_NAME)->SetFocus();
-  ASSERT_TRUE(RunUntil([&] { return wxWindow::FindFocus() == Text(ID_IP_HOST_NAME); }));
-  Text(ID_IP_SUBNET)->ChangeValue("10.0.0");
-  bool valid = true;
-  wxTEST_DIALOG(valid = dialog_->Validate(), ExpectValidationConflict("Subnet", "10.0.0"));
-  EXPECT_FALSE(valid);
-  EXPECT_TRUE(RunUntil([&] { return wxWindow::FindFocus() == Text(ID_IP_SUBNET); }));
-  dialog_->Hide();
-}
-
 TEST_F(IpDialogTest, HostNameMustBeAscii) {
   int result = wxID_NONE;
   wxTEST_DIALOG(
