@@ -21,11 +21,14 @@
 
 #include "dialogs/ip_dialog.h"
 #include "dialogs/ntp_dialog.h"
+#include "dialogs/tz_dialog.h"
+#include "dialogs/zone_pages.h"
 #include "protocol/listener.h"
 #include "tests/gui/gui_test.h"
 #include "tools/unitsim/fleet.h"
 #include "ui/main_frame.h"
 #include "ui/panes.h"
+#include "units/zone_table.h"
 
 extern char** environ;
 
@@ -134,7 +137,7 @@ class EndToEnd : public testing::Test {
 
   void Command(int id) { ASSERT_TRUE(frame_->ProcessCommand(id)) << "command " << id; }
 
-  // The simulator's log line for the first datagram, after `skip` lines,
+  // The simulator's log line for the first datagram, past the first `*seen` lines,
   // whose action is `action`; waits for it while the frame runs.
   nlohmann::json WaitForSimAction(const std::string& action, std::size_t* seen = nullptr) {
     nlohmann::json found;
@@ -276,6 +279,85 @@ TEST_F(EndToEnd, NtpChangeShowsWhenTheUnitIsSelectedAgain) {
        {"NTP 1:   On    STATIC  10.77.0.123\tC  locked\n", "NTP 2:   Off   STATIC  10.77.0.124\t\n",
         "NTP 3:   On    STATIC  10.77.0.200\t0  init\n", "NTP 4:   Off   STATIC  0.0.0.0\t\n"}) {
     EXPECT_NE(pane.find(expected), std::string::npos) << expected << "\n" << pane;
+  }
+}
+
+// What a zone set carries of a table, as text, for comparing a table that
+// went out with the one that came back.
+std::string SentFields(const ZoneTable& t, bool longForm) {
+  std::string text = longForm ? "pages " + std::to_string(t.pageCount) + ", hold " +
+                                    std::to_string(t.holdTime) + "\n"
+                              : "";
+  const std::size_t count = longForm ? zones::kLongCount : zones::kShortCount;
+  const std::uint8_t legendMask = longForm ? 0xFF : zones::kShortLegendMask;
+  for (std::size_t j = 0; j < count; ++j) {
+    text += "zone " + std::to_string(j) + ": location " + std::to_string(t.location[j]) +
+            ", flags " + std::to_string(t.flags[j] & zones::kSentFlagsMask) + ", legend \"";
+    for (std::size_t i = 0; i < t.legendLength[j] % (zones::kLegendMaxLength + 1); ++i) {
+      text.push_back(static_cast<char>(t.legend[j][i] & legendMask));
+    }
+    text += "\"\n";
+  }
+  return text;
+}
+
+TEST_F(EndToEnd, ZoneChangeReadsBackInASecondRequestInBothForms) {
+  struct Case {
+    const char* hostName;
+    bool longForm;
+  };
+  const Case cases[] = {{"Lobby-Zones", false}, {"World-Wall", true}};
+  std::size_t seen = 0;  // log lines already read
+  for (const Case& c : cases) {
+    SelectAndWaitForStatus(c.hostName);
+    bool opened = false;
+    ZoneTable sent;
+    int editedZone = kNoZone;
+    wxTEST_DIALOG(
+        {
+          Command(ID_UPDATE_ZONES);
+          RunUntil([&] { return opened; }, kReplyMs);
+        },
+        ExpectDialog<CTZDialog>([&](CTZDialog* d) {
+          opened = true;
+          const int result = OperateDialog(d, [&] {
+            editedZone = ZoneForRow(d->Unit()->Zones().zonesPerPageCode, 0, 0);
+            Choose(d->ZoneChoice(0, 0), ChoiceForLocation(42));
+            TypeInto(d->Legend(0, 0), "BERLIN");
+            if (c.longForm) Choose(d->PageCountChoice(), 2);  // three pages
+          });
+          sent = d->Unit()->Zones();
+          return result;
+        }));
+    ASSERT_TRUE(opened) << c.hostName << ": no zone table came";
+    ASSERT_NE(editedZone, kNoZone) << c.hostName;
+    ASSERT_EQ(sent.location[editedZone], 42) << c.hostName << ": the edit did not take";
+    const auto line = WaitForSimAction("set-zones", &seen);
+    ASSERT_TRUE(line.is_object()) << c.hostName << ": the simulator never took the set";
+    EXPECT_EQ(line["name"], c.longForm ? "MSG_SET_ZONES_LONG" : "MSG_SET_ZONES") << c.hostName;
+
+    // The second request's reply, decoded from the bytes that arrived.
+    opened = false;
+    ZoneTable readBack;
+    bool decoded = false;
+    wxTEST_DIALOG(
+        {
+          Command(ID_UPDATE_ZONES);
+          RunUntil([&] { return opened; }, kReplyMs);
+        },
+        ExpectDialog<CTZDialog>([&](CTZDialog* d) {
+          opened = true;
+          const CClockNode* unit = d->Unit();
+          decoded = c.longForm ? readBack.LoadLong(unit->LongZoneBlock(), kZoneTableLongSize)
+                               : readBack.LoadShort(unit->ShortZoneBlock(), kZoneTableSize);
+          return CancelDialog(d, nullptr);
+        }));
+    ASSERT_TRUE(opened && decoded) << c.hostName << ": no second zone table";
+    EXPECT_EQ(readBack.location[editedZone], 42) << c.hostName;
+    EXPECT_EQ(SentFields(readBack, c.longForm), SentFields(sent, c.longForm)) << c.hostName;
+    if (c.longForm) {
+      EXPECT_EQ(readBack.pageCount, 3) << c.hostName;
+    }
   }
 }
 

@@ -46,10 +46,17 @@ if ! tesk_wait_for "$display_file" '[0-9]' 20; then
 fi
 
 status=0
+output="$TESK_NETNS_TMP/test.out"
 ip netns exec "$TESK_NS_APP" env DISPLAY=":$(head -n1 "$display_file")" \
   TESK_E2E_FLEET="$fleet" TESK_E2E_SIM_LOG="$TESK_SIM_LOG" \
   TESK_E2E_UNITS_NS="$TESK_NS_UNITS" TESK_E2E_UNITSIM="$unitsim" HOME="$TESK_NETNS_TMP" \
-  timeout --kill-after=10 240 "$program" --gtest_filter="$filter" || status=$?
+  timeout --kill-after=10 240 "$program" --gtest_filter="$filter" 2>&1 | tee "$output" ||
+  status=$?
+# A filter that matches no case runs nothing and passes: that is a failure.
+if [ "$status" -eq 0 ] && ! grep -q '^\[       OK \]' "$output"; then
+  echo "No test matched \"$filter\"."
+  status=1
+fi
 if [ "$status" -ne 0 ]; then
   echo "--- simulator log (last 40 lines) ---"
   tail -n 40 "$TESK_SIM_LOG" | cut -c1-400
