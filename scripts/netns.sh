@@ -142,7 +142,6 @@ tesk_netns_main() {
   tesk_netns_up
   tesk_netns_start_sim "$unitsim" "${sim_args[@]}"
   echo "Units: $TESK_NS_UNITS (log $TESK_SIM_LOG). App: $TESK_NS_APP, $TESK_APP_ADDRESS." >&2
-  TESK_KEEP_TMP=${TESK_KEEP_TMP:-}
   ip netns exec "$TESK_NS_APP" "${command[@]}"
 }
 

@@ -382,6 +382,21 @@ TEST_F(EndToEnd, RebootAndFirmwareModeReachTheSelectedUnit) {
   EXPECT_EQ(List()->GetItemCount(), Count()) << "the unit stays listed after its reboot";
 }
 
+// Run on the no-address fleet: a unit that reports 0.0.0.0 hears its
+// commands by broadcast and knows them by its identifier.
+TEST_F(EndToEnd, AUnitWithoutAnAddressIsReachedByBroadcast) {
+  const SimUnit& unit = Unit("no-address");
+  SelectAndWaitForStatus("no-address");
+  EXPECT_NE(Pane().find("IP Address:      \t0.0.0.0\n"), std::string::npos) << Pane();
+  EXPECT_NE(Pane().find("Sync Mode: \tAspen\n"), std::string::npos) << Pane();
+  Command(ID_REBOOT);
+  const auto line = WaitForSimAction("reboot");
+  ASSERT_TRUE(line.is_object()) << "the simulator logged no reboot";
+  EXPECT_EQ(line["to"], "255.255.255.255");
+  EXPECT_EQ(line["broadcast"], true);
+  EXPECT_EQ(line["units"], nlohmann::json::array({Mac(unit)})) << "only the unit it names";
+}
+
 // Runs the simulator's junk sender in the units' namespace and keeps the
 // frame's event loop going until it has finished.
 int SendJunkFromTheUnitsSide(std::size_t count, std::uint32_t seed) {
