@@ -60,5 +60,7 @@ fi
 if [ "$status" -ne 0 ]; then
   echo "--- simulator log (last 40 lines) ---"
   tail -n 40 "$TESK_SIM_LOG" | cut -c1-400
+  echo "--- simulator's standard error ---"
+  cat "$TESK_NETNS_TMP/unitsim.err"
 fi
 exit "$status"

@@ -24,13 +24,17 @@ long long NowMs() {
   return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
+// Starts unitsim with its standard output on a pipe, and its standard error
+// on another when `err` is given (otherwise it shares the test's, so that a
+// sanitizer's report shows in the test's output).
 pid_t Spawn(const std::vector<std::string>& args, int* out, int* err) {
-  int outPipe[2], errPipe[2];
-  if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) return -1;
+  int outPipe[2], errPipe[2] = {-1, -1};
+  if (pipe2(outPipe, O_CLOEXEC) != 0) return -1;
+  if (err != nullptr && pipe2(errPipe, O_CLOEXEC) != 0) return -1;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
+  if (err != nullptr) posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
   std::vector<std::string> full{UNITSIM_PATH};
   full.insert(full.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -40,9 +44,11 @@ pid_t Spawn(const std::vector<std::string>& args, int* out, int* err) {
   if (posix_spawn(&pid, UNITSIM_PATH, &actions, nullptr, argv.data(), environ) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&actions);
   ::close(outPipe[1]);
-  ::close(errPipe[1]);
   *out = outPipe[0];
-  *err = errPipe[0];
+  if (err != nullptr) {
+    ::close(errPipe[1]);
+    *err = errPipe[0];
+  }
   return pid;
 }
 
@@ -88,9 +94,7 @@ SimProcess::SimProcess(std::vector<std::string> args) {
   }
   args.emplace_back("--reply-port");
   args.push_back(std::to_string(ntohs(at.sin_port)));
-  int err = -1;
-  pid_ = Spawn(args, &stdout_, &err);
-  if (err >= 0) ::close(err);
+  pid_ = Spawn(args, &stdout_, nullptr);
   if (pid_ < 0) return;
   const auto ready = NextLogLine(5000);
   if (ready && (*ready)["event"] == "ready") port_ = (*ready)["port"].get<std::uint16_t>();

@@ -24,9 +24,11 @@ SimUnit Display(std::uint16_t softwareVersion) {
   return u;
 }
 
+// A command of `size` bytes; one shorter than the header is cut from a whole one.
 Bytes Command(std::uint16_t type, std::size_t size, const UnitId& id) {
-  Bytes b(size);
+  Bytes b(std::max(size, kShortCommandSize));
   WriteCommandHeader(b.data(), b.size(), type, id);
+  b.resize(size);
   return b;
 }
 

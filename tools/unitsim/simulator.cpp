@@ -233,9 +233,11 @@ int Simulator::Run() {
   }
 }
 
-void Simulator::Receive(const Endpoint& endpoint) {
+void Simulator::Receive(Endpoint endpoint) {
   std::uint8_t buffer[kReceiveBuffer];
-  for (;;) {
+  // A set-network can move the last unit off this address, which closes
+  // its socket: then there is nothing more to read here.
+  while (endpoint.address == 0 || byAddress_.count(endpoint.address) != 0) {
     sockaddr_in from{};
     iovec io{buffer, sizeof buffer};
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))];

@@ -61,7 +61,7 @@ class Simulator {
   int BindSocket(std::uint32_t address, std::uint16_t port, std::string* error);
   void AttachUnitAddress(std::uint32_t address);
   void DetachUnitAddress(std::uint32_t address);
-  void Receive(const Endpoint& endpoint);
+  void Receive(Endpoint endpoint);  // a copy: handling may close the socket
   void Handle(const std::uint8_t* data, std::size_t length, std::uint32_t from,
               std::uint16_t fromPort, std::uint32_t to, bool broadcast);
   void SendDue(long long nowMs);
