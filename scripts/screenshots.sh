@@ -60,7 +60,7 @@ window_named() {
 # Waits until the simulator has been sent a status request for ADDRESS
 # N times in all: selecting a unit asks it for its status.
 status_requests_reach() {
-  local address=$1 n=$2 deadline=$((SECONDS + 10))
+  local address=$1 n=$2 deadline=$((SECONDS + ${3:-10}))
   while [ $SECONDS -lt $deadline ]; do
     if [ "$(grep '"name":"MSG_GET_STATUS"' "$TESK_SIM_LOG" | grep -c "\"to\":\"$address\"")" \
       -ge "$n" ]; then
@@ -85,16 +85,27 @@ xdotool windowfocus --sync "$main"
 status_requests_reach 10.77.1.10 1  # the first unit listed, Lobby-Zones, is selected by itself
 settle
 
+# Clicks the list row at Y (window pixels) until the unit at ADDRESS is
+# asked for its status, which selecting it does.
+select_row() {
+  local y=$1 address=$2 try
+  for try in 1 2 3; do
+    xdotool mousemove --window "$main" 100 "$y" click 1
+    if status_requests_reach "$address" 1 3 2>/dev/null; then return 0; fi
+  done
+  echo "Clicking the row of $address selected nothing." >&2
+  return 1
+}
+
 # The list's rows are 23 pixels apart below its header; master-dhcp is the
 # sixth of the sorted demo fleet.
-xdotool mousemove --window "$main" 100 180 click 1
-status_requests_reach 10.77.1.20 1
+select_row 180 10.77.1.20
 settle
 shot "$main" main-window.png
 
-# Each dialog through its menu item, by the menus' mnemonics. Two items of
-# Tools share "u": the first press marks Update NTP Servers, a second moves
-# on to Update Time Zones, and Return chooses.
+# Each dialog through its menu item, from the keyboard. Opening Tools (alt+t)
+# marks its first item, Update Network; Down moves to the next item past the
+# separators. (Its "u" mnemonic is shared by two items, so it is not used.)
 dialog() {
   local keys=$1 title=$2 file=$3 id
   xdotool windowfocus --sync "$main"
@@ -107,15 +118,14 @@ dialog() {
   while xdotool search --onlyvisible --name "^$title\$" >/dev/null 2>&1; do sleep 0.1; done
 }
 dialog "alt+t n" "Tesk: Change Network settings" network-dialog.png
-dialog "alt+t u Return" "Tesk: NTP Servers" ntp-dialog.png
+dialog "alt+t Down Return" "Tesk: NTP Servers" ntp-dialog.png
 dialog "alt+h a" "About Tesk" about.png
 
 # The time zone dialog opens on a display's zone table, which the display
 # sends when asked: select the long-form display World-Wall first.
-xdotool mousemove --window "$main" 100 226 click 1
-status_requests_reach 10.77.1.11 1
+select_row 226 10.77.1.11
 xdotool windowfocus --sync "$main"
-xdotool key --delay 150 alt+t u u Return
+xdotool key --delay 150 alt+t Down Down Return
 if id=$(window_named "Tesk: Change Time Zone settings" 2>/dev/null); then
   settle
   shot "$id" time-zone-dialog.png
