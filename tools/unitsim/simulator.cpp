@@ -26,7 +26,7 @@ using json = nlohmann::ordered_json;
 
 constexpr std::size_t kReceiveBuffer = 2048;  // beyond every datagram a unit accepts
 constexpr int kMaxEvents = 64;
-constexpr long long kRetryMs = 1;
+constexpr long long kRetryUs = 1000;
 constexpr int kWildcardReceiveBuffer = 4 << 20;
 constexpr int kUnitReceiveBuffer = 256 << 10;
 constexpr std::size_t kLoggedUnits = 32;  // a broadcast to thousands names the first few
@@ -59,7 +59,7 @@ std::string Hex(const std::uint8_t* data, std::size_t length) {
 
 // Orders the pending replies as a min-heap: the earliest due on top.
 bool Later(const Simulator::PendingReply& a, const Simulator::PendingReply& b) {
-  return std::tie(a.dueMs, a.order) > std::tie(b.dueMs, b.order);
+  return std::tie(a.dueUs, a.order) > std::tie(b.dueUs, b.order);
 }
 
 // Sockets for every unit address can run past the default descriptor limit.
@@ -83,10 +83,10 @@ Simulator::~Simulator() {
   if (epoll_ >= 0) ::close(epoll_);
 }
 
-long long Simulator::NowMs() const {
+long long Simulator::NowUs() const {
   timespec t{};
   clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000 - startMs_;
+  return static_cast<long long>(t.tv_sec) * 1000000 + t.tv_nsec / 1000 - startUs_;
 }
 
 void Simulator::LogLine(const std::string& line) {
@@ -130,7 +130,7 @@ bool Simulator::Open(std::string* error) {
   RaiseDescriptorLimit();
   timespec t{};
   clock_gettime(CLOCK_MONOTONIC, &t);
-  startMs_ = static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+  startUs_ = static_cast<long long>(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
 
   epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
   sigset_t mask;
@@ -201,16 +201,19 @@ int Simulator::SocketFor(std::uint32_t address) const {
 
 int Simulator::Run() {
   epoll_event events[kMaxEvents];
-  const long long endMs = options_.lifetimeSeconds > 0 ? options_.lifetimeSeconds * 1000LL : -1;
+  const long long endUs = options_.lifetimeSeconds > 0 ? options_.lifetimeSeconds * 1000000LL : -1;
   for (;;) {
-    const long long now = NowMs();
-    if (endMs >= 0 && now >= endMs) {
+    const long long now = NowUs();
+    if (endUs >= 0 && now >= endUs) {
       LogLine(json{{"event", "stopped"}, {"reason", "lifetime ended"}}.dump());
       return 0;
     }
-    long long wait = -1;
-    if (!pending_.empty()) wait = std::max(0LL, pending_.front().dueMs - now);
-    if (endMs >= 0) wait = wait < 0 ? endMs - now : std::min(wait, endMs - now);
+    // In microseconds until the next due reply or the end, rounded up to the
+    // millisecond that epoll counts in, so that no reply leaves early.
+    long long waitUs = -1;
+    if (!pending_.empty()) waitUs = std::max(0LL, pending_.front().dueUs - now);
+    if (endUs >= 0) waitUs = waitUs < 0 ? endUs - now : std::min(waitUs, endUs - now);
+    const long long wait = waitUs < 0 ? -1 : (waitUs + 999) / 1000;
     const int n = ::epoll_wait(epoll_, events, kMaxEvents, static_cast<int>(wait));
     if (n < 0 && errno != EINTR) {
       LogLine(json{{"event", "stopped"}, {"reason", std::strerror(errno)}}.dump());
@@ -229,7 +232,7 @@ int Simulator::Run() {
         Receive(it->second);
       }
     }
-    SendDue(NowMs());
+    SendDue(NowUs());
   }
 }
 
@@ -276,7 +279,7 @@ void Simulator::Handle(const std::uint8_t* data, std::size_t length, std::uint32
                        std::uint16_t fromPort, std::uint32_t to, bool broadcast) {
   const Request request = Classify(data, length);
   json line{{"event", "received"},
-            {"t_ms", NowMs()},
+            {"t_ms", NowUs() / 1000},
             {"from", AddressText(from) + ":" + std::to_string(fromPort)},
             {"to", AddressText(to)},
             {"broadcast", broadcast},
@@ -303,7 +306,7 @@ void Simulator::Handle(const std::uint8_t* data, std::size_t length, std::uint32
     if (macs.size() < kLoggedUnits) macs.push_back(MacText(unit.announce.mac));
     if (r.reply) {
       pending_.push_back(
-          PendingReply{NowMs() + unit.replyDelayMs, nextOrder_++, before, from, *r.reply});
+          PendingReply{NowUs() + 1000LL * unit.replyDelayMs, nextOrder_++, before, from, *r.reply});
       std::push_heap(pending_.begin(), pending_.end(), Later);
     }
     if (r.addressChanged) {
@@ -322,9 +325,9 @@ void Simulator::Handle(const std::uint8_t* data, std::size_t length, std::uint32
   LogLine(line.dump());
 }
 
-void Simulator::SendDue(long long nowMs) {
+void Simulator::SendDue(long long nowUs) {
   std::vector<PendingReply> retry;
-  while (!pending_.empty() && pending_.front().dueMs <= nowMs) {
+  while (!pending_.empty() && pending_.front().dueUs <= nowUs) {
     std::pop_heap(pending_.begin(), pending_.end(), Later);
     PendingReply reply = std::move(pending_.back());
     pending_.pop_back();
@@ -340,7 +343,7 @@ void Simulator::SendDue(long long nowMs) {
     if (sent >= 0) continue;
     if (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS) {
       // The socket's send buffer is full: try again in a moment, in order.
-      reply.dueMs = nowMs + kRetryMs;
+      reply.dueUs = nowUs + kRetryUs;
       retry.push_back(std::move(reply));
     } else {
       LogLine(json{{"event", "warning"},

@@ -46,7 +46,7 @@ class Simulator {
 
   // Public only for the heap's ordering function.
   struct PendingReply {
-    long long dueMs;
+    long long dueUs;            // on the simulator's clock, in microseconds
     std::uint64_t order;        // keeps replies of equal due time in order
     std::uint32_t fromAddress;  // the unit's address when it was asked
     std::uint32_t toAddress;
@@ -64,9 +64,9 @@ class Simulator {
   void Receive(Endpoint endpoint);  // a copy: handling may close the socket
   void Handle(const std::uint8_t* data, std::size_t length, std::uint32_t from,
               std::uint16_t fromPort, std::uint32_t to, bool broadcast);
-  void SendDue(long long nowMs);
+  void SendDue(long long nowUs);
   int SocketFor(std::uint32_t address) const;
-  long long NowMs() const;
+  long long NowUs() const;  // since Open
   void LogLine(const std::string& line);
 
   std::vector<SimUnit> units_;
@@ -78,7 +78,7 @@ class Simulator {
   std::map<std::uint32_t, int> unitsAt_;         // how many units hold each address
   std::vector<PendingReply> pending_;            // a heap ordered by due time
   std::uint64_t nextOrder_ = 0;
-  long long startMs_ = 0;
+  long long startUs_ = 0;
 };
 
 }  // namespace tesk::sim
