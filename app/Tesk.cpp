@@ -1,5 +1,6 @@
 #include "app/Tesk.h"
 
+#include <glib.h>
 #include <wx/dialog.h>
 #include <wx/intl.h>
 #include <wx/log.h>
@@ -18,6 +19,10 @@ wxIMPLEMENT_APP(CTeskApp);
 bool CTeskApp::OnInit() {
   SetVendorName("Kestrin Electronics Ltd");
   SetAppName("Tesk");
+  // The desktop matches the window to its menu entry and icon by this name:
+  // GTK takes the X11 WM_CLASS instance and the Wayland app id from it. It
+  // must be set before the first window is created.
+  g_set_prgname(TESK_APP_ID);
 
   m_checker = std::make_unique<wxSingleInstanceChecker>(wxString::Format("Tesk"),
                                                         tesk::InstanceLockDirectory());

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Starts tesk as an operator would, under the X display this runs on:
+# Starts tesk as an operator would:
 #  - the first copy shows its main window "Tesk" at (50, 50), 800 x 600, with
 #    its icon, and holds the instance lock;
 #  - a second copy logs "Another program instance is already running,
@@ -14,7 +14,9 @@
 #
 # Every copy binds the unit port and broadcasts a discovery request, so the
 # whole test runs in a network namespace of its own with only loopback up:
-# nothing leaves the machine. The namespace goes when the test ends.
+# nothing leaves the machine, and the namespace goes when the test ends. It
+# types into the windows, so it brings its own X server too: no window of
+# another test can take the focus.
 set -euo pipefail
 
 tesk=$(realpath "$1")
@@ -23,7 +25,6 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 case "${TESK_TEST_STAGE:-}" in
   "")
-    [ -n "${DISPLAY:-}" ] || { echo "FAIL: no X display (run under xvfb-run)"; exit 1; }
     export TESK_TEST_STAGE=namespace
     if [ "$(id -u)" -eq 0 ]; then
       exec unshare --net -- "$BASH" "${BASH_SOURCE[0]}" "$@"
@@ -33,9 +34,23 @@ case "${TESK_TEST_STAGE:-}" in
     ;;
   namespace)
     ip link set lo up
+    # The server picks a free display and writes its number to fd 3.
+    display_file=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
+    xvfb=$!
+    trap 'kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null; rm -f "$display_file"' EXIT
+    for _ in $(seq 200); do
+      [ -s "$display_file" ] && break
+      sleep 0.05
+    done
+    number=$(head -n 1 "$display_file")
+    [ -n "$number" ] || { echo "FAIL [$place]: the X server did not start"; exit 1; }
+    export DISPLAY=":$number"
     # The box is read through the accessibility bus, which needs a session bus.
-    export TESK_TEST_STAGE=session
-    exec dbus-run-session -- "$BASH" "${BASH_SOURCE[0]}" "$@" 2> >(grep -v -e '^dbus-daemon' -e '^SpiRegistry daemon is running' >&2)
+    rc=0
+    TESK_TEST_STAGE=session dbus-run-session -- "$BASH" "${BASH_SOURCE[0]}" "$@" \
+      2> >(grep -v -e '^dbus-daemon' >&2) | grep -v '^SpiRegistry daemon is running' || rc=$?
+    exit "$rc"
     ;;
   session) ;;
   *) echo "FAIL: unknown stage $TESK_TEST_STAGE"; exit 1 ;;

@@ -183,13 +183,13 @@ class Destination : public wxEvtHandler {
 };
 
 wxBEGIN_EVENT_TABLE(Destination, wxEvtHandler)
-    EVT_MENU_RANGE(tesk::ID_UNIT_ANNOUNCE, tesk::ID_ZONE_TABLE_LONG, Destination::OnUnitData)
-        wxEND_EVENT_TABLE()
+  EVT_MENU_RANGE(tesk::ID_UNIT_ANNOUNCE, tesk::ID_ZONE_TABLE_LONG, Destination::OnUnitData)
+wxEND_EVENT_TABLE()
 
-    // Runs `action` and fails the test run outright when it does not return in
-    // time: a listener that cannot be stopped would otherwise hang the suite.
-    void FinishesWithin(std::chrono::milliseconds limit, const std::string& what,
-                        const std::function<void()>& action) {
+// Runs `action` and fails the test run outright when it does not return in
+// time: a listener that cannot be stopped would otherwise hang the suite.
+void FinishesWithin(std::chrono::milliseconds limit, const std::string& what,
+                    const std::function<void()>& action) {
   auto done = std::async(std::launch::async, action);
   if (done.wait_for(limit) != std::future_status::ready) {
     ADD_FAILURE() << what << " did not return within " << limit.count() << " ms";
