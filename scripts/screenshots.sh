@@ -3,14 +3,14 @@
 # its own with the demo fleet (scripts/netns.sh), driven with xdotool as an
 # operator would drive it. Refresh them whenever the windows change:
 #
-#   sudo bash scripts/screenshots.sh [OUTPUT_DIR]    (default: docs/screenshots)
+#   sudo bash scripts/screenshots.sh [OUTPUT_DIR]    (default: docs)
 #
 # Dialogs are closed with Cancel, so nothing is ever sent to a unit.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/deps.sh"
 source "$TESK_ROOT/scripts/netns.sh"
 tesk_netns_require_root "The screenshot script"
-out=$(realpath -m "${1:-$TESK_ROOT/docs/screenshots}")
+out=$(realpath -m "${1:-$TESK_ROOT/docs}")
 mkdir -p "$out"
 
 build="$TESK_ROOT/build/run"

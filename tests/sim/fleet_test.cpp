@@ -192,13 +192,13 @@ TEST(FleetFile, AMissingFileIsNamed) {
 }
 
 TEST(GeneratedFleet, UnitsAreDistinctOnConsecutiveAddressesWithDelaysInTheSpread) {
-  GeneratedFleet spec;
-  spec.count = 600;
-  spec.firstAddress = Ip(10, 77, 1, 250);
-  spec.delayMs = 20;
-  spec.spreadMs = 100;
+  GeneratedFleet plan;
+  plan.count = 600;
+  plan.firstAddress = Ip(10, 77, 1, 250);
+  plan.delayMs = 20;
+  plan.spreadMs = 100;
   std::string error;
-  const auto fleet = GenerateFleet(spec, &error);
+  const auto fleet = GenerateFleet(plan, &error);
   ASSERT_TRUE(fleet) << error;
   ASSERT_EQ(fleet->size(), 600u);
   std::set<std::uint32_t> addresses;
@@ -226,15 +226,15 @@ TEST(GeneratedFleet, UnitsAreDistinctOnConsecutiveAddressesWithDelaysInTheSpread
 }
 
 TEST(GeneratedFleet, AllAtOnceAndOutOfRoom) {
-  GeneratedFleet spec;
-  spec.count = 50;
+  GeneratedFleet plan;
+  plan.count = 50;
   std::string error;
-  const auto fleet = GenerateFleet(spec, &error);
+  const auto fleet = GenerateFleet(plan, &error);
   ASSERT_TRUE(fleet) << error;
   for (const SimUnit& u : *fleet) EXPECT_EQ(u.replyDelayMs, 0);
 
-  spec.firstAddress = Ip(10, 77, 255, 220);  // 35 addresses left
-  EXPECT_FALSE(GenerateFleet(spec, &error));
+  plan.firstAddress = Ip(10, 77, 255, 220);  // 35 addresses left
+  EXPECT_FALSE(GenerateFleet(plan, &error));
   EXPECT_NE(error.find("room for fewer than 50 units"), std::string::npos) << error;
 }
 

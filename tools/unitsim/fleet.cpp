@@ -295,22 +295,22 @@ std::optional<std::vector<SimUnit>> LoadFleet(const std::string& path, std::stri
   return units;
 }
 
-std::optional<std::vector<SimUnit>> GenerateFleet(const GeneratedFleet& spec, std::string* error) {
+std::optional<std::vector<SimUnit>> GenerateFleet(const GeneratedFleet& plan, std::string* error) {
   // One of each model class and variant that the tool names, in turn.
   constexpr std::uint32_t kDeviceTypes[] = {0x00010000, 0x00020000, 0x00020200, 0x00020400,
                                             0x00020408, 0x00020001, 0x00030000, 0x00000000};
-  std::mt19937 random(spec.seed);
-  std::uniform_int_distribution<int> spread(0, std::max(0, spec.spreadMs));
-  std::uint32_t host = ntohl(spec.firstAddress);
-  const std::uint32_t limit = (ntohl(spec.firstAddress) & 0xFFFF0000u) | 0xFFFFu;
+  std::mt19937 random(plan.seed);
+  std::uniform_int_distribution<int> spread(0, std::max(0, plan.spreadMs));
+  std::uint32_t host = ntohl(plan.firstAddress);
+  const std::uint32_t limit = (ntohl(plan.firstAddress) & 0xFFFF0000u) | 0xFFFFu;
 
   std::vector<SimUnit> units;
-  units.reserve(spec.count);
-  for (std::size_t i = 0; i < spec.count; ++i, ++host) {
+  units.reserve(plan.count);
+  for (std::size_t i = 0; i < plan.count; ++i, ++host) {
     while ((host & 0xFF) == 0 || (host & 0xFF) == 0xFF) ++host;
     if (host >= limit) {
       *error = "the /16 of the first address has room for fewer than " +
-               std::to_string(spec.count) + " units";
+               std::to_string(plan.count) + " units";
       return std::nullopt;
     }
     SimUnit u;
@@ -325,16 +325,16 @@ std::optional<std::vector<SimUnit>> GenerateFleet(const GeneratedFleet& spec, st
     std::snprintf(name, sizeof name, "unit-%05zu", i + 1);
     a.hostName = name;
     a.address = htonl(host);
-    a.subnet = spec.subnet;
-    a.gateway = spec.gateway;
+    a.subnet = plan.subnet;
+    a.gateway = plan.gateway;
     a.unitId = DefaultUnitId(a.mac);
     a.deviceType = kDeviceTypes[i % std::size(kDeviceTypes)];
     a.softwareVersion = (i % 2) ? 0x0254 : 0x0253;
     a.ipMode = 0;
     u.status.syncSource = 1;
-    u.status.servers[0] = {0, 1, 0x0C, 4, spec.gateway};
+    u.status.servers[0] = {0, 1, 0x0C, 4, plan.gateway};
     u.zones.zones.resize(zones::kLongCount);
-    u.replyDelayMs = spec.delayMs + (spec.spreadMs > 0 ? spread(random) : 0);
+    u.replyDelayMs = plan.delayMs + (plan.spreadMs > 0 ? spread(random) : 0);
     units.push_back(std::move(u));
   }
   return units;

@@ -41,7 +41,7 @@ struct GeneratedFleet {
 // `count` distinct units (MAC, identifier, address and host name all
 // unique) on consecutive addresses, skipping those ending in .0 or .255.
 // Empty, with `error` set, when the addresses would run out of the /16.
-std::optional<std::vector<SimUnit>> GenerateFleet(const GeneratedFleet& spec, std::string* error);
+std::optional<std::vector<SimUnit>> GenerateFleet(const GeneratedFleet& plan, std::string* error);
 
 // The identifier a unit gets when its fleet entry names none: its MAC, then
 // the MAC's bytes in reverse order, so that distinct MACs give distinct ids.
