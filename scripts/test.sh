@@ -18,6 +18,10 @@ run_suite() {
 tesk_build "$TESK_ROOT/build/test" -DTESK_WERROR=ON
 tesk_build "$TESK_ROOT/build/sanitize" -DTESK_WERROR=ON -DTESK_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 
+if [ "$(id -u)" -ne 0 ]; then
+  echo "Not root: the end-to-end tests (label e2e) need network namespaces and will be skipped."
+fi
+
 echo "== Tests, sanitizer build"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
