@@ -181,8 +181,10 @@ TEST_F(EndToEnd, StartupDiscoveryListsTheFleetSortedWithItsCount) {
         << "row " << row;
     EXPECT_EQ(Cell(row, MyListControl::kMacColumn), Mac(*expected[row])) << "row " << row;
   }
-  EXPECT_EQ(frame_->GetStatusBar()->GetStatusText(0).utf8_string(),
-            "Device Count " + std::to_string(Count()) + "\t");
+  const std::string count = "Device Count " + std::to_string(Count()) + "\t";
+  EXPECT_TRUE(RunUntil(
+      [&] { return frame_->GetStatusBar()->GetStatusText(0).utf8_string() == count; }, kReplyMs))
+      << frame_->GetStatusBar()->GetStatusText(0).utf8_string();
 }
 
 TEST_F(EndToEnd, SelectionShowsTheSimulatedUnitsDetails) {
