@@ -33,6 +33,7 @@ finish() {
 trap finish EXIT
 trap 'exit 130' INT TERM
 
+source "$TESK_ROOT/scripts/xvfb.sh"
 results=$(mktemp)
 echo "$(nproc) cores; net.core.rmem_max $(sysctl -n net.core.rmem_max)"
 for n in "${counts[@]}"; do
@@ -40,13 +41,11 @@ for n in "${counts[@]}"; do
   source "$TESK_ROOT/scripts/netns.sh"
   tesk_netns_up
   tesk_netns_start_sim "$build/tools/unitsim/unitsim" --count "$n"
-  display_file="$TESK_NETNS_TMP/display"
-  ip netns exec "$TESK_NS_APP" Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 \
-    3>"$display_file" </dev/null >/dev/null 2>&1 &
-  xvfb_pid=$!
-  tesk_wait_for "$display_file" '[0-9]' 20
+  tesk_xvfb_start "$TESK_NETNS_TMP/xvfb.log" 1024x768x24 ip netns exec "$TESK_NS_APP" ||
+    { cat "$TESK_NETNS_TMP/xvfb.log" >&2; exit 1; }
+  xvfb_pid=$TESK_XVFB_PID
   mkdir -m 0700 "$TESK_NETNS_TMP/runtime"
-  ip netns exec "$TESK_NS_APP" env DISPLAY=":$(head -n1 "$display_file")" \
+  ip netns exec "$TESK_NS_APP" env DISPLAY="$TESK_XVFB_DISPLAY" \
     XDG_RUNTIME_DIR="$TESK_NETNS_TMP/runtime" \
     timeout 600 "$build/tools/loadbench/loadbench" --expect "$n" --rounds 3 \
     | sed "s/^/N=$n /" | tee -a "$results" || true

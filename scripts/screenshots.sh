@@ -31,12 +31,11 @@ trap 'exit 130' INT TERM
 
 tesk_netns_up
 tesk_netns_start_sim "$build/tools/unitsim/unitsim" --fleet "$TESK_ROOT/tools/unitsim/fleets/demo.json"
-display_file="$TESK_NETNS_TMP/display"
-ip netns exec "$TESK_NS_APP" Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 \
-  3>"$display_file" </dev/null >/dev/null 2>&1 &
-xvfb_pid=$!
-tesk_wait_for "$display_file" '[0-9]' 20
-export DISPLAY=":$(head -n1 "$display_file")"
+source "$TESK_ROOT/scripts/xvfb.sh"
+tesk_xvfb_start "$TESK_NETNS_TMP/xvfb.log" 1024x768x24 ip netns exec "$TESK_NS_APP" ||
+  { cat "$TESK_NETNS_TMP/xvfb.log" >&2; exit 1; }
+xvfb_pid=$TESK_XVFB_PID
+export DISPLAY=$TESK_XVFB_DISPLAY
 mkdir -m 0700 "$TESK_NETNS_TMP/runtime"
 ip netns exec "$TESK_NS_APP" env XDG_RUNTIME_DIR="$TESK_NETNS_TMP/runtime" "$build/tesk" \
   >"$TESK_NETNS_TMP/tesk.log" 2>&1 &

@@ -11,7 +11,7 @@ supp="$TESK_ROOT/tests/lsan.supp"
 
 run_suite() {
   local dir=$1
-  (cd "$dir" && xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+  (cd "$dir" && "$TESK_ROOT/scripts/with-xvfb.sh" \
      ctest --output-on-failure -j "$jobs" --timeout 300)
 }
 

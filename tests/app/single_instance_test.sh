@@ -42,21 +42,15 @@ case "${TESK_TEST_STAGE:-}" in
     mkdir -m 700 "$work/session"
     mkdir "$work/home"
     export HOME="$work/home" XDG_RUNTIME_DIR="$work/session"
-    # The server picks a free display and writes its number to fd 3.
-    display_file="$work/display"
-    # No reset when the last client leaves: a client connecting during a reset
-    # can fail or hang, and between two copies of tesk the only clients are
-    # the short-lived probes of this script.
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$display_file" 2>/dev/null &
-    xvfb=$!
-    trap 'kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
-    for _ in $(seq 200); do
-      [ -s "$display_file" ] && break
-      sleep 0.05
-    done
-    number=$(head -n 1 "$display_file")
-    [ -n "$number" ] || { echo "FAIL [$place]: the X server did not start"; exit 1; }
-    export DISPLAY=":$number" TESK_TEST_XVFB=$xvfb
+    # A display of the run's own. The server does not reset when the last
+    # client leaves: a client connecting during a reset can fail or hang,
+    # and between two copies of tesk the only clients are the short-lived
+    # probes of this script.
+    source "$here/../../scripts/xvfb.sh"
+    trap 'tesk_xvfb_stop; rm -rf "$work"' EXIT
+    tesk_xvfb_start "$work/xvfb.log" 1280x1024x24 ||
+      { echo "FAIL [$place]: the X server did not start"; cat "$work/xvfb.log"; exit 1; }
+    export DISPLAY=$TESK_XVFB_DISPLAY TESK_TEST_XVFB=$TESK_XVFB_PID
     # The box is read through the accessibility bus, which needs a session bus.
     # Its daemons may outlive the session for a moment: they write to a file,
     # never to a pipe whose reader would wait for them.

@@ -33,21 +33,19 @@ TESK_SIM_LIFETIME=600
 tesk_netns_up
 tesk_netns_start_sim "$unitsim" --fleet "$fleet"
 
-# A display of the test's own, inside Tesk's namespace; -displayfd picks a
-# free number, so parallel runs never collide.
-display_file="$TESK_NETNS_TMP/display"
-ip netns exec "$TESK_NS_APP" Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 \
-  3>"$display_file" </dev/null >"$TESK_NETNS_TMP/xvfb.log" 2>&1 &
-xvfb_pid=$!
-if ! tesk_wait_for "$display_file" '[0-9]' 20; then
+# A display of the test's own, inside Tesk's namespace, on a number that no
+# parallel run holds.
+source "$here/../../scripts/xvfb.sh"
+if ! tesk_xvfb_start "$TESK_NETNS_TMP/xvfb.log" 1280x1024x24 ip netns exec "$TESK_NS_APP"; then
   echo "Xvfb did not start:" >&2
   cat "$TESK_NETNS_TMP/xvfb.log" >&2
   exit 1
 fi
+xvfb_pid=$TESK_XVFB_PID
 
 status=0
 output="$TESK_NETNS_TMP/test.out"
-ip netns exec "$TESK_NS_APP" env DISPLAY=":$(head -n1 "$display_file")" \
+ip netns exec "$TESK_NS_APP" env DISPLAY="$TESK_XVFB_DISPLAY" \
   TESK_E2E_FLEET="$fleet" TESK_E2E_SIM_LOG="$TESK_SIM_LOG" \
   TESK_E2E_UNITS_NS="$TESK_NS_UNITS" TESK_E2E_UNITSIM="$unitsim" HOME="$TESK_NETNS_TMP" \
   timeout --kill-after=10 240 "$program" --gtest_filter="$filter" 2>&1 | tee "$output" ||
