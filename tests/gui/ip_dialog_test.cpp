@@ -133,7 +133,7 @@ TEST_F(IpDialogTest, WholeLayoutTopToBottom) {
   EXPECT_EQ(OutlineDifference(SizerOutline(top), expected), "");
   // The boxes frame the controls as their siblings, not their parents.
   for (wxWindow* child : dialog_->GetChildren()) {
-    if (auto* box = wxDynamicCast(child, wxStaticBox)) {
+    if (auto* box = dynamic_cast<wxStaticBox*>(child)) {
       EXPECT_TRUE(box->GetChildren().empty()) << box->GetLabel().utf8_string();
     }
   }

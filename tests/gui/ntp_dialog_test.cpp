@@ -116,7 +116,7 @@ TEST_F(NtpDialogTest, WholeLayoutTopToBottom) {
   EXPECT_EQ(top->GetOrientation(), wxVERTICAL);
   EXPECT_EQ(OutlineDifference(SizerOutline(top), expected), "");
   for (wxWindow* child : dialog_->GetChildren()) {
-    if (auto* box = wxDynamicCast(child, wxStaticBox)) {
+    if (auto* box = dynamic_cast<wxStaticBox*>(child)) {
       EXPECT_TRUE(box->GetChildren().empty()) << box->GetLabel().utf8_string();
     }
   }

@@ -56,27 +56,27 @@ std::string FlagNames(int flags) {
 
 std::string DescribeWindow(const wxWindow* w) {
   const std::string id = std::to_string(w->GetId());
-  if (wxDynamicCast(w, wxStaticText)) return "text " + id + " " + Quoted(w->GetLabel());
-  if (wxDynamicCast(w, wxCheckBox)) return "check " + id + " " + Quoted(w->GetLabel());
-  if (wxDynamicCast(w, wxButton)) return "button " + id + " " + Quoted(w->GetLabel());
-  if (wxDynamicCast(w, wxComboBox)) return "combo " + id;
-  if (wxDynamicCast(w, wxSpinCtrl)) return "spin " + id;
-  if (wxDynamicCast(w, wxTextCtrl)) return "field " + id;
-  if (wxDynamicCast(w, wxNotebook)) return "notebook " + id;
+  if (dynamic_cast<const wxStaticText*>(w)) return "text " + id + " " + Quoted(w->GetLabel());
+  if (dynamic_cast<const wxCheckBox*>(w)) return "check " + id + " " + Quoted(w->GetLabel());
+  if (dynamic_cast<const wxButton*>(w)) return "button " + id + " " + Quoted(w->GetLabel());
+  if (dynamic_cast<const wxComboBox*>(w)) return "combo " + id;
+  if (dynamic_cast<const wxSpinCtrl*>(w)) return "spin " + id;
+  if (dynamic_cast<const wxTextCtrl*>(w)) return "field " + id;
+  if (dynamic_cast<const wxNotebook*>(w)) return "notebook " + id;
   return std::string("window ") + wxString(w->GetClassInfo()->GetClassName()).utf8_string() + " " +
          id;
 }
 
 std::string DescribeSizer(const wxSizer* s) {
-  if (auto* box = wxDynamicCast(s, wxStaticBoxSizer)) {
+  if (auto* box = dynamic_cast<const wxStaticBoxSizer*>(s)) {
     return "box " + Quoted(box->GetStaticBox()->GetLabel()) +
            (box->GetOrientation() == wxVERTICAL ? " vertical" : " horizontal");
   }
-  if (auto* grid = wxDynamicCast(s, wxFlexGridSizer)) {
+  if (auto* grid = dynamic_cast<const wxFlexGridSizer*>(s)) {
     return "grid " + std::to_string(grid->GetRows()) + "x" + std::to_string(grid->GetCols()) +
            " gap " + std::to_string(grid->GetVGap()) + "/" + std::to_string(grid->GetHGap());
   }
-  if (auto* box = wxDynamicCast(s, wxBoxSizer)) {
+  if (auto* box = dynamic_cast<const wxBoxSizer*>(s)) {
     return box->GetOrientation() == wxVERTICAL ? "vbox" : "hbox";
   }
   return "sizer";
