@@ -77,7 +77,8 @@ constexpr std::size_t kIpMode = 82;
 constexpr std::uint16_t kIpModeReportedVersion = 0x01B6;  // 438: byte 82 is meaningful
 constexpr std::uint16_t kLongZoneFormVersion = 0x0254;    // 596, shown 2.54
 
-// A unit is a time zone display when the whole device type word lies here.
+// A unit is a time zone display when the upper 16 bits of its device type
+// word hold exactly this class; the lower 16 bits play no part.
 constexpr std::uint32_t kZoneDisplayClass = 0x0001;  // upper 16 bits of the word
 
 // The one device type word whose units never show their NTP server states,

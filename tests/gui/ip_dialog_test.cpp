@@ -13,9 +13,11 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/gui/gui_test.h"
 #include "tests/gui/settings_checks.h"
+#include "tests/gui/sizer_outline.h"
 #include "units/format.h"
 
 namespace tesk::test {
@@ -98,6 +100,42 @@ TEST_F(IpDialogTest, FieldsSizedByTheirSampleText) {
   EXPECT_EQ(Text(ID_IP_HOST_NAME)->GetMinSize(), wxSize(name.x + 10, name.y + 10));
   for (int id : kAddressFields) {
     EXPECT_EQ(Text(id)->GetMinSize(), wxSize(address.x + 10, address.y + 10)) << "id " << id;
+  }
+}
+
+// The whole layout, top to bottom: every item's proportion, flags and
+// border, and what it holds.
+TEST_F(IpDialogTest, WholeLayoutTopToBottom) {
+  const std::vector<std::string> expected = {
+      "0 ALL|CENTER_H 10 vbox",
+      "  0 ALL 5 text 5105 'Please select Network configuration \\nfor clock unit.'",
+      "  0 ALL|CENTER_H 5 spacer 5x5",
+      "  0 ALL|CENTER_H 5 box 'Host Name' vertical",
+      "    0 ALL 10 field 12002",
+      "  0 ALL|CENTER_H 5 spacer 5x5",
+      "  0 ALL|CENTER 0 text 5105 'IP Mode'",
+      "  0 ALL|CENTER 0 combo 12001",
+      "  0 ALL|CENTER_H 5 spacer 5x5",
+      "  0 ALL|CENTER_H 5 box 'Static IP Settings' vertical",
+      "    0 ALL 2 text 5105 'IP Address'",
+      "    0 ALL|CENTER 10 field 12003",
+      "    0 ALL 2 text 5105 'Subnet'",
+      "    0 ALL|CENTER 10 field 12004",
+      "    0 ALL 2 text 5105 'Gateway'",
+      "    0 ALL|CENTER 10 field 12005",
+      "  0 CENTER 0 hbox",
+      "    0 ALL|CENTER_V 5 button 5100 '&OK'",
+      "    0 ALL|CENTER_V 5 button 5101 '&Cancel'",
+  };
+  auto* top = wxDynamicCast(dialog_->GetSizer(), wxBoxSizer);
+  ASSERT_NE(top, nullptr);
+  EXPECT_EQ(top->GetOrientation(), wxVERTICAL);
+  EXPECT_EQ(OutlineDifference(SizerOutline(top), expected), "");
+  // The boxes frame the controls as their siblings, not their parents.
+  for (wxWindow* child : dialog_->GetChildren()) {
+    if (auto* box = dynamic_cast<wxStaticBox*>(child)) {
+      EXPECT_TRUE(box->GetChildren().empty()) << box->GetLabel().utf8_string();
+    }
   }
 }
 

@@ -10,9 +10,11 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/gui/gui_test.h"
 #include "tests/gui/settings_checks.h"
+#include "tests/gui/sizer_outline.h"
 
 namespace tesk::test {
 namespace {
@@ -83,6 +85,40 @@ TEST_F(NtpDialogTest, FixedIdentityAndControls) {
     EXPECT_EQ(Field(k)->GetMinSize(), wxSize(sample.x + 10, sample.y + 10));
     // Each box created before its field, in server order.
     EXPECT_EQ(Box(k)->GetNextSibling(), Field(k));
+  }
+}
+
+// The whole layout, top to bottom: every item's proportion, flags and
+// border, and what it holds.
+TEST_F(NtpDialogTest, WholeLayoutTopToBottom) {
+  std::vector<std::string> expected = {
+      "0 ALL|CENTER_H 5 vbox",
+      "  0 ALL 5 text 5105 'Configure NTP Time Servers'",
+      "  0 ALL|CENTER_H 5 spacer 5x5",
+  };
+  for (int k = 1; k <= 4; ++k) {
+    expected.push_back("  0 ALL|CENTER_H 5 box 'NTP Server " + std::to_string(k) + "' horizontal");
+    expected.push_back("    0 ALL 5 check " + std::to_string(14000 + 2 * k) + " 'Enable'");
+    expected.push_back("    0 ALL|CENTER 5 field " + std::to_string(14000 + 2 * k - 1));
+  }
+  for (const char* line : {
+           "  0 ALL|CENTER_H 5 spacer 5x5",
+           "  0 ALL 5 text 5105 'Please note, full DHCP mode will\\n override these settings'",
+           "  0 ALL|CENTER_H 5 spacer 5x5",
+           "  0 ALL|CENTER_H 5 hbox",
+           "    0 ALL|CENTER_V 5 button 5100 '&OK'",
+           "    0 ALL|CENTER_V 5 button 5101 '&Cancel'",
+       }) {
+    expected.push_back(line);
+  }
+  auto* top = wxDynamicCast(dialog_->GetSizer(), wxBoxSizer);
+  ASSERT_NE(top, nullptr);
+  EXPECT_EQ(top->GetOrientation(), wxVERTICAL);
+  EXPECT_EQ(OutlineDifference(SizerOutline(top), expected), "");
+  for (wxWindow* child : dialog_->GetChildren()) {
+    if (auto* box = dynamic_cast<wxStaticBox*>(child)) {
+      EXPECT_TRUE(box->GetChildren().empty()) << box->GetLabel().utf8_string();
+    }
   }
 }
 

@@ -8,8 +8,10 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
+#include "tests/gui/sizer_outline.h"
 #include "tests/gui/zone_fixture.h"
 
 namespace tesk::test {
@@ -38,6 +40,112 @@ bool RowHidden(CTZDialog* d, Row r) {
 bool RowLive(CTZDialog* d, Row r) {
   return RowShown(d, r) && d->RowLabel(r.page, r.row)->IsEnabled() &&
          d->Calendar(r.page, r.row)->IsEnabled() && d->ZoneChoice(r.page, r.row)->IsEnabled();
+}
+
+// An outline line without its proportion, flags and border: what the item
+// is and where it sits.
+std::string ItemOnly(const std::string& line) {
+  const std::size_t indent = line.find_first_not_of(' ');
+  std::size_t at = indent;
+  for (int field = 0; field < 3; ++field) at = line.find(' ', at) + 1;
+  return line.substr(0, indent) + line.substr(at);
+}
+
+// As built, before any record is given: identity, every control with its
+// id, text, range and state, and the arrangement of the pages' rows.
+TEST_F(TZDialogTest, ControlsAsCreated) {
+  CTZDialog d(frame_, "Tesk: Change Time Zone settings");
+  EXPECT_EQ(d.GetId(), 16000);
+  EXPECT_EQ(d.GetName(), "dialog");
+  EXPECT_EQ(d.GetTitle(), "Tesk: Change Time Zone settings");
+  EXPECT_EQ(d.GetParent(), frame_);
+  EXPECT_EQ(d.GetWindowStyleFlag() & (wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER |
+                                      wxMAXIMIZE_BOX | wxMINIMIZE_BOX),
+            wxCAPTION | wxSYSTEM_MENU);
+  EXPECT_TRUE(d.HasExtraStyle(wxWS_EX_BLOCK_EVENTS));
+  EXPECT_STREQ(d.GetClassInfo()->GetClassName(), L"CTZDialog");
+  EXPECT_TRUE(d.IsKindOf(wxCLASSINFO(wxDialog)));
+  EXPECT_FALSE(d.GetClassInfo()->IsDynamic());
+
+  // Top to bottom; only the buttons' borders are fixed outside the pages.
+  auto* top = wxDynamicCast(d.GetSizer(), wxBoxSizer);
+  ASSERT_NE(top, nullptr);
+  EXPECT_EQ(top->GetOrientation(), wxVERTICAL);
+  const std::vector<std::string> outline = SizerOutline(top);
+  const std::vector<std::string> items = {
+      "vbox",
+      "  text 5105 'Configure Time Zones\\n'",
+      "  box 'Select Number of Time Zone Pages and page hold time' vertical",
+      "    combo 16050",
+      "    spin 16030",
+      "  text 5105 'Each location legend can support up to 10 ASCII characters\\n"
+      "\'A\' - \'Z\', \'a\' - \'z\', \'0\' - \'9\', \'_\', \'-\''",
+      "  notebook 16025",
+      "  hbox",
+      "    button 5100 '&OK'",
+      "    button 5101 '&Cancel'",
+  };
+  std::vector<std::string> got;
+  for (const std::string& line : outline) got.push_back(ItemOnly(line));
+  EXPECT_EQ(OutlineDifference(got, items), "");
+  ASSERT_EQ(outline.size(), items.size());
+  EXPECT_EQ(outline[8], "    0 ALL|CENTER_V 5 button 5100 '&OK'");
+  EXPECT_EQ(outline[9], "    0 ALL|CENTER_V 5 button 5101 '&Cancel'");
+
+  wxComboBox* pages = d.PageCountChoice();
+  EXPECT_EQ(pages->GetValue(), "1 Page of Time Zones");
+  ASSERT_EQ(pages->GetCount(), 3u);
+  EXPECT_EQ(pages->GetString(0), "1 Page of Time Zones");
+  EXPECT_EQ(pages->GetString(1), "2 Pages of Time Zones");
+  EXPECT_EQ(pages->GetString(2), "3 Pages of Time Zones");
+  EXPECT_TRUE(pages->HasFlag(wxCB_READONLY));
+  EXPECT_TRUE(pages->IsEnabled());
+  wxSpinCtrl* hold = d.HoldTimeSpin();
+  EXPECT_EQ(hold->GetMin(), 1);
+  EXPECT_EQ(hold->GetMax(), 20);
+  EXPECT_EQ(hold->GetValue(), 10);
+  EXPECT_TRUE(hold->HasFlag(wxSP_ARROW_KEYS));
+  EXPECT_TRUE(hold->HasFlag(wxALIGN_RIGHT));
+
+  wxNotebook* book = d.Notebook();
+  ASSERT_EQ(book->GetPageCount(), 3u);
+  EXPECT_EQ(book->GetSelection(), 0);
+  for (int p = 0; p < kZonePages; ++p) {
+    SCOPED_TRACE(testing::Message() << "page " << p + 1);
+    EXPECT_EQ(book->GetPageText(p), wxString::Format("Page %d", p + 1));
+    EXPECT_EQ(book->GetPage(p), d.Page(p));
+    EXPECT_EQ(d.Page(p)->GetWindowStyleFlag() & (wxTAB_TRAVERSAL | wxBORDER_MASK),
+              wxTAB_TRAVERSAL | wxNO_BORDER);
+    auto* grid = wxDynamicCast(d.Page(p)->GetSizer(), wxFlexGridSizer);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->GetRows(), 10);
+    EXPECT_EQ(grid->GetCols(), 4);
+    EXPECT_EQ(grid->GetVGap(), 5);
+    EXPECT_EQ(grid->GetHGap(), 5);
+    std::vector<std::string> cells;
+    for (int r = 0; r < kZoneRows; ++r) {
+      cells.push_back("0 ALL|CENTER 5 text " + std::to_string(16300 + r) + " '" +
+                      std::to_string(r + 1) + "'");
+      cells.push_back("0 ALL|CENTER 5 check " + std::to_string(16100 + r) + " 'Calendar'");
+      cells.push_back("0 ALL|CENTER 5 field 16401");
+      cells.push_back("0 ALL|CENTER 5 combo 16201");
+    }
+    EXPECT_EQ(OutlineDifference(SizerOutline(grid), cells), "");
+    for (int r = 0; r < kZoneRows; ++r) {
+      SCOPED_TRACE(testing::Message() << "row " << r + 1);
+      EXPECT_FALSE(d.RowLabel(p, r)->IsEnabled());
+      EXPECT_FALSE(d.Calendar(p, r)->IsEnabled());
+      EXPECT_FALSE(d.Calendar(p, r)->GetValue());
+      EXPECT_FALSE(d.Legend(p, r)->IsEnabled());
+      EXPECT_EQ(d.Legend(p, r)->GetValue(), "");
+      wxComboBox* zone = d.ZoneChoice(p, r);
+      EXPECT_FALSE(zone->IsEnabled());
+      EXPECT_TRUE(zone->HasFlag(wxCB_READONLY));
+      ASSERT_EQ(zone->GetCount(), 100u);
+      EXPECT_EQ(zone->GetString(0), "00 - UTC+0 (ZULU) UTC, GMT");
+      EXPECT_EQ(zone->GetString(99), "99 - Blank Display");
+    }
+  }
 }
 
 TEST_F(TZDialogTest, TenZonesPerPageListEachPagesZonesFromTheHighestDown) {
