@@ -23,7 +23,11 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 
 echo "== Tests, sanitizer build"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
+# The suppressions name whole system libraries; an allocation stack kept
+# only eight frames deep reaches them for what those libraries keep for the
+# process's life, but not through the toolkit's many dispatch frames for a
+# leak in the project's own handlers.
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:malloc_context_size=8 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 LSAN_OPTIONS=suppressions=$supp:print_suppressions=0 \
   run_suite "$TESK_ROOT/build/sanitize"
