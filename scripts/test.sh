@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite: once in a
 # normal build with warnings as errors, once under AddressSanitizer and
-# UndefinedBehaviorSanitizer with leak detection. GUI tests run under Xvfb.
+# UndefinedBehaviorSanitizer with leak detection, then a short run of every
+# fuzz target. GUI tests run under Xvfb.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/deps.sh"
 tesk_install_deps
@@ -17,6 +18,13 @@ run_suite() {
 
 tesk_build "$TESK_ROOT/build/test" -DTESK_WERROR=ON
 tesk_build "$TESK_ROOT/build/sanitize" -DTESK_WERROR=ON -DTESK_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+tesk_build "$TESK_ROOT/build/fuzz" -DCMAKE_CXX_COMPILER=clang++ -DTESK_FUZZ=ON -DTESK_TESTS=OFF \
+  -DTESK_WERROR=ON
+
+# A short run of every fuzz target from its kept corpus, in parallel, so
+# that a decoder that crashes on an input already known shows at once.
+echo "== Short fuzz runs"
+(cd "$TESK_ROOT/build/fuzz" && ctest -L fuzz --output-on-failure -j 3)
 
 echo "== Tests, sanitizer build"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
