@@ -1,0 +1,404 @@
+#include "protocol/transport.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "protocol/announce.h"
+#include "protocol/messages.h"
+#include "tests/support/unit_blocks.h"
+
+namespace tesk {
+namespace {
+
+using test::Bytes;
+using test::Ip;
+
+// ---------------------------------------------------------------------------
+// What the routines hand to the primitive, seen through a replacement.
+
+struct Handed {
+  std::uint32_t address;
+  std::uint16_t port;
+  bool broadcast;
+  bool hasData;
+  std::size_t length;
+  Bytes bytes;  // a copy of what the data pointer held, when it held anything
+};
+
+std::vector<Handed> g_handed;
+bool g_primitiveResult = true;
+
+bool RecordingPrimitive(const Datagram& d) {
+  Handed h{d.address, d.port, d.broadcast, d.data != nullptr, d.length, {}};
+  if (d.data) h.bytes.assign(d.data, d.data + d.length);
+  g_handed.push_back(h);
+  return g_primitiveResult;
+}
+
+// A payload whose every byte differs from its neighbours, so that a send of
+// the wrong length or from the wrong place shows.
+Bytes Pattern(std::size_t size) {
+  Bytes b(size);
+  for (std::size_t i = 0; i < size; ++i) b[i] = static_cast<std::uint8_t>(i * 7 + 3);
+  return b;
+}
+
+class RoutineTest : public ::testing::Test {
+ protected:
+  RoutineTest() : scope_(&RecordingPrimitive) {
+    g_handed.clear();
+    g_primitiveResult = true;
+  }
+  ~RoutineTest() override { g_handed.clear(); }
+
+ private:
+  ScopedSendPrimitive scope_;
+};
+
+using Routine = bool (*)(const std::uint8_t* data, std::uint32_t address);
+
+bool SendNetworkSized(const std::uint8_t* data, std::uint32_t address) {
+  return SendVariable(address, data, kSetNetworkSize);
+}
+bool SendRebootSized(const std::uint8_t* data, std::uint32_t address) {
+  return SendVariable(address, data, kShortCommandSize);
+}
+
+struct RoutineCase {
+  const char* name;
+  Routine send;
+  std::size_t length;
+  std::uint32_t address;
+  std::uint32_t expectedAddress;
+  bool expectedBroadcast;
+};
+
+const std::uint32_t kUnit = Ip(192, 168, 1, 20);
+const std::uint32_t kDirected = Ip(192, 168, 1, 255);
+const std::uint32_t kLowOctetsOnly = Ip(0, 0, 0, 1);  // not the "no address" value
+const std::uint32_t kAlmostBroadcast = Ip(255, 255, 255, 254);
+
+const RoutineCase kRoutineCases[] = {
+    {"send16 unicast", &Send16, 16, kUnit, kUnit, true},
+    {"send16 no address", &Send16, 16, kAddressAny, kAddressBroadcast, true},
+    {"send16 broadcast", &Send16, 16, kAddressBroadcast, kAddressBroadcast, true},
+    {"send16 directed broadcast", &Send16, 16, kDirected, kDirected, true},
+    {"send16 0.0.0.1", &Send16, 16, kLowOctetsOnly, kLowOctetsOnly, true},
+    {"send320 unicast", &Send320, 320, kUnit, kUnit, true},
+    {"send320 no address", &Send320, 320, kAddressAny, kAddressBroadcast, true},
+    {"send320 broadcast", &Send320, 320, kAddressBroadcast, kAddressBroadcast, true},
+    {"send604 unicast", &Send604, 604, kUnit, kUnit, true},
+    {"send604 no address", &Send604, 604, kAddressAny, kAddressBroadcast, true},
+    {"send604 broadcast", &Send604, 604, kAddressBroadcast, kAddressBroadcast, true},
+    {"send1052 unicast", &Send1052, 1052, kUnit, kUnit, false},
+    {"send1052 no address", &Send1052, 1052, kAddressAny, kAddressBroadcast, true},
+    // Without permission the system refuses a limited broadcast outright.
+    {"send1052 broadcast", &Send1052, 1052, kAddressBroadcast, kAddressBroadcast, true},
+    {"send1052 directed broadcast", &Send1052, 1052, kDirected, kDirected, false},
+    {"send1052 0.0.0.1", &Send1052, 1052, kLowOctetsOnly, kLowOctetsOnly, false},
+    {"variable 266 unicast", &SendNetworkSized, 266, kUnit, kUnit, false},
+    {"variable 266 no address", &SendNetworkSized, 266, kAddressAny, kAddressBroadcast, true},
+    {"variable 266 broadcast", &SendNetworkSized, 266, kAddressBroadcast, kAddressBroadcast, true},
+    {"variable 266 255.255.255.254", &SendNetworkSized, 266, kAlmostBroadcast, kAlmostBroadcast,
+     false},
+    {"variable 16 unicast", &SendRebootSized, 16, kUnit, kUnit, false},
+    {"variable 16 broadcast", &SendRebootSized, 16, kAddressBroadcast, kAddressBroadcast, true},
+    {"variable 16 0.0.0.1", &SendRebootSized, 16, kLowOctetsOnly, kLowOctetsOnly, false},
+};
+
+TEST_F(RoutineTest, EachRoutineSendsItsLengthToItsDestination) {
+  const Bytes payload = Pattern(kZoneTableLongSize);
+  for (const RoutineCase& c : kRoutineCases) {
+    SCOPED_TRACE(c.name);
+    g_handed.clear();
+    EXPECT_TRUE(c.send(payload.data(), c.address));
+    ASSERT_EQ(g_handed.size(), 1u);
+    const Handed& h = g_handed[0];
+    EXPECT_EQ(h.address, c.expectedAddress);
+    EXPECT_EQ(h.port, 11110);
+    EXPECT_EQ(h.broadcast, c.expectedBroadcast);
+    EXPECT_EQ(h.length, c.length);
+    ASSERT_TRUE(h.hasData);
+    EXPECT_EQ(h.bytes, Bytes(payload.begin(), payload.begin() + c.length));
+  }
+}
+
+TEST_F(RoutineTest, DiscoveryIsTheSeventySixByteRequestToTheLimitedBroadcast) {
+  EXPECT_TRUE(SendDiscovery());
+  ASSERT_EQ(g_handed.size(), 1u);
+  const Handed& h = g_handed[0];
+  EXPECT_EQ(h.address, kAddressBroadcast);
+  EXPECT_EQ(h.port, 11110);
+  EXPECT_TRUE(h.broadcast);
+  Bytes expected = {
+      0x03, 0x00,  // type 3, little-endian
+  };
+  expected.resize(76, 0x00);  // bytes 2-75: zero
+  EXPECT_EQ(h.bytes, expected);
+}
+
+// A routine may skip the primitive for a null pointer or hand it on without
+// data; either way nothing is sent and the caller sees success.
+TEST_F(RoutineTest, NullDataSendsNothingAndSucceeds) {
+  for (const RoutineCase& c : kRoutineCases) {
+    SCOPED_TRACE(c.name);
+    g_handed.clear();
+    EXPECT_TRUE(c.send(nullptr, c.address));
+    for (const Handed& h : g_handed) {
+      EXPECT_FALSE(h.hasData);
+      EXPECT_TRUE(h.bytes.empty());
+    }
+  }
+}
+
+TEST_F(RoutineTest, NoSocketMakesEveryRoutineReturnFalse) {
+  g_primitiveResult = false;
+  const Bytes payload = Pattern(kZoneTableLongSize);
+  for (const RoutineCase& c : kRoutineCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(c.send(payload.data(), c.address));
+  }
+  EXPECT_FALSE(SendDiscovery());
+}
+
+TEST_F(RoutineTest, ReplacementEndsWithItsScope) {
+  {
+    ScopedSendPrimitive inner(+[](const Datagram&) { return false; });
+    EXPECT_FALSE(SendDiscovery());
+  }
+  EXPECT_TRUE(SendDiscovery());
+  EXPECT_EQ(g_handed.size(), 1u);  // only the send after the inner scope reached us
+}
+
+// A status request built from a unit's announce: the identifier is copied
+// byte for byte and the destination is the announced address.
+TEST_F(RoutineTest, StatusRequestGoesToTheAnnouncedAddressWithItsIdentifier) {
+  struct Case {
+    const char* name;
+    std::uint32_t announced;
+    std::uint32_t expectedDestination;
+  };
+  const Case cases[] = {
+      {"unit with an address", Ip(192, 168, 1, 20), Ip(192, 168, 1, 20)},
+      {"unit without an address", Ip(0, 0, 0, 0), Ip(255, 255, 255, 255)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_handed.clear();
+    test::AnnounceFields fields;
+    fields.address = c.announced;
+    fields.unitId = {0xA1, 0xA2, 0xA3, 0xA4, 0xB1, 0xB2, 0xB3, 0xB4, 0xC1, 0xC2, 0xC3, 0xC4};
+    const Bytes announce = test::AnnounceBytes(fields);
+
+    const auto command = BuildShortCommand(MSG_GET_STATUS, UnitIdOf(announce.data()));
+    Send16(command.data(), ReadAddress(&announce[announce::kAddress]));
+
+    ASSERT_EQ(g_handed.size(), 1u);
+    EXPECT_EQ(g_handed[0].address, c.expectedDestination);
+    EXPECT_EQ(g_handed[0].port, 11110);
+    const Bytes expected = {
+        0x31, 0x00,              // type 49
+        0x00, 0x00,              // zero
+        0xA1, 0xA2, 0xA3, 0xA4,  // identifier word 1, announce bytes 52-55
+        0xB1, 0xB2, 0xB3, 0xB4,  // word 2, bytes 56-59
+        0xC1, 0xC2, 0xC3, 0xC4,  // word 3, bytes 60-63
+    };
+    EXPECT_EQ(g_handed[0].bytes, expected);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The real primitive, on loopback.
+
+int OpenDescriptorCount() {
+  DIR* dir = ::opendir("/proc/self/fd");
+  if (!dir) return -1;
+  int count = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (entry->d_name[0] != '.') ++count;
+  }
+  ::closedir(dir);
+  return count;
+}
+
+struct Received {
+  Bytes bytes;
+  std::uint32_t sourceAddress;
+};
+
+// A socket bound to 127.0.0.1 on a port the system picks.
+class LoopbackReceiver {
+ public:
+  LoopbackReceiver() {
+    fd_ = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = Ip(127, 0, 0, 1);
+    at.sin_port = 0;
+    if (fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0) {
+      socklen_t len = sizeof at;
+      if (::getsockname(fd_, reinterpret_cast<sockaddr*>(&at), &len) == 0) {
+        port_ = ntohs(at.sin_port);
+      }
+    }
+  }
+  ~LoopbackReceiver() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  LoopbackReceiver(const LoopbackReceiver&) = delete;
+  LoopbackReceiver& operator=(const LoopbackReceiver&) = delete;
+
+  bool Ready() const { return fd_ >= 0 && port_ != 0; }
+  std::uint16_t Port() const { return port_; }
+
+  // The next datagram, or nothing when none arrives before the deadline.
+  std::optional<Received> Next(std::chrono::milliseconds deadline = std::chrono::seconds(5)) {
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(deadline.count())) != 1) return std::nullopt;
+    std::uint8_t buffer[2048];
+    sockaddr_in from{};
+    socklen_t len = sizeof from;
+    const ssize_t n =
+        ::recvfrom(fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &len);
+    if (n < 0) return std::nullopt;
+    return Received{Bytes(buffer, buffer + n), from.sin_addr.s_addr};
+  }
+
+ private:
+  int fd_ = -1;
+  std::uint16_t port_ = 0;
+};
+
+// Lowers the descriptor limit so that no socket can be created, for as long
+// as it lives.
+class NoFreeDescriptors {
+ public:
+  NoFreeDescriptors() {
+    ::getrlimit(RLIMIT_NOFILE, &saved_);
+    const int lowestFree = ::fcntl(0, F_DUPFD, 0);
+    if (lowestFree < 0) return;
+    ::close(lowestFree);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = static_cast<rlim_t>(lowestFree);
+    active_ = ::setrlimit(RLIMIT_NOFILE, &lowered) == 0;
+  }
+  ~NoFreeDescriptors() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+  NoFreeDescriptors(const NoFreeDescriptors&) = delete;
+  NoFreeDescriptors& operator=(const NoFreeDescriptors&) = delete;
+
+  bool Active() const { return active_; }
+
+ private:
+  rlimit saved_{};
+  bool active_ = false;
+};
+
+TEST(SendOverSocket, BytesArriveExactly) {
+  LoopbackReceiver receiver;
+  ASSERT_TRUE(receiver.Ready());
+  const Bytes payload = Pattern(kZoneTableLongSize);
+  const std::size_t lengths[] = {kShortCommandSize, kDiscoverSize,  kSetNetworkSize,
+                                 kSetNtpSize,       kZoneTableSize, kZoneTableLongSize};
+  for (const bool broadcast : {false, true}) {
+    for (const std::size_t length : lengths) {
+      SCOPED_TRACE("length " + std::to_string(length) + (broadcast ? ", broadcast" : ""));
+      ASSERT_TRUE(SendOverSocket(
+          Datagram{Ip(127, 0, 0, 1), receiver.Port(), broadcast, payload.data(), length}));
+      const auto got = receiver.Next();
+      ASSERT_TRUE(got.has_value());
+      EXPECT_EQ(got->bytes, Bytes(payload.begin(), payload.begin() + length));
+      EXPECT_EQ(got->sourceAddress, Ip(127, 0, 0, 1));
+    }
+  }
+}
+
+TEST(SendOverSocket, NullDataSendsNothingAndSucceeds) {
+  LoopbackReceiver receiver;
+  ASSERT_TRUE(receiver.Ready());
+  EXPECT_TRUE(SendOverSocket(Datagram{Ip(127, 0, 0, 1), receiver.Port(), false, nullptr, 16}));
+  // Loopback delivers before sendto returns, so a marker sent afterwards is
+  // the first thing to arrive unless the null send put something on the wire.
+  const Bytes marker = {0x4D, 0x4B};
+  ASSERT_TRUE(SendOverSocket(
+      Datagram{Ip(127, 0, 0, 1), receiver.Port(), false, marker.data(), marker.size()}));
+  const auto got = receiver.Next();
+  ASSERT_TRUE(got.has_value());
+  EXPECT_EQ(got->bytes, marker);
+}
+
+TEST(SendOverSocket, EverySendClosesItsOwnSocket) {
+  LoopbackReceiver receiver;
+  ASSERT_TRUE(receiver.Ready());
+  const Bytes payload = Pattern(kShortCommandSize);
+  const int before = OpenDescriptorCount();
+  ASSERT_GT(before, 0);
+
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE("send " + std::to_string(i + 1));
+    ASSERT_TRUE(SendOverSocket(
+        Datagram{Ip(127, 0, 0, 1), receiver.Port(), true, payload.data(), payload.size()}));
+    // A socket kept for the next send would show here as one descriptor more.
+    EXPECT_EQ(OpenDescriptorCount(), before);
+    ASSERT_TRUE(receiver.Next().has_value());
+  }
+  EXPECT_TRUE(SendOverSocket(Datagram{Ip(127, 0, 0, 1), receiver.Port(), false, nullptr, 16}));
+  EXPECT_EQ(OpenDescriptorCount(), before);
+}
+
+TEST(SendOverSocket, NoSocketReturnsFalseAndSendsNothing) {
+  LoopbackReceiver receiver;
+  ASSERT_TRUE(receiver.Ready());
+  const Bytes payload = Pattern(kShortCommandSize);
+  const int before = OpenDescriptorCount();
+  {
+    NoFreeDescriptors limit;
+    ASSERT_TRUE(limit.Active());
+    const int probe = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    if (probe >= 0) ::close(probe);
+    ASSERT_LT(probe, 0) << "the lowered limit still lets a socket be created";
+
+    EXPECT_FALSE(SendOverSocket(
+        Datagram{Ip(127, 0, 0, 1), receiver.Port(), false, payload.data(), payload.size()}));
+    EXPECT_FALSE(SendOverSocket(Datagram{Ip(127, 0, 0, 1), receiver.Port(), true, nullptr, 16}));
+    // Through the routines too. Null data, so that nothing reaches the unit
+    // port even if a socket were made.
+    EXPECT_FALSE(Send16(nullptr, Ip(127, 0, 0, 1)));
+    EXPECT_FALSE(Send320(nullptr, Ip(127, 0, 0, 1)));
+    EXPECT_FALSE(Send604(nullptr, Ip(127, 0, 0, 1)));
+    EXPECT_FALSE(Send1052(nullptr, Ip(127, 0, 0, 1)));
+    EXPECT_FALSE(SendVariable(Ip(127, 0, 0, 1), nullptr, kSetNetworkSize));
+  }
+  EXPECT_EQ(OpenDescriptorCount(), before);
+
+  const Bytes marker = {0x4D, 0x4B};
+  ASSERT_TRUE(SendOverSocket(
+      Datagram{Ip(127, 0, 0, 1), receiver.Port(), false, marker.data(), marker.size()}));
+  const auto got = receiver.Next();
+  ASSERT_TRUE(got.has_value());
+  EXPECT_EQ(got->bytes, marker) << "a datagram left while no socket could be made";
+}
+
+TEST(SendOverSocket, RoutinesWithNullDataSucceedAndLeaveNoDescriptor) {
+  const int before = OpenDescriptorCount();
+  EXPECT_TRUE(Send16(nullptr, Ip(127, 0, 0, 1)));
+  EXPECT_TRUE(Send320(nullptr, Ip(127, 0, 0, 1)));
+  EXPECT_TRUE(Send604(nullptr, Ip(127, 0, 0, 1)));
+  EXPECT_TRUE(Send1052(nullptr, Ip(127, 0, 0, 1)));
+  EXPECT_TRUE(SendVariable(Ip(127, 0, 0, 1), nullptr, kSetNetworkSize));
+  EXPECT_EQ(OpenDescriptorCount(), before);
+}
+
+}  // namespace
+}  // namespace tesk
