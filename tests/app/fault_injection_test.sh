@@ -178,7 +178,7 @@ with open(sys.argv[1], "w", buffering=1) as out:
 PY
   holder=$!
   pids+=("$holder")
-  wait_for 10 grep -q '^bound$' "$work/heard" || fail "the other program could not bind the unit port"
+  wait_for 10 grep -qs '^bound$' "$work/heard" || fail "the other program could not bind the unit port"
 }
 
 case "$case_name" in
@@ -192,7 +192,8 @@ case "$case_name" in
     [ "$rc" -lt 128 ] || [ "$rc" -eq 255 ] || fail "the tool died with $rc without a display"
     grep -q 'Unable to initialize GTK+, is DISPLAY set properly?' "$work/tesk.log" ||
       fail "no clear error without a display: $(tool_output)"
-    [ -z "$(ls -A "$home" "$runtime")" ] || fail "files left behind: $(ls -A "$home" "$runtime")"
+    left=$(find "$home" "$runtime" -mindepth 1)
+    [ -z "$left" ] || fail "files left behind: $left"
     ;;
 
   port_taken)
