@@ -41,4 +41,5 @@ class CDiscoBroadcastThread : public wxThread {
   std::atomic<int> grantedReceiveBuffer_{0};
   std::atomic<bool> listening_{false};
   std::atomic<bool> stopping_{false};
+  std::atomic<bool> entered_{false};  // Entry has begun: a thread that ended, not one never run
 };

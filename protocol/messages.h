@@ -44,6 +44,10 @@ constexpr std::size_t kSetNtpSize = 320;
 constexpr std::size_t kZoneTableSize = 604;       // short form, 16 zones
 constexpr std::size_t kZoneTableLongSize = 1052;  // long form, 30 zones
 
+// The listener receives into a buffer of one Ethernet payload; anything longer
+// than the largest accepted type arrives cut to this size and is dropped.
+constexpr std::size_t kReceiveBufferSize = 1500;
+
 // Every datagram.
 constexpr std::size_t kTypeOffset = 0;
 
@@ -75,6 +79,11 @@ constexpr std::uint16_t kLongZoneFormVersion = 0x0254;    // 596, shown 2.54
 
 // A unit is a time zone display when the whole device type word lies here.
 constexpr std::uint32_t kZoneDisplayClass = 0x0001;  // upper 16 bits of the word
+
+// The one device type word whose units never show their NTP server states,
+// even when they synchronise by NTP. The whole word is compared: a master
+// clock of the same variant (0x00020408) still shows them.
+constexpr std::uint32_t kNoNtpServersDeviceType = 0x00000408;
 }  // namespace announce
 
 // Status reply.
@@ -139,7 +148,14 @@ constexpr std::size_t kLegendFieldSize = 12;
 constexpr std::size_t kLegendMaxLength = 10;
 constexpr std::uint8_t kSentFlagsMask = 0x03;
 constexpr std::uint8_t kCalendarFlag = 0x01;
-constexpr std::uint8_t kShortLegendMask = 0x7F;
+constexpr std::uint8_t kShortLegendMask = 0x7F;  // short-form units take 7-bit legends
+constexpr std::uint8_t kLongLegendMask = 0xFF;   // the long form sends them unchanged
+
+constexpr std::uint8_t kPageCountMask = 0x0F;     // byte 56: the low four bits
+constexpr std::uint8_t kZonesPerPageMask = 0x0F;  // byte 58: the low four bits
+// A legend length byte is taken modulo this, so it never exceeds the
+// longest legend; the field's bytes from that length on are zero.
+constexpr std::uint8_t kLegendLengthModulus = kLegendMaxLength + 1;
 
 constexpr std::uint8_t kMinPageCount = 1;
 constexpr std::uint8_t kMaxPageCount = 3;

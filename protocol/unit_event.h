@@ -14,6 +14,7 @@
 class CUnitDataEvent : public wxCommandEvent {
  public:
   CUnitDataEvent(int id, tesk::Block block);
+  CUnitDataEvent(const CUnitDataEvent& other);  // copies the block
 
   // Hands the block to the handler; the event keeps nothing afterwards.
   tesk::Block TakeBlock();

@@ -12,7 +12,9 @@ TESK_PACKAGES=(
   nlohmann-json3-dev
   iproute2
   xdotool imagemagick x11-utils
-  desktop-file-utils appstream man-db
+  librsvg2-bin libglib2.0-dev
+  dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
+  desktop-file-utils appstream man-db libxml2-utils
 )
 
 tesk_as_root() {

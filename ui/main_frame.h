@@ -14,6 +14,11 @@ class MySplitterWindow;
 class MyListControl;
 class MyDetailControl;
 
+namespace tesk {
+// The tool's copyright notice: the status bar's first text and the About box.
+inline constexpr char kCopyrightNotice[] = "Copyright (c) 2026 Kestrin Electronics Ltd";
+}  // namespace tesk
+
 // Frame command ids; the listener's event ids are in protocol/screening.h.
 enum FrameCommandId {
   ID_EXIT = 1,

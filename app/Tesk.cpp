@@ -1,0 +1,57 @@
+#include "app/Tesk.h"
+
+#include <glib.h>
+#include <wx/dialog.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+
+#include "app/icon.h"
+#include "app/instance_lock.h"
+#include "app/socket_library.h"
+#include "ui/main_frame.h"
+
+wxIMPLEMENT_APP(CTeskApp);
+
+// ----------------------------------------------------------------------------
+// CTeskApp
+// ----------------------------------------------------------------------------
+
+bool CTeskApp::OnInit() {
+  SetVendorName("Kestrin Electronics Ltd");
+  SetAppName("Tesk");
+  // The desktop matches the window to its menu entry and icon by this name:
+  // GTK takes the X11 WM_CLASS instance and the Wayland app id from it. It
+  // must be set before the first window is created.
+  g_set_prgname(TESK_APP_ID);
+
+  m_checker = std::make_unique<wxSingleInstanceChecker>(wxString::Format("Tesk"),
+                                                        tesk::InstanceLockDirectory());
+  if (m_checker->IsAnotherRunning()) {
+    wxLogError("%s", _("Another program instance is already running, aborting."));
+    m_checker.reset();
+    return false;
+  }
+
+  if (!tesk::StartSocketLibrary()) return false;
+
+  if (!wxApp::OnInit()) {
+    // OnExit does not run after a failed start-up.
+    tesk::StopSocketLibrary();
+    return false;
+  }
+
+  CMainFrame* frame = new CMainFrame("Tesk", wxPoint(50, 50), wxSize(800, 600));
+  frame->SetIcons(tesk::AppIcons());
+  frame->Show(true);
+  SetTopWindow(frame);
+
+  wxDialog::EnableLayoutAdaptation(true);
+  return true;
+}
+
+int CTeskApp::OnExit() {
+  // Releases the instance lock.
+  m_checker.reset();
+  tesk::StopSocketLibrary();
+  return 0;
+}

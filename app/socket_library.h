@@ -1,0 +1,18 @@
+// The socket layer's life for the whole run.
+//
+// Windows needs its socket library started before the first socket and
+// stopped after the last; BSD sockets need neither. The application calls
+// both on every platform so that the life cycle stays visible in one place.
+#pragma once
+
+namespace tesk {
+
+// Starts the socket library for the whole run. False when it cannot be
+// started, or when it grants a version other than the one the transport is
+// written for (then it has been stopped again). Always true on BSD sockets.
+bool StartSocketLibrary();
+
+// Stops what StartSocketLibrary() started. Nothing to do on BSD sockets.
+void StopSocketLibrary();
+
+}  // namespace tesk

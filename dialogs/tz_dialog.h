@@ -1,0 +1,92 @@
+// The time zone dialog: the page count, the page hold time and, for every
+// zone shown on the active pages, its location, calendar option and legend.
+// It edits the zone values of one unit record in place, and only on OK.
+#pragma once
+
+#include <wx/dialog.h>
+#include <wx/string.h>
+
+#include <array>
+#include <cstdint>
+
+#include "dialogs/zone_pages.h"
+
+class CClockNode;
+class wxBookCtrlEvent;
+class wxCheckBox;
+class wxComboBox;
+class wxNotebook;
+class wxPanel;
+class wxSpinCtrl;
+class wxStaticText;
+class wxTextCtrl;
+
+// The rows of the three pages share their ids: one handler range serves
+// every page.
+enum TZDialogId {
+  ID_TZ_DIALOG = 16000,
+  ID_TZ_PAGES = 16025,  // the notebook
+  ID_TZ_HOLD_TIME = 16030,
+  ID_TZ_PAGE_COUNT = 16050,
+  ID_TZ_CALENDAR = 16100,  // + row
+  ID_TZ_CALENDAR_LAST = 16130,
+  ID_TZ_ZONE = 16201,       // every row
+  ID_TZ_ROW_LABEL = 16300,  // + row
+  ID_TZ_LEGEND_FIRST = 16400,
+  ID_TZ_LEGEND = 16401,  // every row
+  ID_TZ_LEGEND_LAST = 16430,
+};
+
+class CTZDialog : public wxDialog {
+ public:
+  CTZDialog(wxWindow* parent, const wxString& title);
+
+  // The record to edit; set before the dialog is shown.
+  void SetUnit(CClockNode* unit) { m_unit = unit; }
+  CClockNode* Unit() const { return m_unit; }
+
+  bool TransferDataToWindow() override;
+  bool TransferDataFromWindow() override;
+
+  // The controls, as an operator (or a test playing one) reaches them.
+  wxComboBox* PageCountChoice() const { return m_pageCountChoice; }
+  wxSpinCtrl* HoldTimeSpin() const { return m_holdTime; }
+  wxNotebook* Notebook() const { return m_notebook; }
+  wxPanel* Page(int page) const { return m_pages[page]; }
+  wxStaticText* RowLabel(int page, int row) const { return m_rowLabels[page][row]; }
+  wxCheckBox* Calendar(int page, int row) const { return m_calendars[page][row]; }
+  wxTextCtrl* Legend(int page, int row) const { return m_legendTexts[page][row]; }
+  wxComboBox* ZoneChoice(int page, int row) const { return m_zoneChoices[page][row]; }
+
+ private:
+  template <class T>
+  using Rows = std::array<std::array<T, tesk::kZoneRows>, tesk::kZonePages>;
+
+  void CreateControls();
+  int RowZone(int page, int row) const;  // tesk::kNoZone while there is no record
+  void HideRow(int page, int row);
+  // Shows the rows of the active pages, each legend as its calendar box
+  // says; `wholeRow` also shows and enables the label and the zone choice.
+  void RefreshRows(bool wholeRow);
+
+  void OnPageCount(wxCommandEvent& event);
+  void OnPageChanged(wxBookCtrlEvent& event);
+  void OnCalendar(wxCommandEvent& event);
+  void OnLegendTooLong(wxCommandEvent& event);
+  void OnHoldTime(wxCommandEvent& event);
+
+  CClockNode* m_unit = nullptr;  // not owned
+  std::uint8_t m_pageCount = 1;  // follows the page-count choice
+  wxComboBox* m_pageCountChoice = nullptr;
+  wxSpinCtrl* m_holdTime = nullptr;
+  Rows<wxString> m_legends;  // each legend as shown: an unchanged one keeps its bytes
+  Rows<wxCheckBox*> m_calendars{};
+  Rows<wxStaticText*> m_rowLabels{};
+  Rows<wxTextCtrl*> m_legendTexts{};
+  Rows<wxComboBox*> m_zoneChoices{};
+  wxNotebook* m_notebook = nullptr;
+  std::array<wxPanel*, tesk::kZonePages> m_pages{};
+
+  wxDECLARE_CLASS(CTZDialog);
+  wxDECLARE_EVENT_TABLE();
+};

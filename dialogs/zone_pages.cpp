@@ -1,0 +1,46 @@
+#include "dialogs/zone_pages.h"
+
+#include "dialogs/zone_catalogue.h"
+#include "units/narrow_text.h"
+
+namespace tesk {
+
+int ZoneForRow(std::uint16_t zonesPerPageCode, int page, int row) {
+  const int perPage = zonesPerPageCode + 1;
+  if (page < 0 || page >= kZonePages || row < 0 || row >= kZoneRows || row >= perPage) {
+    return kNoZone;
+  }
+  const int zone = (page + 1) * perPage - 1 - row;
+  return zone < static_cast<int>(ZoneTable::kZones) ? zone : kNoZone;
+}
+
+std::uint8_t PageCountFromChoice(int selection) {
+  // A read-only choice always has an entry; without one, one page is the
+  // only count that every display can show.
+  if (selection < 0) return zones::kMinPageCount;
+  return static_cast<std::uint8_t>(selection % kPageCountModulus + 1);
+}
+
+std::uint8_t LocationFromChoice(int selection) {
+  // C++ keeps the sign: -1 % 101 is -1, which one byte holds as 255.
+  return static_cast<std::uint8_t>(selection % kLocationModulus);
+}
+
+int ChoiceForLocation(std::uint8_t location) {
+  return location < kZoneCatalogueSize ? location : kNoChoice;
+}
+
+wxString LegendText(const ZoneTable& table, int zone) {
+  const auto& legend = table.legend[zone];
+  return DecodeLegend(legend.data(), table.legendLength[zone] % zones::kLegendLengthModulus);
+}
+
+void StoreLegend(ZoneTable& table, int zone, const wxString& text) {
+  const std::size_t length = text.length() % zones::kLegendLengthModulus;
+  auto& legend = table.legend[zone];
+  for (std::size_t i = 0; i < length; ++i) legend[i] = EncodeLegendChar(text[i]);
+  legend[length] = 0;
+  table.legendLength[zone] = static_cast<std::uint8_t>(length);
+}
+
+}  // namespace tesk

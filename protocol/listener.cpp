@@ -1,0 +1,141 @@
+#include "protocol/listener.h"
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <utility>
+
+#include "protocol/screening.h"
+#include "protocol/transport.h"
+#include "protocol/unit_event.h"
+
+namespace {
+
+// Asked for on the listening socket. The default buffer holds about 256
+// small datagrams: a burst of announces after a discovery overruns it while
+// the GUI thread is busy inserting rows. The system may grant less.
+constexpr int kReceiveBufferRequest = 4 * 1024 * 1024;
+
+// Without a wake-up descriptor the loop looks at the stop request this often.
+constexpr int kStopCheckMs = 100;
+
+// Closes the descriptor when the scope ends, whichever way Entry leaves.
+class ScopedFd {
+ public:
+  explicit ScopedFd(int fd) : fd_(fd) {}
+  ~ScopedFd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  ScopedFd(const ScopedFd&) = delete;
+  ScopedFd& operator=(const ScopedFd&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+// ----------------------------------------------------------------------------
+// CDiscoBroadcastThread
+// ----------------------------------------------------------------------------
+
+CDiscoBroadcastThread::CDiscoBroadcastThread(wxEvtHandler* destination, std::uint16_t port)
+    : wxThread(wxTHREAD_JOINABLE),
+      destination_(destination),
+      port_(port),
+      wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+CDiscoBroadcastThread::~CDiscoBroadcastThread() {
+  // A joinable thread must not outlive its object, nor run on after the
+  // members it reads are gone.
+  Stop();
+  if (wakeFd_ >= 0) ::close(wakeFd_);
+}
+
+void CDiscoBroadcastThread::Stop() {
+  stopping_.store(true);
+  if (wakeFd_ >= 0) {
+    const std::uint64_t one = 1;
+    (void)!::write(wakeFd_, &one, sizeof one);
+  }
+
+  // Never created: there is no thread to join.
+  if (GetId() == 0) return;
+
+  // Created but never run, the thread waits for Run() before it would enter
+  // Entry: let it go, so that it sees the stop request and ends at once.
+  if (!IsAlive() && !entered_.load()) Run();
+
+  // Joins exactly once; later calls return at once.
+  Wait();
+}
+
+wxThread::ExitCode CDiscoBroadcastThread::Entry() {
+  entered_.store(true);
+  if (stopping_.load()) return 0;
+
+  ScopedFd socket(::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP));
+  if (socket.get() < 0) return 0;
+
+  const int request = kReceiveBufferRequest;
+  ::setsockopt(socket.get(), SOL_SOCKET, SO_RCVBUF, &request, sizeof request);
+  int granted = 0;
+  socklen_t grantedLength = sizeof granted;
+  if (::getsockopt(socket.get(), SOL_SOCKET, SO_RCVBUF, &granted, &grantedLength) == 0) {
+    grantedReceiveBuffer_.store(granted);
+  }
+
+  // No SO_REUSEADDR: a second copy of the tool on this machine must not
+  // share the unit port and split the replies with the first.
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  local.sin_port = htons(port_);
+  local.sin_addr.s_addr = htonl(INADDR_ANY);
+  if (::bind(socket.get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+    return 0;
+  }
+  listening_.store(true);
+
+  // Only now that the port is bound can no early reply be missed.
+  tesk::SendDiscovery();
+
+  std::array<std::uint8_t, tesk::kReceiveBufferSize> buffer;
+  std::array<pollfd, 2> watched{{{socket.get(), POLLIN, 0}, {wakeFd_, POLLIN, 0}}};
+  const int pollTimeout = wakeFd_ >= 0 ? -1 : kStopCheckMs;
+  while (!stopping_.load()) {
+    watched[0].revents = 0;
+    watched[1].revents = 0;
+    if (::poll(watched.data(), watched.size(), pollTimeout) < 0) {
+      if (errno == EINTR) continue;
+      break;  // the descriptors themselves are broken: nothing more can arrive
+    }
+    if (watched[1].revents != 0) break;
+    if (watched[0].revents == 0) continue;
+
+    sockaddr_in from{};
+    socklen_t fromLength = sizeof from;
+    // Non-blocking: a datagram that poll saw can still be discarded by the
+    // kernel (a bad checksum), and a blocking receive would then hold the
+    // thread out of reach of Stop().
+    const ssize_t received = ::recvfrom(socket.get(), buffer.data(), buffer.size(), MSG_DONTWAIT,
+                                        reinterpret_cast<sockaddr*>(&from), &fromLength);
+    if (received < 0) {
+      if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) continue;
+      std::printf("recvfrom failed with error %d\n", errno);
+      std::fflush(stdout);
+      continue;
+    }
+
+    tesk::Screened screened = tesk::Screen(buffer.data(), static_cast<std::size_t>(received));
+    if (screened.eventId == 0 || !screened.block) continue;
+    wxQueueEvent(destination_, new CUnitDataEvent(screened.eventId, std::move(screened.block)));
+  }
+  return 0;
+}

@@ -1,0 +1,192 @@
+#!/usr/bin/env bash
+# Starts tesk as an operator would:
+#  - the first copy shows its main window "Tesk" at (50, 50), 800 x 600, with
+#    its icon, and holds the instance lock;
+#  - a second copy logs "Another program instance is already running,
+#    aborting." (the toolkit shows it in a box of its own, which is read and
+#    closed here) and ends without a main window, leaving the first alone;
+#  - once the first has exited through its menu, a new copy starts.
+#
+# usage: single_instance_test.sh TESK LOCK_PLACE
+#   LOCK_PLACE  runtime  XDG_RUNTIME_DIR names a usable directory: the lock is there
+#               unset    no XDG_RUNTIME_DIR: the lock is in HOME
+#               unusable XDG_RUNTIME_DIR names no directory: the lock is in HOME
+#
+# Every copy binds the unit port and broadcasts a discovery request, so the
+# whole test runs in a network namespace of its own with only loopback up:
+# nothing leaves the machine, and the namespace goes when the test ends. It
+# types into the windows, so it brings its own X server too: no window of
+# another test can take the focus.
+set -euo pipefail
+
+tesk=$(realpath "$1")
+place=$2
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+case "${TESK_TEST_STAGE:-}" in
+  "")
+    export TESK_TEST_STAGE=namespace
+    if [ "$(id -u)" -eq 0 ]; then
+      exec unshare --net -- "$BASH" "${BASH_SOURCE[0]}" "$@"
+    else
+      exec unshare --map-root-user --net -- "$BASH" "${BASH_SOURCE[0]}" "$@"
+    fi
+    ;;
+  namespace)
+    ip link set lo up
+    # The server picks a free display and writes its number to fd 3.
+    display_file=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
+    xvfb=$!
+    trap 'kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null; rm -f "$display_file"' EXIT
+    for _ in $(seq 200); do
+      [ -s "$display_file" ] && break
+      sleep 0.05
+    done
+    number=$(head -n 1 "$display_file")
+    [ -n "$number" ] || { echo "FAIL [$place]: the X server did not start"; exit 1; }
+    export DISPLAY=":$number"
+    # The box is read through the accessibility bus, which needs a session bus.
+    rc=0
+    TESK_TEST_STAGE=session dbus-run-session -- "$BASH" "${BASH_SOURCE[0]}" "$@" \
+      2> >(grep -v -e '^dbus-daemon' >&2) | grep -v '^SpiRegistry daemon is running' || rc=$?
+    exit "$rc"
+    ;;
+  session) ;;
+  *) echo "FAIL: unknown stage $TESK_TEST_STAGE"; exit 1 ;;
+esac
+
+readonly refusal="Another program instance is already running, aborting."
+readonly deadline=30  # seconds for anything to appear; a sanitizer build starts slowly
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  local pid
+  for pid in "${pids[@]}"; do
+    if kill -0 "$pid" 2>/dev/null; then
+      kill -TERM "$pid" 2>/dev/null || true
+    fi
+  done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL [$place]: $*"
+  local f
+  for f in "$work"/*.log; do
+    [ -s "$f" ] && { echo "--- $(basename "$f")"; tail -n 40 "$f"; }
+  done
+  exit 1
+}
+
+# wait_for SECONDS COMMAND...: runs COMMAND until it succeeds.
+wait_for() {
+  local limit=$(( $(date +%s) + $1 ))
+  shift
+  until "$@"; do
+    [ "$(date +%s)" -lt "$limit" ] || return 1
+    sleep 0.05
+  done
+}
+
+# The visible top-level windows of PID whose title is exactly TITLE.
+windows_of() { xdotool search --all --onlyvisible --pid "$1" --name "^$2\$" 2>/dev/null || true; }
+has_window() { [ -n "$(windows_of "$1" "$2")" ]; }
+ended() { ! kill -0 "$1" 2>/dev/null; }
+
+# The environment of every copy: its own HOME, and XDG_RUNTIME_DIR per LOCK_PLACE.
+home="$work/home"
+runtime="$work/runtime"
+mkdir -p "$home" "$runtime"
+chmod 700 "$runtime"
+tesk_env=(env -u XDG_RUNTIME_DIR HOME="$home")
+case "$place" in
+  runtime) tesk_env+=(XDG_RUNTIME_DIR="$runtime"); lock="$runtime/Tesk"; other="$home/Tesk" ;;
+  unset) lock="$home/Tesk"; other="$runtime/Tesk" ;;
+  unusable)
+    # Below a plain file: nothing, the toolkit included, can create it on the way.
+    touch "$work/plain-file"
+    tesk_env+=(XDG_RUNTIME_DIR="$work/plain-file/runtime"); lock="$home/Tesk"; other="$runtime/Tesk" ;;
+  *) fail "unknown lock place" ;;
+esac
+# The session's own runtime directory, for the buses; not the one under test.
+export XDG_RUNTIME_DIR="$work/session"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+export HOME="$home"
+
+# start NAME: starts a copy, its PID in $started.
+start() {
+  (cd "$work" && exec "${tesk_env[@]}" "$tesk" >"$work/$1.log" 2>&1) &
+  started=$!
+  pids+=("$started")
+}
+
+# exit_by_menu PID WINDOW: Scan > Exit, as an operator picks it.
+exit_by_menu() {
+  timeout 10 xdotool windowfocus --sync "$2" || fail "cannot focus the main window of $1"
+  xdotool key alt+s
+  sleep 0.2
+  xdotool key x
+  wait_for "$deadline" ended "$1" || fail "copy $1 did not exit through Scan > Exit"
+  local rc=0
+  wait "$1" || rc=$?
+  [ "$rc" -eq 0 ] || fail "copy $1 exited with $rc after Scan > Exit"
+}
+
+# The lock file holds the PID as text, NUL-terminated.
+lock_holder() { [ -f "$lock" ] && tr -d '\0' <"$lock"; }
+
+# --- The first copy --------------------------------------------------------
+start first
+first=$started
+wait_for "$deadline" has_window "$first" Tesk || fail "the first copy showed no window \"Tesk\""
+main=$(windows_of "$first" Tesk)
+[ "$(wc -w <<<"$main")" -eq 1 ] || fail "the first copy shows more than one window \"Tesk\": $main"
+
+geometry=$(xwininfo -id "$main")
+for want in "Absolute upper-left X:  50" "Absolute upper-left Y:  50" "Width: 800" "Height: 600"; do
+  grep -qF "$want" <<<"$geometry" || fail "main window is not at $want:"$'\n'"$geometry"
+done
+icons=$(xprop -id "$main" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | sort -u | tr '\n' ' ')
+[ "$icons" = "Icon (16 x 16) Icon (32 x 32) " ] || fail "window icons are [$icons]"
+
+[ "$(lock_holder)" = "$first" ] || fail "no lock of the first copy at $lock"
+[ ! -e "$other" ] || fail "a lock appeared at $other"
+
+# --- A second copy while the first runs ------------------------------------
+start second
+second=$started
+wait_for "$deadline" has_window "$second" "Tesk Error" ||
+  fail "the second copy showed no box \"Tesk Error\""
+box=$(windows_of "$second" "Tesk Error")
+text=$(/usr/bin/python3 "$here/read_alert.py" "$second" "$deadline") ||
+  fail "could not read the box of the second copy"
+[ "$text" = "$refusal" ] || fail "the box says [$text], not [$refusal]"
+! has_window "$second" Tesk || fail "the second copy opened a main window"
+
+timeout 10 xdotool windowfocus --sync "$box" || fail "cannot focus the box $box"
+xdotool key Return
+wait_for "$deadline" ended "$second" || fail "the second copy did not end after its box was closed"
+rc=0
+wait "$second" || rc=$?
+# The toolkit ends a program whose start-up was refused with -1.
+[ "$rc" -eq 255 ] || fail "the second copy exited with $rc"
+
+! ended "$first" || fail "the first copy ended with the second"
+has_window "$first" Tesk || fail "the first copy lost its window"
+[ "$(lock_holder)" = "$first" ] || fail "the lock no longer names the first copy"
+
+# --- After the first has exited, a new copy starts --------------------------
+exit_by_menu "$first" "$main"
+[ ! -e "$lock" ] || fail "the lock outlived the first copy's exit"
+
+start third
+third=$started
+wait_for "$deadline" has_window "$third" Tesk || fail "a new copy did not start after the first exited"
+[ "$(lock_holder)" = "$third" ] || fail "no lock of the new copy at $lock"
+exit_by_menu "$third" "$(windows_of "$third" Tesk)"
+
+echo "PASS [$place]: main window, refusal of a second copy, restart after exit"

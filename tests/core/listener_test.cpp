@@ -1,0 +1,427 @@
+// The listener on real loopback sockets. Every test captures the send
+// primitive, so the discovery request the listener sends on start reaches no
+// network; the listener itself binds a free ephemeral port, never the unit
+// port.
+#include "protocol/listener.h"
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <wx/init.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "protocol/messages.h"
+#include "protocol/screening.h"
+#include "protocol/transport.h"
+#include "protocol/unit_event.h"
+#include "tests/support/unit_blocks.h"
+
+namespace {
+
+using tesk::test::Bytes;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kDeadline = std::chrono::seconds(5);
+
+class WxEnvironment : public testing::Environment {
+ public:
+  void SetUp() override { ASSERT_TRUE(wxInitialize()); }
+  void TearDown() override { wxUninitialize(); }
+};
+[[maybe_unused]] testing::Environment* const kWx =
+    testing::AddGlobalTestEnvironment(new WxEnvironment);
+
+// ---------------------------------------------------------------------------
+// Sockets of the test's own
+
+class Socket {
+ public:
+  Socket() : fd_(::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP)) {}
+  ~Socket() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Socket(const Socket&) = delete;
+  Socket& operator=(const Socket&) = delete;
+  int fd() const { return fd_; }
+
+  bool Bind(std::uint32_t hostOrderAddress, std::uint16_t port) {
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_port = htons(port);
+    local.sin_addr.s_addr = htonl(hostOrderAddress);
+    return ::bind(fd_, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0;
+  }
+  std::uint16_t LocalPort() const {
+    sockaddr_in local{};
+    socklen_t length = sizeof local;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&local), &length);
+    return ntohs(local.sin_port);
+  }
+  int ReceiveBuffer() const {
+    int size = 0;
+    socklen_t length = sizeof size;
+    ::getsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &size, &length);
+    return size;
+  }
+  void SendTo(std::uint16_t port, const Bytes& bytes) const {
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const ssize_t sent = ::sendto(fd_, bytes.data(), bytes.size(), 0,
+                                  reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    ASSERT_EQ(sent, static_cast<ssize_t>(bytes.size())) << std::strerror(errno);
+  }
+
+ private:
+  int fd_;
+};
+
+// A port that was free a moment ago, on every local address.
+std::uint16_t FreePort() {
+  Socket probe;
+  EXPECT_TRUE(probe.Bind(INADDR_ANY, 0));
+  return probe.LocalPort();
+}
+
+// Whether some socket holds the port on the wildcard address.
+bool PortTaken(std::uint16_t port) {
+  Socket probe;
+  return !probe.Bind(INADDR_ANY, port);
+}
+
+// ---------------------------------------------------------------------------
+// The captured send primitive
+
+struct CapturedSend {
+  tesk::Datagram datagram;
+  Bytes bytes;
+  bool listenerBound;  // whether the listener's port was taken when it was sent
+};
+
+std::mutex g_sendsMutex;
+std::vector<CapturedSend> g_sends;
+std::atomic<std::uint16_t> g_listenerPort{0};
+
+bool CaptureSend(const tesk::Datagram& datagram) {
+  CapturedSend send{datagram, {}, PortTaken(g_listenerPort.load())};
+  if (datagram.data) send.bytes.assign(datagram.data, datagram.data + datagram.length);
+  send.datagram.data = nullptr;
+  std::lock_guard<std::mutex> lock(g_sendsMutex);
+  g_sends.push_back(std::move(send));
+  return true;
+}
+
+std::vector<CapturedSend> CapturedSends() {
+  std::lock_guard<std::mutex> lock(g_sendsMutex);
+  return g_sends;
+}
+
+// ---------------------------------------------------------------------------
+// The destination: counts what the listener queues, records what it handles
+
+struct Received {
+  int id;
+  Bytes bytes;
+};
+
+class Destination : public wxEvtHandler {
+ public:
+  void QueueEvent(wxEvent* event) override {
+    wxEvtHandler::QueueEvent(event);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ++queued_;
+    }
+    queuedChanged_.notify_all();
+  }
+
+  bool WaitForQueued(std::size_t count) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return queuedChanged_.wait_for(lock, kDeadline, [&] { return queued_ >= count; });
+  }
+
+  std::size_t Queued() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return queued_;
+  }
+
+  const std::vector<Received>& Handled() const { return handled_; }
+
+  // Events queued and not yet handled.
+  bool HasQueuedEvents() const { return m_pendingEvents && !m_pendingEvents->IsEmpty(); }
+
+  // Handles everything queued so far, on the calling thread.
+  void HandleQueued() {
+    // One event per call, as the toolkit's idle processing does it.
+    while (HasQueuedEvents()) ProcessPendingEvents();
+  }
+
+ private:
+  void OnUnitData(wxCommandEvent& event) {
+    const tesk::Block block = TakeUnitData(event);
+    handled_.push_back({event.GetId(), Bytes(block.data(), block.data() + block.size())});
+  }
+
+  std::mutex mutex_;
+  std::condition_variable queuedChanged_;
+  std::size_t queued_ = 0;
+  std::vector<Received> handled_;
+
+  wxDECLARE_EVENT_TABLE();
+};
+
+wxBEGIN_EVENT_TABLE(Destination, wxEvtHandler)
+  EVT_MENU_RANGE(tesk::ID_UNIT_ANNOUNCE, tesk::ID_ZONE_TABLE_LONG, Destination::OnUnitData)
+wxEND_EVENT_TABLE()
+
+// Runs `action` and fails the test run outright when it does not return in
+// time: a listener that cannot be stopped would otherwise hang the suite.
+void FinishesWithin(std::chrono::milliseconds limit, const std::string& what,
+                    const std::function<void()>& action) {
+  auto done = std::async(std::launch::async, action);
+  if (done.wait_for(limit) != std::future_status::ready) {
+    ADD_FAILURE() << what << " did not return within " << limit.count() << " ms";
+    std::fflush(nullptr);
+    std::_Exit(1);
+  }
+  done.get();
+}
+
+template <class Condition>
+bool WaitUntil(Condition condition) {
+  const auto deadline = Clock::now() + kDeadline;
+  while (!condition()) {
+    if (Clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// A datagram of `length` bytes with `type` in bytes 0-1 and every other byte
+// non-zero and distinct per `seed`, so that a copy from the wrong place or a
+// stale buffer shows.
+Bytes Datagram(std::uint16_t type, std::size_t length, std::uint8_t seed) {
+  Bytes bytes(length);
+  for (std::size_t i = 0; i < length; ++i) {
+    bytes[i] = static_cast<std::uint8_t>(1 + (seed + i * 7) % 255);
+  }
+  if (length >= 2) tesk::WriteU16(bytes.data(), type);
+  return bytes;
+}
+
+Bytes DiscoveryRequest() {
+  const auto request = tesk::BuildDiscoverRequest();
+  return Bytes(request.begin(), request.end());
+}
+
+Bytes Widened(Bytes bytes, std::size_t size) {
+  bytes.resize(size, 0);
+  return bytes;
+}
+
+class ListenerTest : public testing::Test {
+ protected:
+  ListenerTest() : capture_(&CaptureSend) {
+    std::lock_guard<std::mutex> lock(g_sendsMutex);
+    g_sends.clear();
+  }
+
+  // Starts a listener on a free port and waits until it listens.
+  void StartListening() {
+    port_ = FreePort();
+    g_listenerPort = port_;
+    listener_ = std::make_unique<CDiscoBroadcastThread>(&destination_, port_);
+    ASSERT_EQ(listener_->Create(), wxTHREAD_NO_ERROR);
+    ASSERT_EQ(listener_->Run(), wxTHREAD_NO_ERROR);
+    ASSERT_TRUE(WaitUntil([&] { return listener_->IsListening(); }));
+  }
+
+  void Stop() {
+    FinishesWithin(std::chrono::milliseconds(2000), "Stop()", [&] { listener_->Stop(); });
+  }
+
+  tesk::ScopedSendPrimitive capture_;
+  Destination destination_;
+  std::uint16_t port_ = 0;
+  std::unique_ptr<CDiscoBroadcastThread> listener_;
+  Socket sender_;
+};
+
+// ---------------------------------------------------------------------------
+
+TEST_F(ListenerTest, RaisesOneEventPerAcceptedDatagramInOrder) {
+  struct Case {
+    const char* name;
+    Bytes sent;
+    int eventId;  // 0: nothing may be raised
+    Bytes block;  // what the event must carry
+  };
+  const Bytes announce84 = Datagram(tesk::MSG_ANNOUNCE, 84, 1);
+  const Bytes announce76 = Datagram(tesk::MSG_ANNOUNCE, 76, 2);
+  const Bytes status = Datagram(tesk::MSG_STATUS, 392, 3);
+  const Bytes zones = Datagram(tesk::MSG_ZONE_TABLE, 604, 4);
+  const Bytes zonesLong = Datagram(tesk::MSG_ZONE_TABLE_LONG, 1052, 5);
+  const Bytes lastStatus = Datagram(tesk::MSG_STATUS, 392, 6);
+  const std::vector<Case> cases = {
+      {"announce, long form", announce84, tesk::ID_UNIT_ANNOUNCE, announce84},
+      // Fills the receive buffer well past 84 bytes just before a short
+      // announce: the widened block must not pick up what is left there.
+      {"1400 bytes of type 1", Datagram(tesk::MSG_ANNOUNCE, 1400, 7), 0, {}},
+      {"announce, short form", announce76, tesk::ID_UNIT_ANNOUNCE, Widened(announce76, 84)},
+      {"empty datagram", {}, 0, {}},
+      {"15 bytes", Datagram(tesk::MSG_ANNOUNCE, 15, 8), 0, {}},
+      {"1053 bytes of type 68", Datagram(tesk::MSG_ZONE_TABLE_LONG, 1053, 9), 0, {}},
+      {"2000 bytes, cut by the buffer", Datagram(tesk::MSG_ZONE_TABLE_LONG, 2000, 10), 0, {}},
+      {"announce of 75", Datagram(tesk::MSG_ANNOUNCE, 75, 11), 0, {}},
+      {"announce of 77", Datagram(tesk::MSG_ANNOUNCE, 77, 12), 0, {}},
+      {"announce of 80", Datagram(tesk::MSG_ANNOUNCE, 80, 13), 0, {}},
+      {"announce of 83", Datagram(tesk::MSG_ANNOUNCE, 83, 14), 0, {}},
+      {"announce of 85", Datagram(tesk::MSG_ANNOUNCE, 85, 15), 0, {}},
+      {"discovery request", DiscoveryRequest(), 0, {}},
+      {"status", status, tesk::ID_UNIT_STATUS, status},
+      {"status of 391", Datagram(tesk::MSG_STATUS, 391, 16), 0, {}},
+      {"status of 393", Datagram(tesk::MSG_STATUS, 393, 17), 0, {}},
+      {"type 50 + 256 at 392",
+       Datagram(static_cast<std::uint16_t>(tesk::MSG_STATUS + 0x100), 392, 18),
+       0,
+       {}},
+      {"zone table", zones, tesk::ID_ZONE_TABLE, zones},
+      {"zone table of 603", Datagram(tesk::MSG_ZONE_TABLE, 603, 19), 0, {}},
+      {"zone table of 605", Datagram(tesk::MSG_ZONE_TABLE, 605, 20), 0, {}},
+      {"type 66 at 1052", Datagram(tesk::MSG_ZONE_TABLE, 1052, 21), 0, {}},
+      {"long zone table", zonesLong, tesk::ID_ZONE_TABLE_LONG, zonesLong},
+      {"long zone table of 1051", Datagram(tesk::MSG_ZONE_TABLE_LONG, 1051, 22), 0, {}},
+      {"status request, a type the units never send",
+       Datagram(tesk::MSG_GET_STATUS, 16, 23),
+       0,
+       {}},
+      {"last status", lastStatus, tesk::ID_UNIT_STATUS, lastStatus},
+  };
+  StartListening();
+  std::vector<const Case*> accepted;
+  for (const Case& c : cases) {
+    sender_.SendTo(port_, c.sent);
+    if (c.eventId != 0) accepted.push_back(&c);
+  }
+
+  ASSERT_TRUE(destination_.WaitForQueued(accepted.size()))
+      << "only " << destination_.Queued() << " of " << accepted.size() << " events arrived";
+  Stop();
+  destination_.HandleQueued();
+
+  const auto& handled = destination_.Handled();
+  ASSERT_EQ(handled.size(), accepted.size()) << "a dropped datagram raised an event";
+  for (std::size_t i = 0; i < accepted.size(); ++i) {
+    SCOPED_TRACE(accepted[i]->name);
+    EXPECT_EQ(handled[i].id, accepted[i]->eventId);
+    EXPECT_EQ(handled[i].bytes, accepted[i]->block);
+  }
+}
+
+TEST_F(ListenerTest, SendsOneDiscoveryOnceBoundAndEnlargesItsReceiveBuffer) {
+  StartListening();
+  const auto sends = CapturedSends();
+  ASSERT_EQ(sends.size(), 1u);
+  const CapturedSend& discovery = sends[0];
+  EXPECT_TRUE(discovery.listenerBound) << "the discovery went out before the port was bound";
+  EXPECT_EQ(discovery.datagram.address, tesk::kAddressBroadcast);
+  EXPECT_EQ(discovery.datagram.port, tesk::kUnitPort);
+  EXPECT_TRUE(discovery.datagram.broadcast);
+  EXPECT_EQ(discovery.bytes, DiscoveryRequest());
+
+  Socket fresh;
+  EXPECT_GT(listener_->GrantedReceiveBuffer(), fresh.ReceiveBuffer());
+  Stop();
+}
+
+TEST_F(ListenerTest, StopEndsABlockedListenerPromptlyAndFreesThePort) {
+  StartListening();
+  ASSERT_TRUE(PortTaken(port_));
+
+  const auto started = Clock::now();
+  Stop();
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
+  EXPECT_LT(took.count(), 500) << "Stop() took " << took.count() << " ms";
+  EXPECT_FALSE(listener_->IsAlive());
+  EXPECT_FALSE(PortTaken(port_)) << "the listening socket outlived the thread";
+
+  // A second stop, and the destructor's, find nothing left to do.
+  Stop();
+  FinishesWithin(std::chrono::milliseconds(2000), "the destructor", [&] { listener_.reset(); });
+}
+
+TEST_F(ListenerTest, PortAlreadyTakenEndsTheThreadQuietly) {
+  Socket holder;
+  port_ = FreePort();
+  g_listenerPort = port_;
+  ASSERT_TRUE(holder.Bind(INADDR_ANY, port_));
+
+  listener_ = std::make_unique<CDiscoBroadcastThread>(&destination_, port_);
+  ASSERT_EQ(listener_->Create(), wxTHREAD_NO_ERROR);
+  ASSERT_EQ(listener_->Run(), wxTHREAD_NO_ERROR);
+  ASSERT_TRUE(WaitUntil([&] { return !listener_->IsAlive(); })) << "Entry did not return";
+
+  EXPECT_FALSE(listener_->IsListening());
+  EXPECT_TRUE(CapturedSends().empty()) << "a discovery was sent without a bound port";
+  Stop();
+  FinishesWithin(std::chrono::milliseconds(2000), "the destructor", [&] { listener_.reset(); });
+  destination_.HandleQueued();
+  EXPECT_TRUE(destination_.Handled().empty());
+}
+
+TEST_F(ListenerTest, StopIsHarmlessOnAThreadThatNeverRan) {
+  struct Case {
+    const char* name;
+    bool create;  // wxThread::Create() called, Run() not
+  };
+  for (const Case& c : {Case{"never created", false}, Case{"created, never run", true}}) {
+    SCOPED_TRACE(c.name);
+    port_ = FreePort();
+    g_listenerPort = port_;
+    auto listener = std::make_unique<CDiscoBroadcastThread>(&destination_, port_);
+    if (c.create) {
+      ASSERT_EQ(listener->Create(), wxTHREAD_NO_ERROR);
+    }
+    FinishesWithin(std::chrono::milliseconds(2000), std::string("Stop(), ") + c.name,
+                   [&] { listener->Stop(); });
+    EXPECT_FALSE(listener->IsListening());
+    FinishesWithin(std::chrono::milliseconds(2000), std::string("the destructor, ") + c.name,
+                   [&] { listener.reset(); });
+  }
+  EXPECT_TRUE(CapturedSends().empty());
+}
+
+// Run under LeakSanitizer: the blocks of events that are never handled must
+// go with the destination's pending-event queue.
+TEST_F(ListenerTest, EventsStillQueuedWhenTheDestinationDiesFreeTheirBlocks) {
+  auto destination = std::make_unique<Destination>();
+  port_ = FreePort();
+  g_listenerPort = port_;
+  listener_ = std::make_unique<CDiscoBroadcastThread>(destination.get(), port_);
+  ASSERT_EQ(listener_->Create(), wxTHREAD_NO_ERROR);
+  ASSERT_EQ(listener_->Run(), wxTHREAD_NO_ERROR);
+  ASSERT_TRUE(WaitUntil([&] { return listener_->IsListening(); }));
+
+  sender_.SendTo(port_, Datagram(tesk::MSG_ANNOUNCE, 76, 1));
+  sender_.SendTo(port_, Datagram(tesk::MSG_STATUS, 392, 2));
+  sender_.SendTo(port_, Datagram(tesk::MSG_ZONE_TABLE_LONG, 1052, 3));
+  ASSERT_TRUE(destination->WaitForQueued(3));
+  Stop();
+
+  ASSERT_TRUE(destination->HasQueuedEvents());
+  destination.reset();
+}
+
+}  // namespace

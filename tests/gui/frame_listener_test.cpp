@@ -1,0 +1,140 @@
+// The frame with its real listener on the unit port: announces sent over
+// loopback fill the list, and the frame's destruction stops the listener
+// promptly, also when the port was taken and the listener never ran.
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+
+#include "protocol/listener.h"
+#include "tests/gui/frame_fixture.h"
+
+namespace tesk::test {
+namespace {
+
+// A UDP socket of the test's own, closed when it goes.
+class TestSocket {
+ public:
+  TestSocket() : fd_(::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP)) {}
+  ~TestSocket() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  TestSocket(const TestSocket&) = delete;
+  TestSocket& operator=(const TestSocket&) = delete;
+
+  bool BindUnitPort() {
+    sockaddr_in any{};
+    any.sin_family = AF_INET;
+    any.sin_port = htons(kUnitPort);
+    any.sin_addr.s_addr = htonl(INADDR_ANY);
+    return fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&any), sizeof any) == 0;
+  }
+
+  // To the unit port on loopback only.
+  bool SendToLoopback(const Bytes& bytes) {
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(kUnitPort);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return ::sendto(fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to),
+                    sizeof to) == static_cast<ssize_t>(bytes.size());
+  }
+
+  // Whether a datagram is waiting, without taking it.
+  bool HasDatagram() {
+    std::uint8_t byte;
+    return ::recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT) >= 0;
+  }
+
+ private:
+  int fd_;
+};
+
+class ListenerFrameTest : public testing::Test {
+ protected:
+  void TearDown() override { delete frame_; }
+
+  void StartFrame() {
+    frame_ = new CMainFrame("Tesk", wxPoint(50, 50), wxSize(800, 600), true);
+    frame_->Show();
+    ASSERT_NE(frame_->Listener(), nullptr);
+  }
+
+  // Destroys the frame and returns how long its destruction took.
+  std::chrono::milliseconds DestroyFrame() {
+    const auto start = std::chrono::steady_clock::now();
+    delete frame_;
+    frame_ = nullptr;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 start);
+  }
+
+  CapturedSends sends_;  // the discovery and status requests go nowhere
+  CMainFrame* frame_ = nullptr;
+};
+
+TEST_F(ListenerFrameTest, LoopbackAnnouncesFillTheListAndTheFrameStopsPromptly) {
+  StartFrame();
+  ASSERT_TRUE(RunUntil([&] { return frame_->Listener()->IsListening(); }));
+  // Bound first, then the first discovery request.
+  ASSERT_TRUE(RunUntil([&] { return !sends_.All().empty(); }));
+  auto sent = sends_.Take();
+  ASSERT_EQ(sent.size(), 1u);
+  Bytes discover(76, 0);
+  discover[0] = 0x03;
+  ExpectDatagram(sent[0], Ip(255, 255, 255, 255), true, discover, "first discovery");
+
+  TestSocket unit;
+  AnnounceFields beta = UnitNamed("beta", 2);
+  AnnounceFields alpha = UnitNamed("alpha", 1);
+  alpha.shortForm = true;
+  ASSERT_TRUE(unit.SendToLoopback(AnnounceBytes(beta)));
+  ASSERT_TRUE(unit.SendToLoopback(AnnounceBytes(alpha)));
+  ASSERT_TRUE(RunUntil([&] { return frame_->UnitList()->GetItemCount() == 2; }));
+  EXPECT_EQ(frame_->UnitList()->GetItemText(0, 0), "alpha");
+  EXPECT_EQ(frame_->UnitList()->GetItemText(1, 0), "beta");
+  EXPECT_EQ(frame_->GetStatusBar()->GetStatusText(0), "Device Count 2\t");
+
+  // The first unit was queried; its reply completes the detail pane.
+  sent = sends_.Take();
+  ASSERT_EQ(sent.size(), 1u);
+  ExpectDatagram(sent[0], beta.address, true, ShortCommand(49, beta.unitId), "status request");
+  StatusFields status;
+  status.syncSource = 2;
+  ASSERT_TRUE(unit.SendToLoopback(StatusBytes(status)));
+  ASSERT_TRUE(
+      RunUntil([&] { return frame_->DetailPane()->GetValue().Contains("Sync Mode: \tGPS\n"); }));
+
+  // Datagrams still in flight or queued when the frame goes are no harm.
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_TRUE(unit.SendToLoopback(AnnounceBytes(UnitNamed("late", 50))));
+  }
+  EXPECT_LT(DestroyFrame().count(), 1000);
+}
+
+TEST_F(ListenerFrameTest, WithThePortTakenTheToolRunsListsNothingAndEndsCleanly) {
+  TestSocket other;
+  if (!other.BindUnitPort()) GTEST_SKIP() << "the unit port is in use outside this test";
+  StartFrame();
+  // The listener ends by itself when it cannot bind.
+  ASSERT_TRUE(RunUntil([&] { return !frame_->Listener()->IsAlive(); }));
+  EXPECT_FALSE(frame_->Listener()->IsListening());
+
+  // An announce on the port reaches the other program, never the list.
+  TestSocket unit;
+  ASSERT_TRUE(unit.SendToLoopback(AnnounceBytes(AnnounceFields{})));
+  ASSERT_TRUE(RunUntil([&] { return other.HasDatagram(); }));
+  wxTheApp->ProcessPendingEvents();
+  EXPECT_EQ(frame_->UnitList()->GetItemCount(), 0);
+  EXPECT_EQ(frame_->GetStatusBar()->GetStatusText(0), kCopyrightNotice);
+
+  // The frame still works: Scan still sends its request.
+  sends_.Clear();
+  ASSERT_TRUE(frame_->ProcessCommand(ID_SCAN));
+  EXPECT_EQ(sends_.All().size(), 1u);
+  EXPECT_LT(DestroyFrame().count(), 1000);
+}
+
+}  // namespace
+}  // namespace tesk::test

@@ -1,0 +1,204 @@
+// The NTP servers dialog on its own: layout, the enable boxes, both
+// transfers, and the validation of enabled server fields.
+#include "dialogs/ntp_dialog.h"
+
+#include <wx/checkbox.h>
+#include <wx/frame.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <memory>
+#include <string>
+
+#include "tests/gui/gui_test.h"
+#include "tests/gui/settings_checks.h"
+
+namespace tesk::test {
+namespace {
+
+class NtpDialogTest : public testing::Test {
+ protected:
+  NtpDialogTest() : parent_(new wxFrame(nullptr, wxID_ANY, "parent")) {
+    dialog_ = std::make_unique<CNTPSDialog>(parent_, wxID_ANY, "Tesk: NTP Servers");
+    Set({1, 0, 0, 0}, {Ip(10, 1, 0, 1), 0, 0, 0});
+  }
+  ~NtpDialogTest() override {
+    dialog_.reset();
+    parent_->Destroy();
+  }
+
+  void Set(const std::array<std::int32_t, 4>& flags, const std::array<std::uint32_t, 4>& servers) {
+    for (std::size_t k = 0; k < 4; ++k) {
+      dialog_->SetEnabled(k, flags[k]);
+      dialog_->SetServer(k, servers[k]);
+    }
+  }
+  wxTextCtrl* Field(int k) const {
+    return wxDynamicCast(dialog_->FindWindow(14001 + 2 * k), wxTextCtrl);
+  }
+  wxCheckBox* Box(int k) const {
+    return wxDynamicCast(dialog_->FindWindow(14002 + 2 * k), wxCheckBox);
+  }
+  // "1" per checked box, "1" per enabled field.
+  std::string Boxes() const {
+    std::string s;
+    for (int k = 0; k < 4; ++k) s += Box(k)->GetValue() ? '1' : '0';
+    return s;
+  }
+  std::string FieldsEnabled() const {
+    std::string s;
+    for (int k = 0; k < 4; ++k) s += Field(k)->IsEnabled() ? '1' : '0';
+    return s;
+  }
+
+  wxFrame* parent_;
+  std::unique_ptr<CNTPSDialog> dialog_;
+};
+
+TEST_F(NtpDialogTest, FixedIdentityAndControls) {
+  EXPECT_EQ(dialog_->GetId(), 14000);
+  EXPECT_EQ(dialog_->GetName(), "dialog");
+  EXPECT_EQ(dialog_->GetTitle(), "Tesk: NTP Servers");
+  EXPECT_EQ(dialog_->GetWindowStyleFlag() & (wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX |
+                                             wxRESIZE_BORDER | wxMAXIMIZE_BOX | wxMINIMIZE_BOX),
+            wxCAPTION | wxSYSTEM_MENU);
+  EXPECT_TRUE(dialog_->HasExtraStyle(wxWS_EX_BLOCK_EVENTS));
+  EXPECT_STREQ(dialog_->GetClassInfo()->GetClassName(), L"CNTPSDialog");
+  EXPECT_FALSE(dialog_->GetClassInfo()->IsDynamic());
+
+  const wxSize sample = dialog_->GetTextExtent("000000000000000");
+  for (int k = 0; k < 4; ++k) {
+    SCOPED_TRACE("server " + std::to_string(k + 1));
+    ASSERT_NE(Field(k), nullptr);
+    ASSERT_NE(Box(k), nullptr);
+    EXPECT_EQ(Field(k)->GetParent(), dialog_.get());
+    EXPECT_EQ(Box(k)->GetParent(), dialog_.get());
+    EXPECT_EQ(Field(k)->GetValue(), "0.0.0.0");  // as created
+    EXPECT_EQ(Field(k)->GetName(), "text");
+    EXPECT_EQ(Box(k)->GetLabel(), "Enable");
+    EXPECT_EQ(Box(k)->GetName(), "check");
+    EXPECT_FALSE(Box(k)->GetValue());
+    EXPECT_EQ(Field(k)->GetToolTip(), nullptr);
+    EXPECT_EQ(Field(k)->GetMinSize(), wxSize(sample.x + 10, sample.y + 10));
+    // Each box created before its field, in server order.
+    EXPECT_EQ(Box(k)->GetNextSibling(), Field(k));
+  }
+}
+
+struct OpenCase {
+  const char* label;
+  std::array<std::int32_t, 4> flags;
+  const char* boxes;
+};
+
+TEST_F(NtpDialogTest, OpensWithTheCallersServers) {
+  const OpenCase cases[] = {
+      {"server 1 only", {1, 0, 0, 0}, "1000"},
+      {"any non-zero flag is on", {5, 0, -1, 255}, "1011"},
+      {"all off", {0, 0, 0, 0}, "0000"},
+  };
+  for (const OpenCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    Set(c.flags, {Ip(10, 1, 0, 1), 0, Ip(192, 168, 1, 5), Ip(255, 255, 255, 255)});
+    ASSERT_TRUE(dialog_->TransferDataToWindow());
+    EXPECT_EQ(Boxes(), c.boxes);
+    EXPECT_EQ(FieldsEnabled(), c.boxes);
+    EXPECT_EQ(Field(0)->GetValue(), "10.1.0.1");
+    EXPECT_EQ(Field(1)->GetValue(), "0.0.0.0");
+    EXPECT_EQ(Field(2)->GetValue(), "192.168.1.5");
+    EXPECT_EQ(Field(3)->GetValue(), "255.255.255.255");
+  }
+}
+
+TEST_F(NtpDialogTest, ClickingABoxSwitchesItsFieldAtOnce) {
+  dialog_->InitDialog();
+  struct Step {
+    int box;
+    const char* fields;
+  };
+  const Step steps[] = {{0, "0000"}, {2, "0010"}, {3, "0011"}, {0, "1011"}, {2, "1001"}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE("click box " + std::to_string(s.box + 1));
+    Click(Box(s.box));
+    EXPECT_EQ(FieldsEnabled(), s.fields);
+    EXPECT_EQ(Field(0)->GetValue(), "10.1.0.1");  // never cleared
+  }
+}
+
+TEST_F(NtpDialogTest, OkParsesAllFourAndReadsFlagsAsZeroOrOne) {
+  Set({5, 0, 1, 0}, {Ip(10, 1, 0, 1), 0, Ip(10, 0, 0, 9), 0});
+  const int result = OperateDialog(dialog_.get(), [&] {
+    Click(Box(2));                       // server 3 off, its text kept
+    TypeInto(Field(1), "1.2.3");         // disabled: not validated, parses to 0
+    Field(3)->ChangeValue("300.1.2.3");  // disabled: parsed as it stands
+    TypeInto(Field(0), "172.16.0.1");
+  });
+  ASSERT_EQ(result, wxID_OK);
+  const std::int32_t flags[] = {1, 0, 0, 0};
+  const std::uint32_t servers[] = {Ip(172, 16, 0, 1), 0, Ip(10, 0, 0, 9), Ip(44, 1, 2, 3)};
+  for (std::size_t k = 0; k < 4; ++k) {
+    SCOPED_TRACE("server " + std::to_string(k + 1));
+    EXPECT_EQ(dialog_->GetEnabled(k), flags[k]);
+    EXPECT_EQ(dialog_->GetServer(k), servers[k]);
+  }
+  EXPECT_EQ(FieldsEnabled(), "1000");
+}
+
+struct RefusalCase {
+  int server;
+  const char* text;
+};
+
+TEST_F(NtpDialogTest, OkRefusesMalformedEnabledServers) {
+  const RefusalCase cases[] = {
+      {0, "300.1.2.3"}, {0, "10.0.0"}, {0, ""}, {2, "1.2.3.4.5"}, {3, "10.x.0.1"},
+  };
+  for (const RefusalCase& c : cases) {
+    const std::string name = "NTP Server " + std::to_string(c.server + 1);
+    SCOPED_TRACE(name + " \"" + c.text + "\"");
+    Set({1, 0, 0, 0}, {Ip(10, 1, 0, 1), 0, 0, 0});
+    int result = wxID_NONE;
+    wxTEST_DIALOG(result = OperateDialog(dialog_.get(),
+                                         [&] {
+                                           if (!Box(c.server)->GetValue()) Click(Box(c.server));
+                                           Field(c.server)->ChangeValue(c.text);
+                                         }),
+                  ExpectValidationConflict(name, c.text));
+    EXPECT_EQ(result, wxID_NONE);
+    EXPECT_EQ(dialog_->GetServer(0), Ip(10, 1, 0, 1));  // nothing transferred
+    EXPECT_EQ(dialog_->GetEnabled(0), 1);
+  }
+}
+
+TEST_F(NtpDialogTest, TypedLettersNeverReachAServerField) {
+  dialog_->InitDialog();
+  wxValidator::SuppressBellOnError();
+  for (int k = 0; k < 4; ++k) {
+    SCOPED_TRACE("server " + std::to_string(k + 1));
+    EXPECT_FALSE(KeyPasses(Field(k), 'a'));
+    EXPECT_FALSE(KeyPasses(Field(k), ','));
+    EXPECT_TRUE(KeyPasses(Field(k), '9'));
+    EXPECT_TRUE(KeyPasses(Field(k), '.'));
+  }
+  wxValidator::SuppressBellOnError(false);
+}
+
+TEST_F(NtpDialogTest, CancelLeavesEveryMemberAsSet) {
+  Set({1, 0, 7, 0}, {Ip(10, 1, 0, 1), Ip(10, 1, 0, 2), Ip(10, 1, 0, 3), Ip(10, 1, 0, 4)});
+  const int result = CancelDialog(dialog_.get(), [&] {
+    Click(Box(0));
+    Click(Box(1));
+    TypeInto(Field(2), "9.9.9.9");
+  });
+  EXPECT_EQ(result, wxID_CANCEL);
+  const std::int32_t flags[] = {1, 0, 7, 0};
+  for (std::size_t k = 0; k < 4; ++k) {
+    SCOPED_TRACE("server " + std::to_string(k + 1));
+    EXPECT_EQ(dialog_->GetEnabled(k), flags[k]);
+    EXPECT_EQ(dialog_->GetServer(k), Ip(10, 1, 0, static_cast<int>(k) + 1));
+  }
+}
+
+}  // namespace
+}  // namespace tesk::test

@@ -1,0 +1,302 @@
+// The time zone dialog as the zone table reply opens it in the frame: which
+// zone each row edits, which rows and pages are live, and what OK stores.
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/notebook.h>
+#include <wx/spinctrl.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "tests/gui/zone_fixture.h"
+
+namespace tesk::test {
+namespace {
+
+using TZDialogTest = ZoneTest;
+
+const char kPageError[] = "Error: Page selection Not valid.\nAdd more pages before selecting.";
+const char kTooLong[] = "Error: You can enter a Maximum of 10 Characters.";
+
+struct Row {
+  int page;
+  int row;
+};
+
+bool RowShown(CTZDialog* d, Row r) {
+  return d->RowLabel(r.page, r.row)->IsShown() && d->Calendar(r.page, r.row)->IsShown() &&
+         d->ZoneChoice(r.page, r.row)->IsShown();
+}
+
+bool RowHidden(CTZDialog* d, Row r) {
+  return !d->RowLabel(r.page, r.row)->IsShown() && !d->Calendar(r.page, r.row)->IsShown() &&
+         !d->Legend(r.page, r.row)->IsShown() && !d->ZoneChoice(r.page, r.row)->IsShown();
+}
+
+bool RowLive(CTZDialog* d, Row r) {
+  return RowShown(d, r) && d->RowLabel(r.page, r.row)->IsEnabled() &&
+         d->Calendar(r.page, r.row)->IsEnabled() && d->ZoneChoice(r.page, r.row)->IsEnabled();
+}
+
+TEST_F(TZDialogTest, TenZonesPerPageListEachPagesZonesFromTheHighestDown) {
+  const AnnounceFields unit = ListDisplay(0x0254);
+  const ZoneTableFields reply = NumberedZones(true, 9, 3);
+  struct Case {
+    Row row;
+    int zone;
+  };
+  const Case shown[] = {{{0, 0}, 9},  {{0, 9}, 0},  {{1, 0}, 19},
+                        {{1, 9}, 10}, {{2, 0}, 29}, {{2, 9}, 20}};
+  wxTEST_DIALOG(DeliverTable(ZoneTableBytes(reply)), ExpectDialog<CTZDialog>([&](CTZDialog* d) {
+                  return OperateDialog(d, [&] {
+                    for (const Case& c : shown) {
+                      SCOPED_TRACE(testing::Message()
+                                   << "page " << c.row.page + 1 << ", row " << c.row.row + 1);
+                      EXPECT_TRUE(RowLive(d, c.row));
+                      EXPECT_EQ(d->RowLabel(c.row.page, c.row.row)->GetLabel(),
+                                wxString::Format("%d", c.row.row + 1));
+                      EXPECT_EQ(d->ZoneChoice(c.row.page, c.row.row)->GetSelection(),
+                                reply.zones[c.zone].location);
+                      EXPECT_EQ(d->Legend(c.row.page, c.row.row)->GetValue(),
+                                wxString::Format("L%d", c.zone));
+                    }
+                    Choose(d->ZoneChoice(0, 0), 50);
+                    Choose(d->ZoneChoice(0, 9), 51);
+                    Choose(d->ZoneChoice(2, 0), 52);
+                    TypeInto(d->Legend(0, 0), "Nine");
+                  });
+                }));
+  ZoneTableFields wire = reply;
+  wire.zones[9].location = 50;
+  wire.zones[9].legendLength = 4;
+  wire.zones[9].legend = Legend("Nine");
+  wire.zones[0].location = 51;
+  wire.zones[29].location = 52;
+  const auto sent = sends_.Take();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(FirstDifference(sent[0].bytes, ExpectedSet(wire, unit.unitId)), "");
+}
+
+// Every row that shows a zone gets location 77, so the set tells exactly
+// which zones the rows reached.
+void EditEveryShownRow(CTZDialog* d) {
+  for (int p = 0; p < kZonePages; ++p) {
+    for (int r = 0; r < kZoneRows; ++r) {
+      if (d->ZoneChoice(p, r)->IsShown()) Choose(d->ZoneChoice(p, r), 77);
+    }
+  }
+}
+
+TEST_F(TZDialogTest, RowsBeyondTheZonesPerPageAreHiddenAndLaterZonesKept) {
+  struct Case {
+    const char* name;
+    std::uint8_t code;
+    std::vector<int> shownRows[kZonePages];  // rows shown on each page
+    std::vector<int> editedZones;
+  };
+  const Case cases[] = {
+      {"five per page",
+       4,
+       {{0, 1, 2, 3, 4}, {0, 1, 2, 3, 4}, {0, 1, 2, 3, 4}},
+       {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}},
+      // More zones per page than rows: rows that would reach zone 30 or
+      // beyond show nothing, the rest keep their mapping.
+      {"sixteen per page",
+       15,
+       {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {2, 3, 4, 5, 6, 7, 8, 9}, {}},
+       {6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 22, 23, 24, 25, 26, 27, 28, 29}},
+      {"eleven per page",
+       10,
+       {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {3, 4, 5, 6, 7, 8, 9}},
+       {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 12, 13, 14, 15,
+        16, 17, 18, 19, 20, 21, 23, 24, 25, 26, 27, 28, 29}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const AnnounceFields unit = ListDisplay(0x0254);
+    const ZoneTableFields reply = NumberedZones(true, c.code, 3);
+    wxTEST_DIALOG(DeliverTable(ZoneTableBytes(reply)), ExpectDialog<CTZDialog>([&](CTZDialog* d) {
+                    return OperateDialog(d, [&] {
+                      for (int p = 0; p < kZonePages; ++p) {
+                        const auto& rows = c.shownRows[p];
+                        for (int r = 0; r < kZoneRows; ++r) {
+                          const bool shown = std::find(rows.begin(), rows.end(), r) != rows.end();
+                          EXPECT_TRUE(shown ? RowLive(d, {p, r}) : RowHidden(d, {p, r}))
+                              << "page " << p + 1 << ", row " << r + 1;
+                        }
+                      }
+                      EditEveryShownRow(d);
+                    });
+                  }));
+    ZoneTableFields wire = reply;
+    for (int z : c.editedZones) wire.zones[z].location = 77;
+    const auto sent = sends_.Take();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(FirstDifference(sent[0].bytes, ExpectedSet(wire, unit.unitId)), "");
+  }
+}
+
+TEST_F(TZDialogTest, PageCountEnablesTheHoldTimeAndTheRowsOfItsPages) {
+  const AnnounceFields unit = ListDisplay(0x0254);
+  const ZoneTableFields reply = NumberedZones(true, 9, 1);
+  wxTEST_DIALOG(DeliverTable(ZoneTableBytes(reply)), ExpectDialog<CTZDialog>([&](CTZDialog* d) {
+                  return OperateDialog(d, [&] {
+                    EXPECT_EQ(d->PageCountChoice()->GetSelection(), 0);
+                    EXPECT_EQ(d->HoldTimeSpin()->GetValue(), 12);
+                    EXPECT_FALSE(d->HoldTimeSpin()->IsEnabled());
+                    EXPECT_TRUE(RowLive(d, {0, 0}));
+                    EXPECT_FALSE(d->ZoneChoice(1, 0)->IsEnabled());
+
+                    Choose(d->PageCountChoice(), 1);
+                    EXPECT_TRUE(d->HoldTimeSpin()->IsEnabled());
+                    EXPECT_TRUE(RowLive(d, {1, 0}));
+                    EXPECT_TRUE(RowLive(d, {1, 9}));
+                    EXPECT_FALSE(d->ZoneChoice(2, 0)->IsEnabled());
+                    d->HoldTimeSpin()->SetValue(20);
+
+                    Choose(d->PageCountChoice(), 0);
+                    EXPECT_FALSE(d->HoldTimeSpin()->IsEnabled());
+                    Choose(d->PageCountChoice(), 2);
+                    EXPECT_TRUE(d->HoldTimeSpin()->IsEnabled());
+                    EXPECT_TRUE(RowLive(d, {2, 0}));
+                  });
+                }));
+  ZoneTableFields wire = reply;
+  wire.pageCountByte = 3;
+  wire.holdTimeByte = 20;
+  const auto sent = sends_.Take();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(FirstDifference(sent[0].bytes, ExpectedSet(wire, unit.unitId)), "");
+}
+
+TEST_F(TZDialogTest, PagesBeyondTheCountCannotBeSelected) {
+  ListDisplay(0x0254);
+  std::vector<int> selections;
+  wxTEST_DIALOG(DeliverTable(ZoneTableBytes(NumberedZones(true, 9, 1))),
+                ExpectDialog<CTZDialog>([&](CTZDialog* d) {
+                  return OperateDialog(d, [&] {
+                    wxNotebook* pages = d->Notebook();
+                    pages->SetSelection(1);  // refused, box 1
+                    selections.push_back(pages->GetSelection());
+                    pages->SetSelection(2);  // refused, box 2
+                    selections.push_back(pages->GetSelection());
+                    Choose(d->PageCountChoice(), 1);
+                    pages->SetSelection(1);  // allowed
+                    selections.push_back(pages->GetSelection());
+                    pages->SetSelection(2);  // refused, box 3
+                    selections.push_back(pages->GetSelection());
+                  });
+                }),
+                ExpectErrorBox(kPageError), ExpectErrorBox(kPageError), ExpectErrorBox(kPageError));
+  EXPECT_EQ(selections, (std::vector<int>{0, 0, 1, 0}));
+}
+
+TEST_F(TZDialogTest, FewerPagesLeaveTheLaterPageOnDisplayButItsEditsUnstored) {
+  const AnnounceFields unit = ListDisplay(0x0254);
+  const ZoneTableFields reply = NumberedZones(true, 9, 3);
+  int selection = -1;
+  wxTEST_DIALOG(DeliverTable(ZoneTableBytes(reply)), ExpectDialog<CTZDialog>([&](CTZDialog* d) {
+                  return OperateDialog(d, [&] {
+                    d->Notebook()->SetSelection(2);
+                    Choose(d->PageCountChoice(), 0);
+                    selection = d->Notebook()->GetSelection();
+                    EXPECT_TRUE(RowLive(d, {2, 0}));  // still editable
+                    Choose(d->ZoneChoice(2, 0), 5);
+                    TypeInto(d->Legend(2, 0), "Lost");
+                    Choose(d->ZoneChoice(0, 0), 6);
+                  });
+                }));
+  EXPECT_EQ(selection, 2);
+  ZoneTableFields wire = reply;
+  wire.pageCountByte = 1;
+  wire.zones[9].location = 6;
+  const auto sent = sends_.Take();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(FirstDifference(sent[0].bytes, ExpectedSet(wire, unit.unitId)), "");
+}
+
+TEST_F(TZDialogTest, CalendarHidesTheLegendAndKeepsTheOtherFlagBits) {
+  const AnnounceFields unit = ListDisplay(0x0254);
+  ZoneTableFields reply = NumberedZones(true, 9, 1);
+  reply.zones[9].flags = 0x02;  // row 1
+  reply.zones[8].flags = 0x03;  // row 2
+  reply.zones[8].legendLength = 4;
+  reply.zones[8].legend = Legend("Date");
+  wxTEST_DIALOG(DeliverTable(ZoneTableBytes(reply)), ExpectDialog<CTZDialog>([&](CTZDialog* d) {
+                  return OperateDialog(d, [&] {
+                    wxTextCtrl* legend = d->Legend(0, 0);
+                    EXPECT_FALSE(d->Calendar(0, 0)->GetValue());
+                    EXPECT_TRUE(legend->IsShown() && legend->IsEnabled());
+                    Click(d->Calendar(0, 0));
+                    EXPECT_FALSE(legend->IsShown() || legend->IsEnabled());
+                    Click(d->Calendar(0, 0));
+                    EXPECT_TRUE(legend->IsShown() && legend->IsEnabled());
+                    EXPECT_EQ(legend->GetValue(), "L9");
+                    Click(d->Calendar(0, 0));
+
+                    // A zone loaded with its calendar on starts with the legend hidden.
+                    EXPECT_TRUE(d->Calendar(0, 1)->GetValue());
+                    EXPECT_FALSE(d->Legend(0, 1)->IsShown());
+                    Click(d->Calendar(0, 1));
+                    EXPECT_TRUE(d->Legend(0, 1)->IsShown());
+                  });
+                }));
+  ZoneTableFields wire = reply;
+  wire.zones[9].flags = 0x03;
+  wire.zones[8].flags = 0x02;
+  const auto sent = sends_.Take();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(FirstDifference(sent[0].bytes, ExpectedSet(wire, unit.unitId)), "");
+}
+
+TEST_F(TZDialogTest, AnEleventhLegendCharacterIsRefusedWithItsBox) {
+  const AnnounceFields unit = ListDisplay(0x0254);
+  const ZoneTableFields reply = NumberedZones(true, 9, 1);
+  wxString kept;
+  wxTEST_DIALOG(DeliverTable(ZoneTableBytes(reply)), ExpectDialog<CTZDialog>([&](CTZDialog* d) {
+                  return OperateDialog(d, [&] {
+                    wxTextCtrl* legend = d->Legend(0, 0);
+                    TypeInto(legend, "ABCDEFGHIJ");
+                    legend->SetInsertionPointEnd();
+                    legend->WriteText("K");
+                    kept = legend->GetValue();
+                  });
+                }),
+                ExpectErrorBox(kTooLong));
+  EXPECT_EQ(kept, "ABCDEFGHIJ");
+  ZoneTableFields wire = reply;
+  wire.zones[9].legendLength = 10;
+  wire.zones[9].legend = Legend("ABCDEFGHIJ");
+  const auto sent = sends_.Take();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(FirstDifference(sent[0].bytes, ExpectedSet(wire, unit.unitId)), "");
+}
+
+TEST_F(TZDialogTest, LocationBeyondTheCatalogueShowsEmptyAndStores255OnALivePage) {
+  const AnnounceFields unit = ListDisplay(0x0254);
+  ZoneTableFields reply = NumberedZones(true, 9, 1);
+  reply.zones[9].location = 100;   // page 1, row 1
+  reply.zones[8].location = 255;   // page 1, row 2
+  reply.zones[19].location = 120;  // page 2: not read
+  reply.zones[7].location = 99;    // the last entry still shows
+  wxTEST_DIALOG(DeliverTable(ZoneTableBytes(reply)), ExpectDialog<CTZDialog>([&](CTZDialog* d) {
+                  return OperateDialog(d, [&] {
+                    for (const Row r : {Row{0, 0}, Row{0, 1}, Row{1, 0}}) {
+                      EXPECT_EQ(d->ZoneChoice(r.page, r.row)->GetSelection(), wxNOT_FOUND)
+                          << "page " << r.page + 1 << ", row " << r.row + 1;
+                      EXPECT_EQ(d->ZoneChoice(r.page, r.row)->GetValue(), "");
+                    }
+                    EXPECT_EQ(d->ZoneChoice(0, 2)->GetValue(), "99 - Blank Display");
+                  });
+                }));
+  ZoneTableFields wire = reply;
+  wire.zones[9].location = 255;
+  const auto sent = sends_.Take();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(FirstDifference(sent[0].bytes, ExpectedSet(wire, unit.unitId)), "");
+}
+
+}  // namespace
+}  // namespace tesk::test

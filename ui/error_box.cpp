@@ -1,0 +1,7 @@
+#include "ui/error_box.h"
+
+#include <wx/msgdlg.h>
+
+void ShowErrorBox(wxWindow* parent, const wxString& message) {
+  wxMessageBox(message, "Tesk Error", wxOK | wxICON_ERROR, parent);
+}

@@ -1,0 +1,45 @@
+// The three windows of the main frame's client area: the splitter, the unit
+// list on its left and the detail pane on its right.
+#pragma once
+
+#include <wx/listctrl.h>
+#include <wx/splitter.h>
+#include <wx/textctrl.h>
+
+class wxFrame;
+
+// Splits the frame's client area side by side. Its own handling of sash
+// moves only passes them on, so the toolkit's behaviour applies unchanged.
+class MySplitterWindow : public wxSplitterWindow {
+ public:
+  explicit MySplitterWindow(wxFrame* parent);
+
+ private:
+  void OnSashPosition(wxSplitterEvent& event);
+
+  wxDECLARE_EVENT_TABLE();
+};
+
+// One row per unit record: host name, then the MAC text that keys the
+// record. The list handles none of its item events; they travel up to the
+// frame.
+class MyListControl : public wxListCtrl {
+ public:
+  enum Column { kHostNameColumn = 0, kMacColumn = 1 };
+
+  explicit MyListControl(wxWindow* parent);
+
+  // Inserts a row with `text` in the first column at its place in ascending
+  // order of that column, ignoring case, after any rows equal to it. Returns
+  // the row actually used. The sort style is kept for the platforms whose
+  // native list honours it; the toolkit's own list does not, so the control
+  // places every row itself.
+  long InsertSorted(const wxString& text);
+};
+
+// The selected unit's details: read-only, multi-line, no vertical scroll
+// bar, on the face colour of buttons and dialogs.
+class MyDetailControl : public wxTextCtrl {
+ public:
+  explicit MyDetailControl(wxWindow* parent);
+};
