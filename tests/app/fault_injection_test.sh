@@ -20,6 +20,7 @@
 # Every run has a network namespace of its own with only loopback up, an X
 # server of its own and its own HOME and XDG_RUNTIME_DIR.
 set -euo pipefail
+if [ -n "${TESK_TEST_TRACE:-}" ]; then exec 9>>"$TESK_TEST_TRACE"; BASH_XTRACEFD=9; set -x; fi
 
 tesk=$(realpath "$1")
 case_name=$2
@@ -141,9 +142,10 @@ start() {
   pids+=("$started")
 }
 
+# main_window PID: waits for the main window; its id in $main.
 main_window() {
   wait_for "$deadline" has_window "$1" Tesk || fail "no main window \"Tesk\""
-  windows_of "$1" Tesk | head -n 1
+  main=$(windows_of "$1" Tesk | head -n 1)
 }
 
 # choose PID WINDOW KEY: Scan > KEY, as an operator picks it.
@@ -201,7 +203,7 @@ case "$case_name" in
     start_port_holder
     start
     tool=$started
-    main=$(main_window "$tool")
+    main_window "$tool"
     ! grep -q 'type 3' "$work/heard" || fail "the listener sent a discovery without its port"
     choose "$tool" "$main" s
     wait_for "$deadline" grep -q '^type 3 length 76$' "$work/heard" ||
@@ -215,7 +217,7 @@ case "$case_name" in
     ip route show table all | grep -q '255.255.255.255' && fail "the namespace routes broadcasts"
     start
     tool=$started
-    main=$(main_window "$tool")
+    main_window "$tool"
     choose "$tool" "$main" s
     choose "$tool" "$main" s
     has_window "$tool" "Tesk Error" && fail "a failed broadcast raised a box"
@@ -237,7 +239,7 @@ case "$case_name" in
     before=$(stat -c '%F %a %s' "$lock")
     start
     tool=$started
-    main=$(main_window "$tool")
+    main_window "$tool"
     wait_for "$deadline" has_window "$tool" "Tesk Error" || fail "no message about the lock"
     text=$(/usr/bin/python3 "$here/read_alert.py" "$tool" "$deadline") ||
       fail "could not read the message box"
