@@ -19,7 +19,11 @@ targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(datagrams address narrow_text)
 
 dir="$TESK_ROOT/build/fuzz"
-tesk_build "$dir" -DCMAKE_CXX_COMPILER=clang++ -DTESK_FUZZ=ON -DTESK_TESTS=OFF -DTESK_WERROR=ON
+if [ ! -f "$dir/CMakeCache.txt" ]; then
+  cmake -S "$TESK_ROOT" -B "$dir" -DCMAKE_CXX_COMPILER=clang++ -DTESK_FUZZ=ON -DTESK_TESTS=OFF \
+    -DTESK_WERROR=ON
+fi
+cmake --build "$dir" -j "$(nproc)" --target fuzz
 
 # Longest input per target: a run of datagrams, a typed address, a field.
 declare -A max_len=([datagrams]=4096 [address]=256 [narrow_text]=128)

@@ -21,12 +21,15 @@ run_suite() {
 tesk_build "$TESK_ROOT/build/test" -DTESK_WERROR=ON
 tesk_build "$TESK_ROOT/build/sanitize" -DTESK_WERROR=ON -DTESK_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 tesk_build "$TESK_ROOT/build/tsan" -DTESK_WERROR=ON -DTESK_TSAN=ON -DCMAKE_BUILD_TYPE=Debug
-tesk_build "$TESK_ROOT/build/fuzz" -DCMAKE_CXX_COMPILER=clang++ -DTESK_FUZZ=ON -DTESK_TESTS=OFF \
-  -DTESK_WERROR=ON
 
 # A short run of every fuzz target from its kept corpus, in parallel, so
 # that a decoder that crashes on an input already known shows at once.
 echo "== Short fuzz runs"
+if [ ! -f "$TESK_ROOT/build/fuzz/CMakeCache.txt" ]; then
+  cmake -S "$TESK_ROOT" -B "$TESK_ROOT/build/fuzz" -DCMAKE_CXX_COMPILER=clang++ -DTESK_FUZZ=ON \
+    -DTESK_TESTS=OFF -DTESK_WERROR=ON
+fi
+cmake --build "$TESK_ROOT/build/fuzz" -j "$jobs" --target fuzz
 (cd "$TESK_ROOT/build/fuzz" && ctest -L fuzz --output-on-failure -j 3)
 
 # The listener's hand-over to the GUI thread, under ThreadSanitizer: every
