@@ -33,10 +33,10 @@ cmake --build "$TESK_ROOT/build/fuzz" -j "$jobs" --target fuzz
 (cd "$TESK_ROOT/build/fuzz" && ctest -L fuzz --output-on-failure -j 3)
 
 # The listener's hand-over to the GUI thread, under ThreadSanitizer: every
-# in-process test (the process-level app_ tests start the tool itself).
+# in-process test (the app_ and packaging_ tests start the tool as a program).
 echo "== Tests, ThreadSanitizer build"
 TSAN_OPTIONS=suppressions=$TESK_ROOT/tests/tsan.supp:second_deadlock_stack=1 \
-  run_suite "$TESK_ROOT/build/tsan" -E '^app_'
+  run_suite "$TESK_ROOT/build/tsan" -E '^(app_|packaging_)'
 
 echo "== Tests, sanitizer build"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
