@@ -105,8 +105,11 @@ sockaddr_in To(std::uint32_t address) {
 
 Bytes AnnounceOf(std::uint32_t serial) {
   AnnounceFields f;
-  f.mac = {0x02, 0x00, static_cast<std::uint8_t>(serial >> 24),
-           static_cast<std::uint8_t>(serial >> 16), static_cast<std::uint8_t>(serial >> 8),
+  f.mac = {0x02,
+           0x00,
+           static_cast<std::uint8_t>(serial >> 24),
+           static_cast<std::uint8_t>(serial >> 16),
+           static_cast<std::uint8_t>(serial >> 8),
            static_cast<std::uint8_t>(serial)};
   f.hostName = "flood-" + std::to_string(serial);
   f.address = g_options.unitAddress;
@@ -121,8 +124,11 @@ std::vector<Bytes> Junk(std::size_t count) {
     std::uint16_t type;
     std::size_t length;
   };
-  const Shape accepted[] = {{MSG_ANNOUNCE, 76},  {MSG_ANNOUNCE, 84},         {MSG_STATUS, 392},
-                            {MSG_ZONE_TABLE, 604}, {MSG_ZONE_TABLE_LONG, 1052}};
+  const Shape accepted[] = {{MSG_ANNOUNCE, 76},
+                            {MSG_ANNOUNCE, 84},
+                            {MSG_STATUS, 392},
+                            {MSG_ZONE_TABLE, 604},
+                            {MSG_ZONE_TABLE_LONG, 1052}};
   auto acceptedShape = [&](std::uint16_t type, std::size_t length) {
     for (const Shape& s : accepted) {
       if (s.type == type && s.length == length) return true;
@@ -142,8 +148,8 @@ std::vector<Bytes> Junk(std::size_t count) {
   std::mt19937 random(7);
   while (junk.size() < count) {
     const std::size_t length = random() % 1601;
-    const std::uint16_t type = random() % 2 ? catalogue[random() % 14]
-                                            : static_cast<std::uint16_t>(random());
+    const std::uint16_t type =
+        random() % 2 ? catalogue[random() % 14] : static_cast<std::uint16_t>(random());
     if (acceptedShape(type, length)) continue;
     Bytes b(length);
     for (auto& byte : b) byte = static_cast<std::uint8_t>(random());
@@ -187,8 +193,8 @@ void Flood(FloodResult* result) {
       announce = AnnounceOf(serial);
       d = &announce;
     }
-    const ssize_t n = ::sendto(fd, d->data(), d->size(), 0,
-                               reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    const ssize_t n =
+        ::sendto(fd, d->data(), d->size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
     if (n < 0) {
       ++result->failed;
     } else {
@@ -241,10 +247,17 @@ void PlayUnit(UnitResult* result) {
   ::close(fd);
 }
 
+}  // namespace
+
 class FloodBenchApp : public wxApp {
  public:
   bool OnInit() override;
   int OnExit() override;
+  // The program's exit code is the verdict, not the event loop's.
+  int OnRun() override {
+    const int rc = wxApp::OnRun();
+    return rc != 0 ? rc : g_exitCode;
+  }
 
  private:
   void OnTick(wxTimerEvent& event);
@@ -283,7 +296,8 @@ bool FloodBenchApp::OnInit() {
     } else if (a == "--announce-every" && more) {
       g_options.announceEvery = std::max<std::size_t>(2, std::stoul(argv[++i].utf8_string()));
     } else {
-      std::fprintf(stderr, "usage: floodbench --units-netns PATH [--seconds S] [--announce-every N]\n");
+      std::fprintf(stderr,
+                   "usage: floodbench --units-netns PATH [--seconds S] [--announce-every N]\n");
       return false;
     }
   }
@@ -381,15 +395,15 @@ void FloodBenchApp::Finish(bool ok) {
   const bool allListed = listed == flood_.announced.size();
   const bool answered = statusRoundTripMs_ >= 0 && statusDuringFlood_;
   if (flood_.seconds > 0) {
-    std::printf("flood: %.1f s, %llu datagrams (%.0f per second, %.1f MB/s), %llu refused by "
-                "the sender's system\n",
-                flood_.seconds, static_cast<unsigned long long>(flood_.sent),
-                flood_.sent / flood_.seconds, flood_.bytes / flood_.seconds / 1e6,
-                static_cast<unsigned long long>(flood_.failed));
+    std::printf(
+        "flood: %.1f s, %llu datagrams (%.0f per second, %.1f MB/s), %llu refused by "
+        "the sender's system\n",
+        flood_.seconds, static_cast<unsigned long long>(flood_.sent), flood_.sent / flood_.seconds,
+        flood_.bytes / flood_.seconds / 1e6, static_cast<unsigned long long>(flood_.failed));
     std::printf("receive buffer granted: %d bytes; dropped by the system: %ld\n",
                 frame_->Listener()->GrantedReceiveBuffer(), drops);
-    std::printf("valid announces during the flood: %zu sent, %zu listed\n",
-                flood_.announced.size(), listed);
+    std::printf("valid announces during the flood: %zu sent, %zu listed\n", flood_.announced.size(),
+                listed);
     std::printf("status request during the flood: %s (%.1f ms to the detail pane)\n",
                 answered ? "answered and shown" : "NOT answered in time", statusRoundTripMs_);
     std::printf("longest stall of the event loop during the flood: %.1f ms\n", longestStallMs_);
@@ -402,11 +416,4 @@ void FloodBenchApp::Finish(bool ok) {
   frame_->Close(true);
 }
 
-}  // namespace
-
-wxIMPLEMENT_APP_NO_MAIN(FloodBenchApp);
-
-int main(int argc, char** argv) {
-  const int rc = wxEntry(argc, argv);
-  return rc != 0 ? rc : g_exitCode;
-}
+wxIMPLEMENT_APP(FloodBenchApp);
