@@ -4,18 +4,21 @@
 // The input is a run of datagrams, each a 16-bit little-endian length and
 // that many bytes (the last one takes whatever is left), so that one input
 // can announce a unit, report its status and send it zone tables in turn.
-// Every datagram goes through Screen(); every block it accepts goes where the
-// GUI thread would put it, and every text the record makes is folded into
-// the sink, as the list, the detail pane and the dialogs would read them.
+// Every datagram goes through Screen(); every block it accepts travels in the
+// listener's event, and goes where the GUI thread would put it, and every text the record makes is
+// folded into the sink, as the list, the detail pane and the dialogs would read them.
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "protocol/announce.h"
 #include "protocol/messages.h"
 #include "protocol/screening.h"
+#include "protocol/unit_event.h"
 #include "tests/fuzz/fuzz_check.h"
+#include "ui/detail_text.h"
 #include "units/clock_node.h"
 #include "units/format.h"
 #include "units/narrow_text.h"
@@ -85,6 +88,8 @@ void FoldRecord(const CClockNode& node) {
   Fold(node.Address());
   const UnitId id = node.UnitId();
   Fold(id.data(), id.size());
+  Fold(UnitInfoText(node));
+  Fold(SyncInfoText(node));
   for (const NtpServerTexts& s : node.NtpServers()) {
     Fold(s.enabled);
     Fold(s.enabledText);
@@ -256,17 +261,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::uint8_t> bytes(datagram, datagram + length);
     Screened s = Screen(bytes.data(), bytes.size());
     CheckScreened(bytes.data(), bytes.size(), s);
+    if (s.eventId == 0) continue;
+
+    // The hand-over: the block travels in the event; a copy of the event
+    // (as posting makes) carries a copy of its own.
+    CUnitDataEvent posted(s.eventId, std::move(s.block));
+    FUZZ_CHECK(posted.GetId() == s.eventId && posted.GetEventType() == wxEVT_MENU);
+    std::unique_ptr<wxEvent> copy(posted.Clone());
+    Block taken = TakeUnitData(static_cast<wxCommandEvent&>(*copy));
+    FUZZ_CHECK(taken.size() == posted.PeekBlock().size());
+    FUZZ_CHECK(std::memcmp(taken.data(), posted.PeekBlock().data(), taken.size()) == 0);
+    FUZZ_CHECK(!TakeUnitData(static_cast<wxCommandEvent&>(*copy)));  // taken once only
     switch (s.eventId) {
       case ID_UNIT_ANNOUNCE:
         if (units.size() >= kMaxRecords) ClearUnits(units);
-        OnAnnounce(units, std::move(s.block));
+        OnAnnounce(units, std::move(taken));
         break;
       case ID_UNIT_STATUS:
-        OnStatus(units, std::move(s.block));
+        OnStatus(units, std::move(taken));
         break;
       case ID_ZONE_TABLE:
       case ID_ZONE_TABLE_LONG:
-        OnZoneTable(units, std::move(s.block));
+        OnZoneTable(units, std::move(taken));
         break;
       default:
         break;
