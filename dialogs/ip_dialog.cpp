@@ -9,6 +9,7 @@
 #include "dialogs/address.h"
 #include "dialogs/address_validator.h"
 #include "dialogs/field_size.h"
+#include "dialogs/settings_dialog.h"
 #include "units/format.h"
 
 namespace {
@@ -20,9 +21,6 @@ constexpr int kModeStatic = 0;
 
 // A host name field as wide as the longest name a unit keeps.
 const wxString kHostNameSample = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345";
-
-// The fixed gap between the rows of the dialog.
-void AddSpacer(wxSizer* sizer) { sizer->Add(5, 5, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 5); }
 
 }  // namespace
 
@@ -43,16 +41,9 @@ CIPDialog::CIPDialog(wxWindow* parent, wxWindowID WXUNUSED(id), const wxString& 
 }
 
 bool CIPDialog::Build(wxWindow* parent, const wxString& caption) {
-  // Command events from the fields stay inside the dialog.
-  SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
-  if (!wxDialog::Create(parent, ID_IP_DIALOG, caption, wxDefaultPosition, wxDefaultSize,
-                        wxCAPTION | wxSYSTEM_MENU)) {
-    return false;
-  }
+  if (!tesk::CreateSettingsDialog(this, parent, ID_IP_DIALOG, caption)) return false;
   CreateControls();
-  GetSizer()->Fit(this);
-  GetSizer()->SetSizeHints(this);
-  Centre(wxBOTH);
+  tesk::FitSettingsDialog(this);
   return true;
 }
 
@@ -65,7 +56,7 @@ void CIPDialog::CreateControls() {
   inner->Add(
       new wxStaticText(this, wxID_STATIC, "Please select Network configuration \nfor clock unit."),
       0, wxALL, 5);
-  AddSpacer(inner);
+  tesk::AddDialogSpacer(inner);
 
   auto* hostBox = new wxStaticBoxSizer(new wxStaticBox(this, wxID_ANY, "Host Name"), wxVERTICAL);
   inner->Add(hostBox, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 5);
@@ -74,13 +65,13 @@ void CIPDialog::CreateControls() {
                      tesk::FieldSize(this, kHostNameSample), 0, wxTextValidator(wxFILTER_ASCII));
   m_hostNameField->SetToolTip("Hostname, up to 32 characters\n");
   hostBox->Add(m_hostNameField, 0, wxALL, 10);
-  AddSpacer(inner);
+  tesk::AddDialogSpacer(inner);
 
   inner->Add(new wxStaticText(this, wxID_STATIC, "IP Mode"), 0, wxALL | wxALIGN_CENTER, 0);
   m_modeBox = new wxComboBox(this, ID_IP_MODE, "Static", wxDefaultPosition, wxDefaultSize,
                              kModeCount, kModeNames, wxCB_DROPDOWN);
   inner->Add(m_modeBox, 0, wxALL | wxALIGN_CENTER, 0);
-  AddSpacer(inner);
+  tesk::AddDialogSpacer(inner);
 
   auto* staticBox =
       new wxStaticBoxSizer(new wxStaticBox(this, wxID_ANY, "Static IP Settings"), wxVERTICAL);

@@ -10,14 +10,10 @@
 #include "dialogs/address.h"
 #include "dialogs/address_validator.h"
 #include "dialogs/field_size.h"
+#include "dialogs/settings_dialog.h"
 #include "units/format.h"
 
-namespace {
-
-// The fixed gap between the rows of the dialog.
-void AddSpacer(wxSizer* sizer) { sizer->Add(5, 5, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 5); }
-
-}  // namespace
+namespace {}  // namespace
 
 // ----------------------------------------------------------------------------
 // CNTPSDialog
@@ -39,15 +35,9 @@ CNTPSDialog::CNTPSDialog(wxWindow* parent, wxWindowID WXUNUSED(id), const wxStri
 }
 
 bool CNTPSDialog::Build(wxWindow* parent, const wxString& caption) {
-  SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
-  if (!wxDialog::Create(parent, ID_NTP_DIALOG, caption, wxDefaultPosition, wxDefaultSize,
-                        wxCAPTION | wxSYSTEM_MENU)) {
-    return false;
-  }
+  if (!tesk::CreateSettingsDialog(this, parent, ID_NTP_DIALOG, caption)) return false;
   CreateControls();
-  GetSizer()->Fit(this);
-  GetSizer()->SetSizeHints(this);
-  Centre(wxBOTH);
+  tesk::FitSettingsDialog(this);
   return true;
 }
 
@@ -58,7 +48,7 @@ void CNTPSDialog::CreateControls() {
   top->Add(inner, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 5);
 
   inner->Add(new wxStaticText(this, wxID_STATIC, "Configure NTP Time Servers"), 0, wxALL, 5);
-  AddSpacer(inner);
+  tesk::AddDialogSpacer(inner);
 
   const wxSize fieldSize = tesk::FieldSize(this, tesk::kAddressFieldSample);
   for (std::size_t k = 0; k < kServerCount; ++k) {
@@ -74,11 +64,11 @@ void CNTPSDialog::CreateControls() {
              0, wxALL | wxALIGN_CENTER, 5);
   }
 
-  AddSpacer(inner);
+  tesk::AddDialogSpacer(inner);
   inner->Add(new wxStaticText(this, wxID_STATIC,
                               "Please note, full DHCP mode will\n override these settings"),
              0, wxALL, 5);
-  AddSpacer(inner);
+  tesk::AddDialogSpacer(inner);
 
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   inner->Add(buttons, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 5);

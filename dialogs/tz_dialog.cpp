@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "dialogs/settings_dialog.h"
 #include "dialogs/zone_catalogue.h"
 #include "ui/error_box.h"
 #include "units/clock_node.h"
@@ -47,14 +48,10 @@ wxEND_EVENT_TABLE();
 // clang-format on
 
 CTZDialog::CTZDialog(wxWindow* parent, const wxString& title) {
-  SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
-  wxDialog::Create(parent, ID_TZ_DIALOG, title, wxDefaultPosition, wxDefaultSize,
-                   wxCAPTION | wxSYSTEM_MENU);
   m_pageCount = 1;
+  if (!tesk::CreateSettingsDialog(this, parent, ID_TZ_DIALOG, title)) return;
   CreateControls();
-  GetSizer()->Fit(this);
-  GetSizer()->SetSizeHints(this);
-  Centre(wxBOTH);
+  tesk::FitSettingsDialog(this);
 }
 
 void CTZDialog::CreateControls() {

@@ -69,8 +69,8 @@ void CDiscoBroadcastThread::Stop() {
   // Never created: there is no thread to join.
   if (GetId() == 0) return;
 
-  // Created but never run, the thread waits for Run() before it would enter
-  // Entry: let it go, so that it sees the stop request and ends at once.
+  // Created but never run: the thread waits for Run() before it enters
+  // Entry. Let it go, so that it sees the stop request and ends at once.
   if (!IsAlive() && !entered_.load()) Run();
 
   // Joins exactly once; later calls return at once.

@@ -1,7 +1,85 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts Tesk.
+# The demo: installs what is missing, builds Tesk and the unit simulator,
+# makes a network of their own (scripts/netns.sh), starts the simulator with
+# the demo fleet and Tesk beside it, so that the window lists the fleet.
+#
+#   sudo bash scripts/run.sh         the demo (needs root for the namespaces)
+#   bash scripts/run.sh --lan [ARGS] Tesk alone, on the real LAN
+#
+# With a display, Tesk opens on it; close the window (or press Ctrl-C) to
+# end the demo. Without one, Tesk runs under Xvfb for a few seconds, a PNG
+# screenshot of its window is written and its path printed, and the demo
+# cleans up after itself.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/deps.sh"
+
+build="$TESK_ROOT/build/run"
+if [ "${1:-}" != "--lan" ] && [ "$(id -u)" -ne 0 ]; then
+  echo "The demo needs root to make a network of its own: sudo bash scripts/run.sh" >&2
+  echo "To run Tesk on your real LAN instead: bash scripts/run.sh --lan" >&2
+  exit 1
+fi
 tesk_install_deps
-tesk_build "$TESK_ROOT/build/run"
-exec "$TESK_ROOT/build/run/tesk" "$@"
+cmake -S "$TESK_ROOT" -B "$build" >/dev/null
+cmake --build "$build" -j "$(nproc)" --target tesk unitsim
+
+if [ "${1:-}" = "--lan" ]; then
+  shift
+  exec "$build/tesk" "$@"
+fi
+
+source "$TESK_ROOT/scripts/netns.sh"
+tesk_netns_require_root "The demo"
+
+tesk_pid="" xvfb_pid=""
+finish() {
+  for pid in $tesk_pid $xvfb_pid; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  tesk_netns_down
+}
+trap finish EXIT
+trap 'exit 130' INT TERM
+
+tesk_netns_up
+tesk_netns_start_sim "$build/tools/unitsim/unitsim" --fleet "$TESK_ROOT/tools/unitsim/fleets/demo.json"
+units=$(grep -c '"mac"' "$TESK_ROOT/tools/unitsim/fleets/demo.json")
+echo "Simulating $units units in namespace $TESK_NS_UNITS; Tesk runs in $TESK_NS_APP."
+
+# The single-instance lock lives in the runtime directory: the demo's own,
+# so that it neither meets nor leaves behind another Tesk's lock.
+runtime="$TESK_NETNS_TMP/runtime"
+mkdir -m 0700 "$runtime"
+
+if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+  ip netns exec "$TESK_NS_APP" env XDG_RUNTIME_DIR="$runtime" "$build/tesk" &
+  tesk_pid=$!
+  wait "$tesk_pid" || true
+  tesk_pid=""
+  exit 0
+fi
+
+display_file="$TESK_NETNS_TMP/display"
+ip netns exec "$TESK_NS_APP" Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 \
+  3>"$display_file" </dev/null >"$TESK_NETNS_TMP/xvfb.log" 2>&1 &
+xvfb_pid=$!
+tesk_wait_for "$display_file" '[0-9]' 20 || { cat "$TESK_NETNS_TMP/xvfb.log" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$display_file")"
+echo "No display: Tesk runs under Xvfb ($DISPLAY) for a few seconds."
+ip netns exec "$TESK_NS_APP" env XDG_RUNTIME_DIR="$runtime" "$build/tesk" \
+  >"$TESK_NETNS_TMP/tesk.log" 2>&1 &
+tesk_pid=$!
+
+# The first unit listed is selected and asked for its status: once that
+# request reaches the simulator the list is filling; the rest is a moment.
+tesk_wait_for "$TESK_SIM_LOG" '"name":"MSG_GET_STATUS"' 20 || {
+  echo "Tesk listed no unit:" >&2
+  cat "$TESK_NETNS_TMP/tesk.log" >&2
+  exit 1
+}
+sleep 2
+shot="$build/demo.png"
+window=$(xdotool search --onlyvisible --name '^Tesk$' | head -n1)
+import -window "${window:-root}" "$shot"
+echo "Tesk listed the demo fleet; screenshot: $shot"

@@ -38,6 +38,10 @@ echo "== Tests, ThreadSanitizer build"
 TSAN_OPTIONS=suppressions=$TESK_ROOT/tests/tsan.supp:second_deadlock_stack=1 \
   run_suite "$TESK_ROOT/build/tsan" -E '^(app_|packaging_)'
 
+if [ "$(id -u)" -ne 0 ]; then
+  echo "Not root: the end-to-end tests (label e2e) need network namespaces and will be skipped."
+fi
+
 echo "== Tests, sanitizer build"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

@@ -80,6 +80,9 @@ class CMainFrame : public wxFrame {
   // or when the selected row has no record.
   CClockNode* UnitForReply();
 
+  // Writes the unit count of the last announce handled into the status bar.
+  void ShowUnitCount();
+
   wxPanel* m_leftPane = nullptr;
   wxPanel* m_rightPane = nullptr;
   MySplitterWindow* m_splitter = nullptr;
@@ -87,6 +90,8 @@ class CMainFrame : public wxFrame {
   MyDetailControl* m_detail = nullptr;
   CClockNodeList m_units;                       // the registry, keyed by MAC text
   CDiscoBroadcastThread* m_listener = nullptr;  // owned; stopped and deleted by the destructor
+  size_t m_unitCount = 0;                       // what the status bar is to show
+  bool m_unitCountPending = false;              // a status bar update is queued
 
   wxDECLARE_EVENT_TABLE();
 };

@@ -23,7 +23,20 @@ void CMainFrame::OnUnitAnnounce(wxCommandEvent& event) {
   if (m_units.GetCount() == 1) {
     m_unitList->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
   }
-  SetStatusText(wxString::Format("Device Count %d\t", static_cast<int>(m_units.GetCount())), 0);
+
+  // Writing the status bar costs about a millisecond, twenty times what the
+  // row did: a burst of announces writes it once, after the last of them
+  // queued so far, with the count the last one left.
+  m_unitCount = m_units.GetCount();
+  if (!m_unitCountPending) {
+    m_unitCountPending = true;
+    CallAfter(&CMainFrame::ShowUnitCount);
+  }
+}
+
+void CMainFrame::ShowUnitCount() {
+  m_unitCountPending = false;
+  SetStatusText(wxString::Format("Device Count %d\t", static_cast<int>(m_unitCount)), 0);
 }
 
 void CMainFrame::OnUnitStatus(wxCommandEvent& event) {

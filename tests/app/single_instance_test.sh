@@ -16,7 +16,9 @@
 # whole test runs in a network namespace of its own with only loopback up:
 # nothing leaves the machine, and the namespace goes when the test ends. It
 # types into the windows, so it brings its own X server too: no window of
-# another test can take the focus.
+# another test can take the focus. It runs in a PID namespace as well, whose
+# end takes every process the test started with it (the X server, the buses
+# and their daemons, any copy of tesk), however the test ends.
 set -euo pipefail
 
 tesk=$(realpath "$1")
@@ -26,30 +28,42 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 case "${TESK_TEST_STAGE:-}" in
   "")
     export TESK_TEST_STAGE=namespace
-    if [ "$(id -u)" -eq 0 ]; then
-      exec unshare --net -- "$BASH" "${BASH_SOURCE[0]}" "$@"
-    else
-      exec unshare --map-root-user --net -- "$BASH" "${BASH_SOURCE[0]}" "$@"
-    fi
+    user=()
+    [ "$(id -u)" -eq 0 ] || user=(--map-root-user)
+    exec unshare "${user[@]}" --net --pid --fork --kill-child --mount-proc -- \
+      "$BASH" "${BASH_SOURCE[0]}" "$@"
     ;;
   namespace)
     ip link set lo up
+    # Every file of the run lives here, the buses' sockets included: nothing
+    # is shared with another test or with the session this runs in.
+    work=$(mktemp -d)
+    export TESK_TEST_WORK=$work
+    mkdir -m 700 "$work/session"
+    mkdir "$work/home"
+    export HOME="$work/home" XDG_RUNTIME_DIR="$work/session"
     # The server picks a free display and writes its number to fd 3.
-    display_file=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
+    display_file="$work/display"
+    # No reset when the last client leaves: a client connecting during a reset
+    # can fail or hang, and between two copies of tesk the only clients are
+    # the short-lived probes of this script.
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$display_file" 2>/dev/null &
     xvfb=$!
-    trap 'kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null; rm -f "$display_file"' EXIT
+    trap 'kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
     for _ in $(seq 200); do
       [ -s "$display_file" ] && break
       sleep 0.05
     done
     number=$(head -n 1 "$display_file")
     [ -n "$number" ] || { echo "FAIL [$place]: the X server did not start"; exit 1; }
-    export DISPLAY=":$number"
+    export DISPLAY=":$number" TESK_TEST_XVFB=$xvfb
     # The box is read through the accessibility bus, which needs a session bus.
+    # Its daemons may outlive the session for a moment: they write to a file,
+    # never to a pipe whose reader would wait for them.
     rc=0
     TESK_TEST_STAGE=session dbus-run-session -- "$BASH" "${BASH_SOURCE[0]}" "$@" \
-      2> >(grep -v -e '^dbus-daemon' >&2) | grep -v '^SpiRegistry daemon is running' || rc=$?
+      >"$work/session.out" 2>&1 || rc=$?
+    grep -v -e '^dbus-daemon' -e '^SpiRegistry daemon is running' "$work/session.out" || true
     exit "$rc"
     ;;
   session) ;;
@@ -59,22 +73,22 @@ esac
 readonly refusal="Another program instance is already running, aborting."
 readonly deadline=30  # seconds for anything to appear; a sanitizer build starts slowly
 
-work=$(mktemp -d)
+work=$TESK_TEST_WORK
 pids=()
 cleanup() {
   local pid
   for pid in "${pids[@]}"; do
-    if kill -0 "$pid" 2>/dev/null; then
-      kill -TERM "$pid" 2>/dev/null || true
-    fi
+    kill -0 "$pid" 2>/dev/null || continue
+    kill -TERM "$pid" 2>/dev/null || true
+    wait_for 5 ended "$pid" || kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
   done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
 }
 trap cleanup EXIT
 
 fail() {
   echo "FAIL [$place]: $*"
+  kill -0 "$TESK_TEST_XVFB" 2>/dev/null || echo "(the X server on $DISPLAY is gone)"
   local f
   for f in "$work"/*.log; do
     [ -s "$f" ] && { echo "--- $(basename "$f")"; tail -n 40 "$f"; }
@@ -97,8 +111,9 @@ windows_of() { xdotool search --all --onlyvisible --pid "$1" --name "^$2\$" 2>/d
 has_window() { [ -n "$(windows_of "$1" "$2")" ]; }
 ended() { ! kill -0 "$1" 2>/dev/null; }
 
-# The environment of every copy: its own HOME, and XDG_RUNTIME_DIR per LOCK_PLACE.
-home="$work/home"
+# The environment of every copy: a HOME of its own, and XDG_RUNTIME_DIR per
+# LOCK_PLACE.
+home="$work/tesk-home"
 runtime="$work/runtime"
 mkdir -p "$home" "$runtime"
 chmod 700 "$runtime"
@@ -112,11 +127,6 @@ case "$place" in
     tesk_env+=(XDG_RUNTIME_DIR="$work/plain-file/runtime"); lock="$home/Tesk"; other="$runtime/Tesk" ;;
   *) fail "unknown lock place" ;;
 esac
-# The session's own runtime directory, for the buses; not the one under test.
-export XDG_RUNTIME_DIR="$work/session"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-export HOME="$home"
-
 # start NAME: starts a copy, its PID in $started.
 start() {
   (cd "$work" && exec "${tesk_env[@]}" "$tesk" >"$work/$1.log" 2>&1) &

@@ -332,6 +332,13 @@ TEST_F(ListenerTest, RaisesOneEventPerAcceptedDatagramInOrder) {
 
 TEST_F(ListenerTest, SendsOneDiscoveryOnceBoundAndEnlargesItsReceiveBuffer) {
   StartListening();
+  Socket fresh;
+  EXPECT_GT(listener_->GrantedReceiveBuffer(), fresh.ReceiveBuffer());
+
+  // The request follows the bind on the listener's own thread; once it has
+  // been joined, every send it made has been captured.
+  ASSERT_TRUE(WaitUntil([] { return !CapturedSends().empty(); })) << "no discovery was sent";
+  Stop();
   const auto sends = CapturedSends();
   ASSERT_EQ(sends.size(), 1u);
   const CapturedSend& discovery = sends[0];
@@ -340,10 +347,6 @@ TEST_F(ListenerTest, SendsOneDiscoveryOnceBoundAndEnlargesItsReceiveBuffer) {
   EXPECT_EQ(discovery.datagram.port, tesk::kUnitPort);
   EXPECT_TRUE(discovery.datagram.broadcast);
   EXPECT_EQ(discovery.bytes, DiscoveryRequest());
-
-  Socket fresh;
-  EXPECT_GT(listener_->GrantedReceiveBuffer(), fresh.ReceiveBuffer());
-  Stop();
 }
 
 TEST_F(ListenerTest, StopEndsABlockedListenerPromptlyAndFreesThePort) {

@@ -1,5 +1,7 @@
 #include "tests/gui/frame_fixture.h"
 
+#include <wx/app.h>
+
 #include <algorithm>
 
 #include "protocol/screening.h"
@@ -78,6 +80,9 @@ std::vector<std::string> FrameTest::PaneLines() const {
 }
 
 std::string FrameTest::StatusText() const {
+  // The unit count reaches the status bar once the events queued before it
+  // have run, as they do before the operator could look.
+  wxTheApp->ProcessPendingEvents();
   return frame_->GetStatusBar()->GetStatusText(0).utf8_string();
 }
 

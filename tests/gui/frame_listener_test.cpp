@@ -94,7 +94,9 @@ TEST_F(ListenerFrameTest, LoopbackAnnouncesFillTheListAndTheFrameStopsPromptly) 
   ASSERT_TRUE(RunUntil([&] { return frame_->UnitList()->GetItemCount() == 2; }));
   EXPECT_EQ(frame_->UnitList()->GetItemText(0, 0), "alpha");
   EXPECT_EQ(frame_->UnitList()->GetItemText(1, 0), "beta");
-  EXPECT_EQ(frame_->GetStatusBar()->GetStatusText(0), "Device Count 2\t");
+  EXPECT_TRUE(RunUntil([&] {
+    return frame_->GetStatusBar()->GetStatusText(0) == "Device Count 2\t";
+  })) << frame_->GetStatusBar()->GetStatusText(0);
 
   // The first unit was queried; its reply completes the detail pane.
   sent = sends_.Take();

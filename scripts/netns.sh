@@ -1,0 +1,150 @@
+#!/usr/bin/env bash
+# A network of Tesk's own: two network namespaces joined by a veth pair.
+#
+#   app side    TESK_NS_APP    10.77.0.1/16, with a route that lets a send to
+#                              255.255.255.255 leave through the veth
+#   units side  TESK_NS_UNITS  every address of 10.77.0.0/16 is local (except
+#                              the app's), so the simulator can bind any unit
+#                              address without adding it first
+#
+# Tesk binds 0.0.0.0:11110, so it cannot share a network stack with the
+# simulator; here each has its own. Every address exists only inside these
+# namespaces, and nothing here routes anywhere else.
+#
+# Run directly, it starts the simulator in the units namespace and a command
+# (an interactive shell by default) in the app namespace, and tears it all
+# down when the command ends or on Ctrl-C:
+#
+#   sudo bash scripts/netns.sh [--fleet FILE | --count N ...] [-- COMMAND ARGS...]
+#
+# Sourced, it offers tesk_netns_up, tesk_netns_start_sim and tesk_netns_down
+# to the other scripts; they set their own traps.
+
+TESK_NET_ID=${TESK_NET_ID:-$$}
+TESK_NS_APP="tesk-${TESK_NET_ID}-app"
+TESK_NS_UNITS="tesk-${TESK_NET_ID}-units"
+TESK_VETH_APP="tk${TESK_NET_ID}a"
+TESK_VETH_UNITS="tk${TESK_NET_ID}u"
+TESK_APP_ADDRESS=10.77.0.1
+TESK_UNITS_SOURCE=10.77.0.2
+TESK_UNITS_NET=10.77.0.0/16
+TESK_UNITS_BROADCAST=10.77.255.255
+TESK_SIM_PID=""
+TESK_SIM_LOG=""
+TESK_NETNS_TMP=""
+
+tesk_netns_require_root() {
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "$1 needs root: it creates network namespaces and a veth pair." >&2
+    echo "Run it as root, for example: sudo bash $0" >&2
+    return 1
+  fi
+  if ! command -v ip >/dev/null; then
+    echo "$1 needs the ip command (Debian package iproute2)." >&2
+    return 1
+  fi
+}
+
+# Creates both namespaces and the veth pair between them.
+tesk_netns_up() {
+  TESK_NETNS_TMP=$(mktemp -d "/tmp/tesk-${TESK_NET_ID}.XXXXXX")
+  ip netns add "$TESK_NS_APP"
+  ip netns add "$TESK_NS_UNITS"
+  ip link add "$TESK_VETH_APP" type veth peer name "$TESK_VETH_UNITS"
+  ip link set "$TESK_VETH_APP" netns "$TESK_NS_APP"
+  ip link set "$TESK_VETH_UNITS" netns "$TESK_NS_UNITS"
+
+  ip -n "$TESK_NS_APP" link set lo up
+  ip -n "$TESK_NS_APP" addr add "$TESK_APP_ADDRESS/16" dev "$TESK_VETH_APP"
+  ip -n "$TESK_NS_APP" link set "$TESK_VETH_APP" up
+  # Without it a send to the limited broadcast fails with "network unreachable".
+  ip -n "$TESK_NS_APP" route add 255.255.255.255/32 dev "$TESK_VETH_APP"
+
+  ip -n "$TESK_NS_UNITS" link set lo up
+  ip -n "$TESK_NS_UNITS" link set "$TESK_VETH_UNITS" up
+  # The whole /16 is local here ("any IP"): a socket can bind any unit
+  # address, and the namespace answers ARP for it. The app's address is the
+  # one exception, reached over the veth.
+  ip -n "$TESK_NS_UNITS" route add local "$TESK_UNITS_NET" dev "$TESK_VETH_UNITS" table local
+  ip -n "$TESK_NS_UNITS" route add "$TESK_APP_ADDRESS/32" dev "$TESK_VETH_UNITS" table local \
+    src "$TESK_UNITS_SOURCE"
+  ip -n "$TESK_NS_UNITS" route add 255.255.255.255/32 dev "$TESK_VETH_UNITS"
+}
+
+# Waits until FILE holds a line matching PATTERN: tesk_wait_for FILE PATTERN SECONDS
+tesk_wait_for() {
+  local file=$1 pattern=$2 deadline=$((SECONDS + $3))
+  while [ $SECONDS -lt "$deadline" ]; do
+    if [ -f "$file" ] && grep -q -- "$pattern" "$file"; then return 0; fi
+    sleep 0.05
+  done
+  return 1
+}
+
+# Starts the simulator in the units namespace, logging to TESK_SIM_LOG, and
+# waits for its ready line: tesk_netns_start_sim UNITSIM [unitsim args...]
+tesk_netns_start_sim() {
+  local unitsim=$1
+  shift
+  TESK_SIM_LOG=${TESK_SIM_LOG:-$TESK_NETNS_TMP/unitsim.log}
+  : >"$TESK_SIM_LOG"
+  ip netns exec "$TESK_NS_UNITS" "$unitsim" "$@" --broadcast-alias "$TESK_UNITS_BROADCAST" \
+    --log "$TESK_SIM_LOG" --lifetime-s "${TESK_SIM_LIFETIME:-3600}" \
+    </dev/null 2>"$TESK_NETNS_TMP/unitsim.err" &
+  TESK_SIM_PID=$!
+  if ! tesk_wait_for "$TESK_SIM_LOG" '"event":"ready"' 20; then
+    echo "The unit simulator did not start:" >&2
+    cat "$TESK_NETNS_TMP/unitsim.err" >&2
+    return 1
+  fi
+}
+
+# Ends what tesk_netns_start_sim started (by its PID) and removes both
+# namespaces, which takes the veth pair with them. Safe to call twice.
+tesk_netns_down() {
+  if [ -n "$TESK_SIM_PID" ]; then
+    kill "$TESK_SIM_PID" 2>/dev/null || true
+    wait "$TESK_SIM_PID" 2>/dev/null || true
+    TESK_SIM_PID=""
+  fi
+  ip netns del "$TESK_NS_APP" 2>/dev/null || true
+  ip netns del "$TESK_NS_UNITS" 2>/dev/null || true
+  if [ -n "$TESK_NETNS_TMP" ] && [ -z "${TESK_KEEP_TMP:-}" ]; then rm -rf "$TESK_NETNS_TMP"; fi
+  TESK_NETNS_TMP=""
+}
+
+tesk_netns_main() {
+  set -euo pipefail
+  local root
+  root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+  local unitsim=${TESK_UNITSIM:-$root/build/run/tools/unitsim/unitsim}
+  local sim_args=() command=()
+  while [ $# -gt 0 ]; do
+    if [ "$1" = "--" ]; then
+      shift
+      command=("$@")
+      break
+    fi
+    sim_args+=("$1")
+    shift
+  done
+  [ ${#sim_args[@]} -gt 0 ] || sim_args=(--fleet "$root/tools/unitsim/fleets/demo.json")
+  [ ${#command[@]} -gt 0 ] || command=(bash -i)
+
+  tesk_netns_require_root "scripts/netns.sh"
+  if [ ! -x "$unitsim" ]; then
+    echo "No simulator at $unitsim: build first (bash scripts/run.sh builds it)," \
+      "or point TESK_UNITSIM at one." >&2
+    exit 1
+  fi
+  trap tesk_netns_down EXIT
+  trap 'exit 130' INT TERM
+  tesk_netns_up
+  tesk_netns_start_sim "$unitsim" "${sim_args[@]}"
+  echo "Units: $TESK_NS_UNITS (log $TESK_SIM_LOG). App: $TESK_NS_APP, $TESK_APP_ADDRESS." >&2
+  ip netns exec "$TESK_NS_APP" "${command[@]}"
+}
+
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+  tesk_netns_main "$@"
+fi

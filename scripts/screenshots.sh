@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# Takes the README's screenshots: the real Tesk, under Xvfb, in a network of
+# its own with the demo fleet (scripts/netns.sh), driven with xdotool as an
+# operator would drive it. Refresh them whenever the windows change:
+#
+#   sudo bash scripts/screenshots.sh [OUTPUT_DIR]    (default: docs)
+#
+# Dialogs are closed with Cancel, so nothing is ever sent to a unit.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/deps.sh"
+source "$TESK_ROOT/scripts/netns.sh"
+tesk_netns_require_root "The screenshot script"
+out=$(realpath -m "${1:-$TESK_ROOT/docs}")
+mkdir -p "$out"
+
+build="$TESK_ROOT/build/run"
+tesk_install_deps
+cmake -S "$TESK_ROOT" -B "$build" >/dev/null
+cmake --build "$build" -j "$(nproc)" --target tesk unitsim >/dev/null
+
+tesk_pid="" xvfb_pid=""
+finish() {
+  for pid in $tesk_pid $xvfb_pid; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  tesk_netns_down
+}
+trap finish EXIT
+trap 'exit 130' INT TERM
+
+tesk_netns_up
+tesk_netns_start_sim "$build/tools/unitsim/unitsim" --fleet "$TESK_ROOT/tools/unitsim/fleets/demo.json"
+display_file="$TESK_NETNS_TMP/display"
+ip netns exec "$TESK_NS_APP" Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 \
+  3>"$display_file" </dev/null >/dev/null 2>&1 &
+xvfb_pid=$!
+tesk_wait_for "$display_file" '[0-9]' 20
+export DISPLAY=":$(head -n1 "$display_file")"
+mkdir -m 0700 "$TESK_NETNS_TMP/runtime"
+ip netns exec "$TESK_NS_APP" env XDG_RUNTIME_DIR="$TESK_NETNS_TMP/runtime" "$build/tesk" \
+  >"$TESK_NETNS_TMP/tesk.log" 2>&1 &
+tesk_pid=$!
+
+# Waits for a visible window with exactly this title and prints its id.
+window_named() {
+  local deadline=$((SECONDS + 10)) id
+  while [ $SECONDS -lt $deadline ]; do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1 || true)
+    if [ -n "$id" ]; then
+      echo "$id"
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "No window \"$1\" appeared." >&2
+  return 1
+}
+
+# Waits until the simulator has been sent a status request for ADDRESS
+# N times in all: selecting a unit asks it for its status.
+status_requests_reach() {
+  local address=$1 n=$2 deadline=$((SECONDS + ${3:-10}))
+  while [ $SECONDS -lt $deadline ]; do
+    if [ "$(grep '"name":"MSG_GET_STATUS"' "$TESK_SIM_LOG" | grep -c "\"to\":\"$address\"")" \
+      -ge "$n" ]; then
+      return 0
+    fi
+    sleep 0.05
+  done
+  echo "No status request reached $address." >&2
+  return 1
+}
+
+# Lets the window paint what it was just given.
+settle() { sleep 0.7; }
+
+shot() {
+  import -window "$1" "$out/$2"
+  echo "$out/$2"
+}
+
+main=$(window_named Tesk)
+xdotool windowfocus --sync "$main"
+status_requests_reach 10.77.1.10 1  # the first unit listed, Lobby-Zones, is selected by itself
+settle
+
+# Clicks the list row at Y (window pixels) until the unit at ADDRESS is
+# asked for its status, which selecting it does.
+select_row() {
+  local y=$1 address=$2 try
+  for try in 1 2 3; do
+    xdotool mousemove --window "$main" 100 "$y" click 1
+    if status_requests_reach "$address" 1 3 2>/dev/null; then return 0; fi
+  done
+  echo "Clicking the row of $address selected nothing." >&2
+  return 1
+}
+
+# The list's rows are 23 pixels apart below its header; master-dhcp is the
+# sixth of the sorted demo fleet.
+select_row 180 10.77.1.20
+settle
+shot "$main" main-window.png
+
+# Each dialog through its menu item, from the keyboard. Opening Tools (alt+t)
+# marks its first item, Update Network; Down moves to the next item past the
+# separators. (Its "u" mnemonic is shared by two items, so it is not used.)
+dialog() {
+  local keys=$1 title=$2 file=$3 id
+  xdotool windowfocus --sync "$main"
+  # shellcheck disable=SC2086
+  xdotool key --delay 150 $keys
+  id=$(window_named "$title")
+  settle
+  shot "$id" "$file"
+  xdotool windowfocus --sync "$id" key Escape
+  while xdotool search --onlyvisible --name "^$title\$" >/dev/null 2>&1; do sleep 0.1; done
+}
+dialog "alt+t n" "Tesk: Change Network settings" network-dialog.png
+dialog "alt+t Down Return" "Tesk: NTP Servers" ntp-dialog.png
+dialog "alt+h a" "About Tesk" about.png
+
+# The time zone dialog opens on a display's zone table, which the display
+# sends when asked: select the long-form display World-Wall first.
+select_row 226 10.77.1.11
+xdotool windowfocus --sync "$main"
+xdotool key --delay 150 alt+t Down Down Return
+if id=$(window_named "Tesk: Change Time Zone settings" 2>/dev/null); then
+  settle
+  shot "$id" time-zone-dialog.png
+  xdotool windowfocus --sync "$id" key Escape
+else
+  echo "No time zone dialog opened: that screenshot is left as it was." >&2
+fi

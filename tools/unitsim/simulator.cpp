@@ -1,0 +1,361 @@
+#include "tools/unitsim/simulator.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/epoll.h>
+#include <sys/resource.h>
+#include <sys/signalfd.h>
+#include <sys/socket.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <nlohmann/json.hpp>
+#include <tuple>
+
+#include "tests/support/unit_commands.h"
+#include "tools/unitsim/unit_behaviour.h"
+
+namespace tesk::sim {
+namespace {
+
+using json = nlohmann::ordered_json;
+
+constexpr std::size_t kReceiveBuffer = 2048;  // beyond every datagram a unit accepts
+constexpr int kMaxEvents = 64;
+constexpr long long kRetryUs = 1000;
+constexpr int kWildcardReceiveBuffer = 4 << 20;
+constexpr int kUnitReceiveBuffer = 256 << 10;
+constexpr std::size_t kLoggedUnits = 32;  // a broadcast to thousands names the first few
+
+std::string AddressText(std::uint32_t address) {
+  char text[INET_ADDRSTRLEN] = {};
+  in_addr a{};
+  a.s_addr = address;
+  inet_ntop(AF_INET, &a, text, sizeof text);
+  return text;
+}
+
+std::string MacText(const std::array<std::uint8_t, 6>& mac) {
+  char text[18];
+  std::snprintf(text, sizeof text, "%02X:%02X:%02X:%02X:%02X:%02X", mac[0], mac[1], mac[2], mac[3],
+                mac[4], mac[5]);
+  return text;
+}
+
+std::string Hex(const std::uint8_t* data, std::size_t length) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  hex.reserve(2 * length);
+  for (std::size_t i = 0; i < length; ++i) {
+    hex.push_back(kDigits[data[i] >> 4]);
+    hex.push_back(kDigits[data[i] & 0x0F]);
+  }
+  return hex;
+}
+
+// Orders the pending replies as a min-heap: the earliest due on top.
+bool Later(const Simulator::PendingReply& a, const Simulator::PendingReply& b) {
+  return std::tie(a.dueUs, a.order) > std::tie(b.dueUs, b.order);
+}
+
+// Sockets for every unit address can run past the default descriptor limit.
+void RaiseDescriptorLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+  }
+}
+
+}  // namespace
+
+Simulator::Simulator(std::vector<SimUnit> units, SimulatorOptions options)
+    : units_(std::move(units)), options_(std::move(options)) {}
+
+Simulator::~Simulator() {
+  for (auto& [address, endpoint] : byAddress_) ::close(endpoint.fd);
+  if (wildcard_.fd >= 0) ::close(wildcard_.fd);
+  if (signals_ >= 0) ::close(signals_);
+  if (epoll_ >= 0) ::close(epoll_);
+}
+
+long long Simulator::NowUs() const {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<long long>(t.tv_sec) * 1000000 + t.tv_nsec / 1000 - startUs_;
+}
+
+void Simulator::LogLine(const std::string& line) {
+  std::fputs(line.c_str(), options_.log);
+  std::fputc('\n', options_.log);
+  std::fflush(options_.log);
+}
+
+int Simulator::BindSocket(std::uint32_t address, std::uint16_t port, std::string* error) {
+  const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_UDP);
+  if (fd < 0) {
+    *error = std::string("cannot create a socket: ") + std::strerror(errno);
+    return -1;
+  }
+  // Every socket on the unit port must allow the others beside it.
+  const int on = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  ::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+  // Room for a burst: a whole fleet's worth of commands can arrive at once.
+  const int buffer = address == 0 ? kWildcardReceiveBuffer : kUnitReceiveBuffer;
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
+  if (address == 0) ::setsockopt(fd, IPPROTO_IP, IP_PKTINFO, &on, sizeof on);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_port = htons(port);
+  at.sin_addr.s_addr = address;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0) {
+    *error = "cannot bind " + AddressText(address) + ":" + std::to_string(port) + ": " +
+             std::strerror(errno);
+    ::close(fd);
+    return -1;
+  }
+  epoll_event ev{};
+  ev.events = EPOLLIN;
+  ev.data.u64 = address;  // the wildcard socket is address 0
+  ::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &ev);
+  return fd;
+}
+
+bool Simulator::Open(std::string* error) {
+  RaiseDescriptorLimit();
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  startUs_ = static_cast<long long>(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+
+  epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
+  sigset_t mask;
+  sigemptyset(&mask);
+  sigaddset(&mask, SIGINT);
+  sigaddset(&mask, SIGTERM);
+  sigprocmask(SIG_BLOCK, &mask, nullptr);
+  signals_ = ::signalfd(-1, &mask, SFD_CLOEXEC | SFD_NONBLOCK);
+  if (epoll_ < 0 || signals_ < 0) {
+    *error = std::string("cannot set up the event loop: ") + std::strerror(errno);
+    return false;
+  }
+  epoll_event ev{};
+  ev.events = EPOLLIN;
+  ev.data.u64 = ~0ull;
+  ::epoll_ctl(epoll_, EPOLL_CTL_ADD, signals_, &ev);
+
+  wildcard_.fd = BindSocket(0, options_.port, error);
+  if (wildcard_.fd < 0) return false;
+  sockaddr_in bound{};
+  socklen_t size = sizeof bound;
+  ::getsockname(wildcard_.fd, reinterpret_cast<sockaddr*>(&bound), &size);
+  options_.port = ntohs(bound.sin_port);
+  if (options_.replyPort == 0) options_.replyPort = options_.port;
+
+  for (const SimUnit& u : units_) AttachUnitAddress(u.announce.address);
+
+  LogLine(json{{"event", "ready"},
+               {"port", options_.port},
+               {"replyPort", options_.replyPort},
+               {"units", units_.size()},
+               {"unitSockets", byAddress_.size()}}
+              .dump());
+  return true;
+}
+
+void Simulator::AttachUnitAddress(std::uint32_t address) {
+  // A unit without an address of its own hears only broadcasts.
+  if (address == 0 || address == kAddressBroadcast) return;
+  if (unitsAt_[address]++ > 0) return;
+  std::string error;
+  const int fd = BindSocket(address, options_.port, &error);
+  if (fd < 0) {
+    LogLine(json{{"event", "warning"},
+                 {"address", AddressText(address)},
+                 {"message", error + "; units at this address hear only broadcasts"}}
+                .dump());
+    return;
+  }
+  byAddress_[address] = Endpoint{fd, address};
+}
+
+void Simulator::DetachUnitAddress(std::uint32_t address) {
+  const auto held = unitsAt_.find(address);
+  if (held == unitsAt_.end() || --held->second > 0) return;
+  unitsAt_.erase(held);
+  const auto endpoint = byAddress_.find(address);
+  if (endpoint == byAddress_.end()) return;
+  ::epoll_ctl(epoll_, EPOLL_CTL_DEL, endpoint->second.fd, nullptr);
+  ::close(endpoint->second.fd);
+  byAddress_.erase(endpoint);
+}
+
+int Simulator::SocketFor(std::uint32_t address) const {
+  const auto it = byAddress_.find(address);
+  return it != byAddress_.end() ? it->second.fd : wildcard_.fd;
+}
+
+int Simulator::Run() {
+  epoll_event events[kMaxEvents];
+  const long long endUs = options_.lifetimeSeconds > 0 ? options_.lifetimeSeconds * 1000000LL : -1;
+  for (;;) {
+    const long long now = NowUs();
+    if (endUs >= 0 && now >= endUs) {
+      LogLine(json{{"event", "stopped"}, {"reason", "lifetime ended"}}.dump());
+      return 0;
+    }
+    // In microseconds until the next due reply or the end, rounded up to the
+    // millisecond that epoll counts in, so that no reply leaves early.
+    long long waitUs = -1;
+    if (!pending_.empty()) waitUs = std::max(0LL, pending_.front().dueUs - now);
+    if (endUs >= 0) waitUs = waitUs < 0 ? endUs - now : std::min(waitUs, endUs - now);
+    const long long wait = waitUs < 0 ? -1 : (waitUs + 999) / 1000;
+    const int n = ::epoll_wait(epoll_, events, kMaxEvents, static_cast<int>(wait));
+    if (n < 0 && errno != EINTR) {
+      LogLine(json{{"event", "stopped"}, {"reason", std::strerror(errno)}}.dump());
+      return 1;
+    }
+    for (int i = 0; i < n; ++i) {
+      const std::uint64_t key = events[i].data.u64;
+      if (key == ~0ull) {
+        LogLine(json{{"event", "stopped"}, {"reason", "signal"}}.dump());
+        return 0;
+      }
+      const auto address = static_cast<std::uint32_t>(key);
+      if (address == 0) {
+        Receive(wildcard_);
+      } else if (const auto it = byAddress_.find(address); it != byAddress_.end()) {
+        Receive(it->second);
+      }
+    }
+    SendDue(NowUs());
+  }
+}
+
+void Simulator::Receive(Endpoint endpoint) {
+  std::uint8_t buffer[kReceiveBuffer];
+  // A set-network can move the last unit off this address, which closes
+  // its socket: then there is nothing more to read here.
+  while (endpoint.address == 0 || byAddress_.count(endpoint.address) != 0) {
+    sockaddr_in from{};
+    iovec io{buffer, sizeof buffer};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))];
+    msghdr msg{};
+    msg.msg_name = &from;
+    msg.msg_namelen = sizeof from;
+    msg.msg_iov = &io;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof control;
+    const ssize_t got = ::recvmsg(endpoint.fd, &msg, MSG_TRUNC);
+    if (got < 0) return;  // drained (or a transient fault: the next event retries)
+
+    std::uint32_t to = endpoint.address;
+    for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c != nullptr; c = CMSG_NXTHDR(&msg, c)) {
+      if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO) {
+        in_pktinfo info;
+        std::memcpy(&info, CMSG_DATA(c), sizeof info);
+        to = info.ipi_addr.s_addr;
+      }
+    }
+    const bool broadcast =
+        endpoint.address == 0 &&
+        (to == kAddressBroadcast ||
+         std::find(options_.broadcastAliases.begin(), options_.broadcastAliases.end(), to) !=
+             options_.broadcastAliases.end());
+    // A datagram longer than the buffer is seen at its real length, but only
+    // the buffer's worth is read; no unit accepts anything that long.
+    const auto length = static_cast<std::size_t>(got);
+    Handle(buffer, std::min(length, sizeof buffer), from.sin_addr.s_addr, ntohs(from.sin_port), to,
+           broadcast);
+  }
+}
+
+void Simulator::Handle(const std::uint8_t* data, std::size_t length, std::uint32_t from,
+                       std::uint16_t fromPort, std::uint32_t to, bool broadcast) {
+  const Request request = Classify(data, length);
+  json line{{"event", "received"},
+            {"t_ms", NowUs() / 1000},
+            {"from", AddressText(from) + ":" + std::to_string(fromPort)},
+            {"to", AddressText(to)},
+            {"broadcast", broadcast},
+            {"length", length},
+            {"type", request.type},
+            {"name", test::MessageName(request.type)}};
+
+  std::vector<std::string> macs;
+  std::size_t acted = 0;
+  bool heard = false;
+  const char* refusal = request.refusal;
+  for (SimUnit& unit : units_) {
+    // A unit hears a broadcast, and whatever is sent to its own address.
+    const bool hears = broadcast || (to != 0 && unit.announce.address == to);
+    heard = heard || hears;
+    if (!hears || !IsFor(unit, request)) continue;
+    const std::uint32_t before = unit.announce.address;
+    const UnitReaction r = Apply(unit, request);
+    if (!r.acted) {
+      refusal = r.refusal;
+      continue;
+    }
+    ++acted;
+    if (macs.size() < kLoggedUnits) macs.push_back(MacText(unit.announce.mac));
+    if (r.reply) {
+      pending_.push_back(
+          PendingReply{NowUs() + 1000LL * unit.replyDelayMs, nextOrder_++, before, from, *r.reply});
+      std::push_heap(pending_.begin(), pending_.end(), Later);
+    }
+    if (r.addressChanged) {
+      DetachUnitAddress(before);
+      AttachUnitAddress(unit.announce.address);
+    }
+  }
+  if (acted == 0 && refusal == nullptr) {
+    refusal = heard ? "no unit with this identifier" : "no unit at this address";
+  }
+  line["action"] = acted > 0 ? ActionName(request.action) : "ignored";
+  if (acted == 0) line["reason"] = refusal;
+  line["unitCount"] = acted;
+  line["units"] = macs;
+  line["hex"] = Hex(data, length);
+  LogLine(line.dump());
+}
+
+void Simulator::SendDue(long long nowUs) {
+  std::vector<PendingReply> retry;
+  while (!pending_.empty() && pending_.front().dueUs <= nowUs) {
+    std::pop_heap(pending_.begin(), pending_.end(), Later);
+    PendingReply reply = std::move(pending_.back());
+    pending_.pop_back();
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(options_.replyPort);
+    to.sin_addr.s_addr = reply.toAddress;
+    // The reply leaves from the address the unit had when it was asked; a
+    // unit that has moved since answers from wherever it can.
+    const ssize_t sent =
+        ::sendto(SocketFor(reply.fromAddress), reply.bytes.data(), reply.bytes.size(), 0,
+                 reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    if (sent >= 0) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS) {
+      // The socket's send buffer is full: try again in a moment, in order.
+      reply.dueUs = nowUs + kRetryUs;
+      retry.push_back(std::move(reply));
+    } else {
+      LogLine(json{{"event", "warning"},
+                   {"to", AddressText(reply.toAddress)},
+                   {"message", std::string("reply not sent: ") + std::strerror(errno)}}
+                  .dump());
+    }
+  }
+  for (PendingReply& r : retry) {
+    pending_.push_back(std::move(r));
+    std::push_heap(pending_.begin(), pending_.end(), Later);
+  }
+}
+
+}  // namespace tesk::sim

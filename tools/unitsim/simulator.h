@@ -1,0 +1,84 @@
+// The simulator's network side: one socket per unit address and one
+// wildcard socket for broadcasts, all on the unit port, in one event loop.
+//
+// Every datagram received is logged as one JSON line. Replies leave from the
+// unit's own socket (from the wildcard socket for a unit without an address
+// of its own) to the sender's address, on the reply port, after the unit's
+// reply delay.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "protocol/transport.h"
+#include "tools/unitsim/fleet.h"
+
+namespace tesk::sim {
+
+struct SimulatorOptions {
+  std::uint16_t port = kUnitPort;  // 0: any free port, announced in the ready line
+  std::uint16_t replyPort = 0;     // 0: the unit port
+  // Destinations that count as a broadcast when they reach the wildcard
+  // socket, besides 255.255.255.255 (loopback has no broadcast, so tests
+  // stand one address in for it).
+  std::vector<std::uint32_t> broadcastAliases;
+  std::FILE* log = stdout;
+  int lifetimeSeconds = 0;  // 0: run until SIGINT or SIGTERM
+};
+
+class Simulator {
+ public:
+  Simulator(std::vector<SimUnit> units, SimulatorOptions options);
+  ~Simulator();
+  Simulator(const Simulator&) = delete;
+  Simulator& operator=(const Simulator&) = delete;
+
+  // Binds the sockets. A unit address that cannot be bound is logged as a
+  // warning (that unit then hears only broadcasts); failing to bind the
+  // wildcard socket is an error, returned in `error`.
+  bool Open(std::string* error);
+
+  // Serves until SIGINT, SIGTERM or the lifetime ends. Returns the exit code.
+  int Run();
+
+  // Public only for the heap's ordering function.
+  struct PendingReply {
+    long long dueUs;            // on the simulator's clock, in microseconds
+    std::uint64_t order;        // keeps replies of equal due time in order
+    std::uint32_t fromAddress;  // the unit's address when it was asked
+    std::uint32_t toAddress;
+    test::Bytes bytes;
+  };
+
+ private:
+  struct Endpoint {
+    int fd = -1;
+    std::uint32_t address = 0;  // 0 for the wildcard socket
+  };
+  int BindSocket(std::uint32_t address, std::uint16_t port, std::string* error);
+  void AttachUnitAddress(std::uint32_t address);
+  void DetachUnitAddress(std::uint32_t address);
+  void Receive(Endpoint endpoint);  // a copy: handling may close the socket
+  void Handle(const std::uint8_t* data, std::size_t length, std::uint32_t from,
+              std::uint16_t fromPort, std::uint32_t to, bool broadcast);
+  void SendDue(long long nowUs);
+  int SocketFor(std::uint32_t address) const;
+  long long NowUs() const;  // since Open
+  void LogLine(const std::string& line);
+
+  std::vector<SimUnit> units_;
+  SimulatorOptions options_;
+  int epoll_ = -1;
+  int signals_ = -1;
+  Endpoint wildcard_;
+  std::map<std::uint32_t, Endpoint> byAddress_;  // unit sockets by bound address
+  std::map<std::uint32_t, int> unitsAt_;         // how many units hold each address
+  std::vector<PendingReply> pending_;            // a heap ordered by due time
+  std::uint64_t nextOrder_ = 0;
+  long long startUs_ = 0;
+};
+
+}  // namespace tesk::sim
