@@ -17,10 +17,14 @@
 #
 # usage: fault_injection_test.sh TESK CASE
 #
-# Every run has a network namespace of its own with only loopback up, an X
-# server of its own and its own HOME and XDG_RUNTIME_DIR.
+# Every run has a network namespace of its own with only loopback up, a /tmp
+# and an X server of its own, and its own HOME and XDG_RUNTIME_DIR.
 set -euo pipefail
-if [ -n "${TESK_TEST_TRACE:-}" ]; then exec 9>>"$TESK_TEST_TRACE"; BASH_XTRACEFD=9; set -x; fi
+# TESK_TEST_TRACE=FILE traces every stage into FILE (where the stage may write).
+if [ -n "${TESK_TEST_TRACE:-}" ] && { exec 9>>"$TESK_TEST_TRACE"; } 2>/dev/null; then
+  BASH_XTRACEFD=9
+  set -x
+fi
 
 tesk=$(realpath "$1")
 case_name=$2
@@ -34,13 +38,17 @@ case "${TESK_TEST_STAGE:-}" in
   "")
     export TESK_TEST_STAGE=namespace
     if [ "$(id -u)" -eq 0 ]; then
-      exec unshare --net -- "$BASH" "${BASH_SOURCE[0]}" "$@"
+      exec unshare --net --mount --propagation private -- "$BASH" "${BASH_SOURCE[0]}" "$@"
     else
-      exec unshare --map-root-user --net -- "$BASH" "${BASH_SOURCE[0]}" "$@"
+      exec unshare --map-root-user --net --mount --propagation private -- \
+        "$BASH" "${BASH_SOURCE[0]}" "$@"
     fi
     ;;
   namespace)
     ip link set lo up
+    # A /tmp of its own: the X server's lock and socket cannot meet those of
+    # another test's server, which may have the same display number.
+    mount -t tmpfs -o mode=1777 tmpfs /tmp
     work=$(mktemp -d)
     chmod 755 "$work"
     export TESK_TEST_WORK=$work
@@ -151,9 +159,9 @@ main_window() {
 # choose PID WINDOW KEY: Scan > KEY, as an operator picks it.
 choose() {
   timeout 10 xdotool windowfocus --sync "$2" || fail "cannot focus the main window of $1"
-  xdotool key alt+s
+  timeout 10 xdotool key alt+s
   sleep 0.2
-  xdotool key "$3"
+  timeout 10 xdotool key "$3"
 }
 
 exit_by_menu() {
@@ -241,12 +249,12 @@ case "$case_name" in
     tool=$started
     main_window "$tool"
     wait_for "$deadline" has_window "$tool" "Tesk Error" || fail "no message about the lock"
-    text=$(/usr/bin/python3 "$here/read_alert.py" "$tool" "$deadline") ||
+    text=$(timeout $((deadline + 10)) /usr/bin/python3 "$here/read_alert.py" "$tool" "$deadline") ||
       fail "could not read the message box"
     grep -qF "$lock" <<<"$text" || fail "the message does not name the lock file: [$text]"
     box=$(windows_of "$tool" "Tesk Error")
     timeout 10 xdotool windowfocus --sync "$box" || fail "cannot focus the box"
-    xdotool key Return
+    timeout 10 xdotool key Return
     wait_for "$deadline" bash -c "! xdotool search --all --onlyvisible --pid $tool --name '^Tesk Error\$' >/dev/null 2>&1" ||
       fail "the box did not close"
     # Once: no second box follows, while the tool keeps running.
