@@ -10,8 +10,9 @@
 // longest stall, the status round trip, every announce listed or not, the
 // datagrams the system dropped, and the memory before and after.
 //
-// Run by scripts/bench-flood.sh, which makes the namespaces.
+// Run by scripts/bench-flood.sh, in the namespaces of scripts/netns.sh.
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -49,8 +50,8 @@ using namespace tesk::test;
 struct Options {
   double seconds = 10;
   std::string unitsNetns;
-  std::uint32_t appAddress = Ip(10, 78, 0, 1);
-  std::uint32_t unitAddress = Ip(10, 78, 0, 2);
+  std::uint32_t appAddress = 0;   // where the tool listens
+  std::uint32_t unitAddress = 0;  // the unit that answers status requests
   std::size_t announceEvery = 20000;
 };
 Options g_options;
@@ -293,6 +294,10 @@ bool FloodBenchApp::OnInit() {
       g_options.unitsNetns = argv[++i].utf8_string();
     } else if (a == "--seconds" && more) {
       g_options.seconds = std::stod(argv[++i].utf8_string());
+    } else if ((a == "--app-address" || a == "--unit-address") && more) {
+      in_addr parsed{};
+      if (::inet_pton(AF_INET, argv[++i].utf8_string().c_str(), &parsed) != 1) return false;
+      (a == "--app-address" ? g_options.appAddress : g_options.unitAddress) = parsed.s_addr;
     } else if (a == "--announce-every" && more) {
       g_options.announceEvery = std::max<std::size_t>(2, std::stoul(argv[++i].utf8_string()));
     } else {
@@ -301,7 +306,11 @@ bool FloodBenchApp::OnInit() {
       return false;
     }
   }
-  if (g_options.unitsNetns.empty()) return false;
+  if (g_options.unitsNetns.empty() || g_options.appAddress == 0 || g_options.unitAddress == 0) {
+    std::fprintf(stderr,
+                 "floodbench: --units-netns, --app-address and --unit-address are needed\n");
+    return false;
+  }
   frame_ = new CMainFrame("Tesk", wxPoint(50, 50), wxSize(800, 600));
   frame_->Show(true);
   SetTopWindow(frame_);
