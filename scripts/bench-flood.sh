@@ -24,6 +24,7 @@ if [ ! -f "$dir/CMakeCache.txt" ]; then
   cmake -S "$TESK_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DTESK_WERROR=ON
 fi
 cmake --build "$dir" -j "$(nproc)" --target tesk_floodbench
+bench="$dir/tools/floodbench/tesk_floodbench"
 
 source "$TESK_ROOT/scripts/netns.sh"
 tesk_netns_require_root "scripts/bench-flood.sh"
@@ -35,6 +36,6 @@ tesk_netns_up
 echo "== $seconds s of junk, a valid announce every $every datagrams"
 ip netns exec "$TESK_NS_APP" env HOME="$home" XDG_RUNTIME_DIR="$home" \
   xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
-  "$dir/tesk_floodbench" --units-netns "/run/netns/$TESK_NS_UNITS" \
+  "$bench" --units-netns "/run/netns/$TESK_NS_UNITS" \
   --app-address "$TESK_APP_ADDRESS" --unit-address "$TESK_UNITS_SOURCE" \
   --seconds "$seconds" --announce-every "$every"
