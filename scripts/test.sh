@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite: once in a
 # normal build with warnings as errors, once under AddressSanitizer and
-# UndefinedBehaviorSanitizer with leak detection. GUI tests run under Xvfb.
+# UndefinedBehaviorSanitizer with leak detection; then the in-process tests
+# under ThreadSanitizer and a short run of every fuzz target. GUI tests run
+# under Xvfb.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/deps.sh"
 tesk_install_deps
@@ -11,12 +13,30 @@ supp="$TESK_ROOT/tests/lsan.supp"
 
 run_suite() {
   local dir=$1
+  shift
   (cd "$dir" && "$TESK_ROOT/scripts/with-xvfb.sh" \
-     ctest --output-on-failure -j "$jobs" --timeout 300)
+     ctest --output-on-failure -j "$jobs" --timeout 300 "$@")
 }
 
 tesk_build "$TESK_ROOT/build/test" -DTESK_WERROR=ON
 tesk_build "$TESK_ROOT/build/sanitize" -DTESK_WERROR=ON -DTESK_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+tesk_build "$TESK_ROOT/build/tsan" -DTESK_WERROR=ON -DTESK_TSAN=ON -DCMAKE_BUILD_TYPE=Debug
+
+# A short run of every fuzz target from its kept corpus, in parallel, so
+# that a decoder that crashes on an input already known shows at once.
+echo "== Short fuzz runs"
+if [ ! -f "$TESK_ROOT/build/fuzz/CMakeCache.txt" ]; then
+  cmake -S "$TESK_ROOT" -B "$TESK_ROOT/build/fuzz" -DCMAKE_CXX_COMPILER=clang++ -DTESK_FUZZ=ON \
+    -DTESK_TESTS=OFF -DTESK_WERROR=ON
+fi
+cmake --build "$TESK_ROOT/build/fuzz" -j "$jobs" --target fuzz
+(cd "$TESK_ROOT/build/fuzz" && ctest -L fuzz --output-on-failure -j 3)
+
+# The listener's hand-over to the GUI thread, under ThreadSanitizer: every
+# in-process test (the app_ and packaging_ tests start the tool as a program).
+echo "== Tests, ThreadSanitizer build"
+TSAN_OPTIONS=suppressions=$TESK_ROOT/tests/tsan.supp:second_deadlock_stack=1 \
+  run_suite "$TESK_ROOT/build/tsan" -E '^(app_|packaging_)'
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "Not root: the end-to-end tests (label e2e) need network namespaces and will be skipped."

@@ -7,6 +7,8 @@
 namespace tesk {
 
 wxString DecodeHostName(const std::uint8_t* field, std::size_t size) {
+  // memchr may not be handed a null pointer, even for no bytes at all.
+  if (field == nullptr || size == 0) return wxString();
   const char* bytes = reinterpret_cast<const char*>(field);
   const void* nul = std::memchr(bytes, 0, size);
   const std::size_t length = nul ? static_cast<const char*>(nul) - bytes : size;

@@ -32,7 +32,10 @@ bool Capture(const Datagram& d) {
 CapturedSends::CapturedSends() : scope_(&Capture) { Clear(); }
 CapturedSends::~CapturedSends() { Clear(); }
 
-const std::vector<SentDatagram>& CapturedSends::All() const { return g_sent; }
+std::vector<SentDatagram> CapturedSends::All() const {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return g_sent;
+}
 
 std::vector<SentDatagram> CapturedSends::Take() {
   std::lock_guard<std::mutex> lock(g_mutex);

@@ -49,7 +49,8 @@ class CapturedSends {
  public:
   CapturedSends();
   ~CapturedSends();
-  const std::vector<SentDatagram>& All() const;
+  // A copy, taken under the lock: the listener thread may be sending.
+  std::vector<SentDatagram> All() const;
   std::vector<SentDatagram> Take();  // returns and forgets what was captured
   void Clear();
 

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets in build/fuzz and runs each for a given time.
+#
+#   bash scripts/fuzz.sh [SECONDS-PER-TARGET] [PROCESSES] [TARGET...]
+#
+# SECONDS defaults to 60, PROCESSES to 1 (more runs libFuzzer's fork mode on
+# that many processes; keep it below the number of cores others need). The
+# seeds in tests/fuzz/corpus/NAME are read; what a run adds goes to
+# build/fuzz/corpus/NAME, logs to build/fuzz/logs, and any crashing input to
+# build/fuzz/artifacts. Ends non-zero when any target found something.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/deps.sh"
+tesk_install_deps
+
+seconds=${1:-60}
+procs=${2:-1}
+shift $(( $# > 2 ? 2 : $# ))
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(datagrams address narrow_text)
+
+dir="$TESK_ROOT/build/fuzz"
+if [ ! -f "$dir/CMakeCache.txt" ]; then
+  cmake -S "$TESK_ROOT" -B "$dir" -DCMAKE_CXX_COMPILER=clang++ -DTESK_FUZZ=ON -DTESK_TESTS=OFF \
+    -DTESK_WERROR=ON
+fi
+cmake --build "$dir" -j "$(nproc)" --target fuzz
+
+# Longest input per target: a run of datagrams, a typed address, a field.
+declare -A max_len=([datagrams]=4096 [address]=256 [narrow_text]=128)
+
+mkdir -p "$dir/logs" "$dir/artifacts"
+status=0
+printf '%-12s %12s %8s %8s %6s %s\n' target executions cov ft secs findings
+for t in "${targets[@]}"; do
+  corpus="$dir/corpus/$t"
+  log="$dir/logs/$t.log"
+  mkdir -p "$corpus"
+  stamp="$dir/logs/$t.started"
+  touch "$stamp"
+  args=(-max_total_time="$seconds" -max_len="${max_len[$t]:-4096}" -timeout=10 -rss_limit_mb=2048
+        -print_final_stats=1 -artifact_prefix="$dir/artifacts/$t-")
+  [ "$procs" -gt 1 ] && args+=(-fork="$procs")
+  rc=0
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    "$dir/tests/fuzz/fuzz_$t" "${args[@]}" "$corpus" "$TESK_ROOT/tests/fuzz/corpus/$t" \
+    >"$log" 2>&1 || rc=$?
+
+  # Single process: libFuzzer's final stats. Fork mode: the last status line.
+  if [ "$procs" -gt 1 ]; then
+    line=$(grep -E '^#[0-9]+: cov:' "$log" | tail -1)
+    execs=$(sed -E 's/^#([0-9]+):.*/\1/' <<<"$line")
+    cov=$(sed -E 's/.*cov: ([0-9]+).*/\1/' <<<"$line")
+    ft=$(sed -E 's/.*ft: ([0-9]+).*/\1/' <<<"$line")
+  else
+    line=$(grep -E '^#[0-9]+[[:space:]]+(DONE|pulse|NEW|REDUCE|INITED)' "$log" | tail -1)
+    execs=$(grep -E '^stat::number_of_executed_units' "$log" | awk '{print $2}')
+    cov=$(sed -E 's/.*cov: ([0-9]+).*/\1/' <<<"$line")
+    ft=$(sed -E 's/.*ft: ([0-9]+).*/\1/' <<<"$line")
+  fi
+  found=$(find "$dir/artifacts" -name "$t-*" -newer "$stamp" 2>/dev/null | wc -l)
+  [ "$rc" -eq 0 ] || status=1
+  printf '%-12s %12s %8s %8s %6s %s\n' "$t" "${execs:-?}" "${cov:-?}" "${ft:-?}" "$seconds" \
+    "$( [ "$rc" -eq 0 ] && echo none || echo "exit $rc, $found input(s), see $log")"
+done
+exit $status

@@ -1,0 +1,207 @@
+// Writes the seed corpus of the fuzz targets: valid datagrams of every type
+// the listener accepts, built field by field as a unit sends them, runs of
+// them as one unit's conversation, and the edge cases of each decoder.
+//
+//   make_corpus DIR   writes DIR/datagrams, DIR/address and DIR/narrow_text
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/unit_blocks.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace tesk;
+using namespace tesk::test;
+
+void Write(const fs::path& dir, const std::string& name, const Bytes& bytes) {
+  fs::create_directories(dir);
+  std::ofstream out(dir / name, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+// The datagrams target reads a run of datagrams, each after its 16-bit
+// little-endian length.
+Bytes Run(const std::vector<Bytes>& datagrams) {
+  Bytes run;
+  for (const Bytes& d : datagrams) {
+    run.push_back(static_cast<std::uint8_t>(d.size()));
+    run.push_back(static_cast<std::uint8_t>(d.size() >> 8));
+    run.insert(run.end(), d.begin(), d.end());
+  }
+  return run;
+}
+
+Bytes Resized(Bytes b, std::size_t size) {
+  b.resize(size, 0xA5);
+  return b;
+}
+
+Bytes OfType(std::uint16_t type, std::size_t size) {
+  Bytes b(size, 0);
+  if (size >= 2) WriteU16(b.data(), type);
+  return b;
+}
+
+StatusFields NtpStatus() {
+  StatusFields s;
+  s.syncSource = 1;
+  s.locked = 1;
+  for (std::size_t k = 0; k < s.servers.size(); ++k) {
+    s.servers[k] = NtpServerFields{static_cast<std::uint8_t>(k), static_cast<std::uint8_t>(k & 1),
+                                   0x0C, static_cast<std::uint8_t>(k + 2), Ip(10, 0, 0, 1 + k)};
+  }
+  return s;
+}
+
+ZoneTableFields Zones(bool longForm) {
+  ZoneTableFields z;
+  z.longForm = longForm;
+  z.pageCountByte = 0x13;  // low four bits 3
+  z.holdTimeByte = 21;     // out of range: loads as 10
+  z.zonesPerPageByte = 0xF9;
+  const std::size_t count = longForm ? zones::kLongCount : zones::kShortCount;
+  for (std::size_t j = 0; j < count; ++j) {
+    ZoneFields f;
+    f.location = static_cast<std::uint8_t>(j * 3);
+    f.flags = j % 4 == 0 ? 0xFF : static_cast<std::uint8_t>(j & 3);
+    f.legendLength = static_cast<std::uint8_t>(j % 13);  // 11 and 12 wrap
+    f.legend = Legend("LONDON\xC1XYZW");
+    z.zones.push_back(f);
+  }
+  return z;
+}
+
+void Datagrams(const fs::path& dir) {
+  AnnounceFields longDisplay;
+  longDisplay.deviceType = 0x00010003;
+  longDisplay.softwareVersion = 0x0254;
+  AnnounceFields shortDisplay = longDisplay;
+  shortDisplay.softwareVersion = 0x0253;
+  shortDisplay.mac = {0x00, 0x0A, 0xFF, 0x10, 0x20, 0x3B};
+  AnnounceFields shortForm;
+  shortForm.shortForm = true;
+  AnnounceFields fullName;
+  fullName.hostName = std::string(32, 'N') + "overflow";
+  AnnounceFields highName;
+  highName.hostName =
+      "Uhr-K\xFC"
+      "che\xE9";
+  AnnounceFields oldIpMode;
+  oldIpMode.softwareVersion = 0x01B5;
+  oldIpMode.ipMode = 9;
+
+  const Bytes announce = AnnounceBytes(longDisplay);
+  const Bytes status = StatusBytes(NtpStatus());
+  StatusFields gps = NtpStatus();
+  gps.syncSource = 2;
+  const Bytes shortTable = ZoneTableBytes(Zones(false));
+  const Bytes longTable = ZoneTableBytes(Zones(true));
+
+  // Every accepted type, alone.
+  Write(dir, "announce-long", Run({announce}));
+  Write(dir, "announce-short-form", Run({AnnounceBytes(shortForm)}));
+  Write(dir, "announce-full-name", Run({AnnounceBytes(fullName)}));
+  Write(dir, "announce-8bit-name", Run({AnnounceBytes(highName)}));
+  Write(dir, "announce-old-software", Run({AnnounceBytes(oldIpMode)}));
+  Write(dir, "status-ntp", Run({announce, status}));
+  Write(dir, "zones-long", Run({announce, longTable}));
+  Write(dir, "zones-short", Run({AnnounceBytes(shortDisplay), shortTable}));
+
+  // A whole conversation, and replies of the form the unit does not use.
+  Write(dir, "conversation",
+        Run({announce, status, StatusBytes(gps), longTable, AnnounceBytes(shortDisplay)}));
+  Write(dir, "zones-form-mismatch",
+        Run({AnnounceBytes(shortDisplay), longTable, announce, shortTable}));
+  Write(dir, "replies-without-unit", Run({status, shortTable, longTable}));
+  Write(dir, "duplicate-mac", Run({announce, announce, status}));
+
+  // Lengths one off each accepted one, the bounds, and other types.
+  Write(dir, "edge-15-bytes", Run({OfType(MSG_ANNOUNCE, 15)}));
+  Write(dir, "edge-1053-bytes", Run({OfType(MSG_ZONE_TABLE_LONG, 1053)}));
+  Write(dir, "edge-announce-80", Run({Resized(announce, 80)}));
+  Write(dir, "edge-announce-75-77-83-85",
+        Run({Resized(announce, 75), Resized(announce, 77), Resized(announce, 83),
+             Resized(announce, 85)}));
+  Write(dir, "edge-status-391-393", Run({announce, Resized(status, 391), Resized(status, 393)}));
+  Write(dir, "edge-zones-603-605-1051",
+        Run({announce, Resized(shortTable, 603), Resized(shortTable, 605),
+             Resized(longTable, 1051)}));
+  Write(dir, "edge-type66-1052", Run({announce, OfType(MSG_ZONE_TABLE, 1052)}));
+  Write(dir, "edge-type68-604", Run({announce, OfType(MSG_ZONE_TABLE_LONG, 604)}));
+  const auto discovery = BuildDiscoverRequest();
+  Write(dir, "edge-own-discovery", Run({Bytes(discovery.begin(), discovery.end())}));
+  Write(dir, "edge-empty-and-one-byte", Run({Bytes{}, Bytes{0x01}}));
+  Write(dir, "edge-1500-bytes", Run({OfType(MSG_ANNOUNCE, 1500)}));
+}
+
+void Address(const fs::path& dir) {
+  const char* texts[] = {
+      "10.1.0.100",
+      "300.1.2.3",
+      "01.002.3.4",
+      "1.2.3.4.5",
+      "1.2.3",
+      "1..2.3",
+      "",
+      "4294967296.1.1.1",
+      "000.000.000.000",
+      " 1.+2.-3.4",
+      "255.255.255.255",
+      "4294967295.0.0.0",
+      "-1.-255.-256.1",
+      "1.2.3.4 ",
+  };
+  int n = 0;
+  for (const char* t : texts) Write(dir, "text-" + std::to_string(n++), Text(t));
+  Write(dir, "utf8-digits", Text("\xEF\xBC\x91.2.3.4"));  // a full-width one
+  Write(dir, "latin1-nbsp",
+        Text("\xA0"
+             "1.2.3.4"));
+}
+
+void NarrowText(const fs::path& dir) {
+  // First byte: bit 0 clear for the C locale, set for UTF-8.
+  auto under = [](std::uint8_t locale, const std::string& s) {
+    Bytes b{locale};
+    b.insert(b.end(), s.begin(), s.end());
+    return b;
+  };
+  Write(dir, "c-ascii", under(0, "clock-1"));
+  Write(dir, "c-latin1",
+        under(0,
+              "K\xFC"
+              "che"));
+  Write(dir, "utf8-valid",
+        under(1,
+              "K\xC3\xBC"
+              "che \xE2\x82\xAC"));
+  Write(dir, "utf8-invalid",
+        under(1,
+              "K\xFC"
+              "che\xC3"));
+  Write(dir, "nul-inside", under(1, std::string("ab\0cd", 5)));
+  Write(dir, "full-field", under(0, std::string(32, 'N')));
+  Write(dir, "legend-high", under(1, "LONDON\xC1\x80\xFF"));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s DIR\n", argv[0]);
+    return 2;
+  }
+  const fs::path root = argv[1];
+  Datagrams(root / "datagrams");
+  Address(root / "address");
+  NarrowText(root / "narrow_text");
+  return 0;
+}
