@@ -46,11 +46,6 @@ case "${TESK_TEST_STAGE:-}" in
     ;;
   namespace)
     ip link set lo up
-    # A /tmp and a compiled-keymap folder of its own: the X server's lock,
-    # socket and keymap cannot meet those of another test's server, which
-    # may have the same display number.
-    mount -t tmpfs -o mode=1777 tmpfs /tmp
-    mount -t tmpfs tmpfs /var/lib/xkb
     work=$(mktemp -d)
     chmod 755 "$work"
     export TESK_TEST_WORK=$work
@@ -59,17 +54,12 @@ case "${TESK_TEST_STAGE:-}" in
       TESK_TEST_STAGE=session "$BASH" "${BASH_SOURCE[0]}" "$@"
       exit $?
     fi
-    display_file="$work/display"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
-    xvfb=$!
-    trap 'kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
-    for _ in $(seq 200); do
-      [ -s "$display_file" ] && break
-      sleep 0.05
-    done
-    number=$(head -n 1 "$display_file")
-    [ -n "$number" ] || { echo "FAIL [$case_name]: the X server did not start"; exit 1; }
-    export DISPLAY=":$number"
+    # A display of the run's own, on a number that no other server holds.
+    source "$here/../../scripts/xvfb.sh"
+    trap 'tesk_xvfb_stop; rm -rf "$work"' EXIT
+    tesk_xvfb_start "$work/xvfb.log" 1280x1024x24 ||
+      { echo "FAIL [$case_name]: the X server did not start"; cat "$work/xvfb.log"; exit 1; }
+    export DISPLAY=$TESK_XVFB_DISPLAY
     # Boxes are read through the accessibility bus, on a session bus of the
     # user the tool runs as.
     run_as=()
