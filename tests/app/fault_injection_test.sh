@@ -17,8 +17,9 @@
 #
 # usage: fault_injection_test.sh TESK CASE
 #
-# Every run has a network namespace of its own with only loopback up, a /tmp
-# and an X server of its own, and its own HOME and XDG_RUNTIME_DIR.
+# Every run has a network namespace of its own with only loopback up, an X
+# server and X socket directory of its own, and its own HOME and
+# XDG_RUNTIME_DIR.
 set -euo pipefail
 # TESK_TEST_TRACE=FILE traces every stage into FILE (where the stage may write).
 if [ -n "${TESK_TEST_TRACE:-}" ] && { exec 9>>"$TESK_TEST_TRACE"; } 2>/dev/null; then
@@ -46,9 +47,11 @@ case "${TESK_TEST_STAGE:-}" in
     ;;
   namespace)
     ip link set lo up
-    # A /tmp of its own: the X server's lock and socket cannot meet those of
-    # another test's server, which may have the same display number.
-    mount -t tmpfs -o mode=1777 tmpfs /tmp
+    # X sockets of its own: the server's socket cannot meet that of another
+    # test's server with the same display number (the lock files beside it
+    # stay shared, so that no two servers take one number).
+    [ -d /tmp/.X11-unix ] || mkdir -m 1777 /tmp/.X11-unix
+    mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix
     work=$(mktemp -d)
     chmod 755 "$work"
     export TESK_TEST_WORK=$work
