@@ -17,8 +17,9 @@
 #
 # usage: fault_injection_test.sh TESK CASE
 #
-# Every run has a network namespace of its own with only loopback up, a /tmp
-# and an X server of its own, and its own HOME and XDG_RUNTIME_DIR.
+# Every run has a network namespace of its own with only loopback up, an X
+# server and X socket directory of its own, and its own HOME and
+# XDG_RUNTIME_DIR.
 set -euo pipefail
 # TESK_TEST_TRACE=FILE traces every stage into FILE (where the stage may write).
 if [ -n "${TESK_TEST_TRACE:-}" ] && { exec 9>>"$TESK_TEST_TRACE"; } 2>/dev/null; then
