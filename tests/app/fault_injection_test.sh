@@ -102,19 +102,7 @@ fail() {
   exit 1
 }
 
-# wait_for SECONDS COMMAND...: runs COMMAND until it succeeds.
-wait_for() {
-  local limit=$(($(date +%s) + $1))
-  shift
-  until "$@"; do
-    [ "$(date +%s)" -lt "$limit" ] || return 1
-    sleep 0.05
-  done
-}
-
-windows_of() { xdotool search --all --onlyvisible --pid "$1" --name "^$2\$" 2>/dev/null || true; }
-has_window() { [ -n "$(windows_of "$1" "$2")" ]; }
-ended() { ! kill -0 "$1" 2>/dev/null; }
+source "$here/lib.sh"
 
 # What the tool printed, less the accessibility layer's own complaints about
 # the bus the boxes are read through.

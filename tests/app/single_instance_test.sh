@@ -90,20 +90,7 @@ fail() {
   exit 1
 }
 
-# wait_for SECONDS COMMAND...: runs COMMAND until it succeeds.
-wait_for() {
-  local limit=$(( $(date +%s) + $1 ))
-  shift
-  until "$@"; do
-    [ "$(date +%s)" -lt "$limit" ] || return 1
-    sleep 0.05
-  done
-}
-
-# The visible top-level windows of PID whose title is exactly TITLE.
-windows_of() { xdotool search --all --onlyvisible --pid "$1" --name "^$2\$" 2>/dev/null || true; }
-has_window() { [ -n "$(windows_of "$1" "$2")" ]; }
-ended() { ! kill -0 "$1" 2>/dev/null; }
+source "$here/lib.sh"
 
 # The environment of every copy: a HOME of its own, and XDG_RUNTIME_DIR per
 # LOCK_PLACE.
