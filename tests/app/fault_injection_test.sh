@@ -61,7 +61,11 @@ case "${TESK_TEST_STAGE:-}" in
       exit $?
     fi
     display_file="$work/display"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
+    # A number of its own: in a network namespace of its own every number
+    # looks free to -displayfd, and two servers of one number share the
+    # keymap file they compile.
+    Xvfb ":$((1000 + $$ % 50000))" -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp \
+      3>"$display_file" 2>/dev/null &
     xvfb=$!
     trap 'kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
     for _ in $(seq 200); do

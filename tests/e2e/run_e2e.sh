@@ -33,10 +33,13 @@ TESK_SIM_LIFETIME=600
 tesk_netns_up
 tesk_netns_start_sim "$unitsim" --fleet "$fleet"
 
-# A display of the test's own, inside Tesk's namespace; -displayfd picks a
-# free number, so parallel runs never collide.
+# A display of the test's own, inside Tesk's namespace, with a number of its
+# own: in a network namespace of its own every number looks free to
+# -displayfd, and two servers of one number share the keymap file they
+# compile (parallel runs failed with "XKB: Failed to compile keymap").
 display_file="$TESK_NETNS_TMP/display"
-ip netns exec "$TESK_NS_APP" Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 \
+ip netns exec "$TESK_NS_APP" Xvfb ":$((1000 + $$ % 50000))" -displayfd 3 -nolisten tcp \
+  -screen 0 1280x1024x24 \
   3>"$display_file" </dev/null >"$TESK_NETNS_TMP/xvfb.log" 2>&1 &
 xvfb_pid=$!
 if ! tesk_wait_for "$display_file" '[0-9]' 20; then
