@@ -31,20 +31,9 @@ fi
 source "$TESK_ROOT/scripts/netns.sh"
 tesk_netns_require_root "The demo"
 
-tesk_pid="" xvfb_pid=""
-finish() {
-  for pid in $tesk_pid $xvfb_pid; do
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
-  tesk_netns_down
-}
-trap finish EXIT
-trap 'exit 130' INT TERM
-
-tesk_netns_up
-tesk_netns_start_sim "$build/tools/unitsim/unitsim" --fleet "$TESK_ROOT/tools/unitsim/fleets/demo.json"
-units=$(grep -c '"mac"' "$TESK_ROOT/tools/unitsim/fleets/demo.json")
+source "$TESK_ROOT/scripts/demo_fleet.sh"
+tesk_demo_up "$build"
+units=$(grep -c '"mac"' "$TESK_DEMO_FLEET")
 echo "Simulating $units units in namespace $TESK_NS_UNITS; Tesk runs in $TESK_NS_APP."
 
 # The single-instance lock lives in the runtime directory: the demo's own,

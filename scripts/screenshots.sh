@@ -18,19 +18,8 @@ tesk_install_deps
 cmake -S "$TESK_ROOT" -B "$build" >/dev/null
 cmake --build "$build" -j "$(nproc)" --target tesk unitsim >/dev/null
 
-tesk_pid="" xvfb_pid=""
-finish() {
-  for pid in $tesk_pid $xvfb_pid; do
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
-  tesk_netns_down
-}
-trap finish EXIT
-trap 'exit 130' INT TERM
-
-tesk_netns_up
-tesk_netns_start_sim "$build/tools/unitsim/unitsim" --fleet "$TESK_ROOT/tools/unitsim/fleets/demo.json"
+source "$TESK_ROOT/scripts/demo_fleet.sh"
+tesk_demo_up "$build"
 source "$TESK_ROOT/scripts/xvfb.sh"
 tesk_xvfb_start "$TESK_NETNS_TMP/xvfb.log" 1024x768x24 ip netns exec "$TESK_NS_APP" ||
   { cat "$TESK_NETNS_TMP/xvfb.log" >&2; exit 1; }
