@@ -21,7 +21,7 @@ cmake --build "$build" -j "$(nproc)" --target tesk unitsim >/dev/null
 source "$TESK_ROOT/scripts/demo_fleet.sh"
 tesk_demo_up "$build"
 source "$TESK_ROOT/scripts/xvfb.sh"
-tesk_xvfb_start "$TESK_NETNS_TMP/xvfb.log" 1024x768x24 ip netns exec "$TESK_NS_APP" ||
+tesk_xvfb_start "$TESK_NETNS_TMP/xvfb.log" 1280x1024x24 ip netns exec "$TESK_NS_APP" ||
   { cat "$TESK_NETNS_TMP/xvfb.log" >&2; exit 1; }
 xvfb_pid=$TESK_XVFB_PID
 export DISPLAY=$TESK_XVFB_DISPLAY
