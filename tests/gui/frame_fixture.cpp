@@ -86,6 +86,17 @@ std::string FrameTest::StatusText() const {
   return frame_->GetStatusBar()->GetStatusText(0).utf8_string();
 }
 
+Bytes FrameTest::OnlyDatagramTo(std::uint32_t address, bool broadcast, std::size_t length) {
+  const auto sent = sends_.Take();
+  EXPECT_EQ(sent.size(), 1u);
+  if (sent.size() != 1) return {};
+  EXPECT_EQ(sent[0].address, address);
+  EXPECT_EQ(sent[0].port, kUnitPort);
+  EXPECT_EQ(sent[0].broadcast, broadcast);
+  EXPECT_EQ(sent[0].bytes.size(), length);
+  return sent[0].bytes;
+}
+
 Bytes ShortCommand(std::uint8_t type, const UnitId& unit) {
   Bytes bytes(kShortCommandSize, 0);
   bytes[0] = type;

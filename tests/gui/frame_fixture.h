@@ -36,6 +36,10 @@ class FrameTest : public testing::Test {
   std::vector<std::string> PaneLines() const;  // the detail text, line by line
   std::string StatusText() const;
 
+  // The one datagram sent since the last take, checked for its destination,
+  // broadcast permission and length; empty when there was not exactly one.
+  Bytes OnlyDatagramTo(std::uint32_t address, bool broadcast, std::size_t length);
+
   CapturedSends sends_;
   CMainFrame* frame_ = nullptr;
 };

@@ -127,16 +127,7 @@ TEST_F(IpDialogTest, WholeLayoutTopToBottom) {
       "    0 ALL|CENTER_V 5 button 5100 '&OK'",
       "    0 ALL|CENTER_V 5 button 5101 '&Cancel'",
   };
-  auto* top = wxDynamicCast(dialog_->GetSizer(), wxBoxSizer);
-  ASSERT_NE(top, nullptr);
-  EXPECT_EQ(top->GetOrientation(), wxVERTICAL);
-  EXPECT_EQ(OutlineDifference(SizerOutline(top), expected), "");
-  // The boxes frame the controls as their siblings, not their parents.
-  for (wxWindow* child : dialog_->GetChildren()) {
-    if (auto* box = dynamic_cast<wxStaticBox*>(child)) {
-      EXPECT_TRUE(box->GetChildren().empty()) << box->GetLabel().utf8_string();
-    }
-  }
+  ExpectDialogLayout(dialog_.get(), expected);
 }
 
 struct OpenCase {

@@ -32,17 +32,9 @@ class NetworkCommandTest : public FrameTest {
     wxTEST_DIALOG(Command(ID_UPDATE_NETWORK), ExpectDialog<CIPDialog>(std::move(operate)));
   }
 
-  // The one datagram the command sent, checked for its destination.
-  Bytes SentToUnit() {
-    const auto sent = sends_.Take();
-    EXPECT_EQ(sent.size(), 1u);
-    if (sent.size() != 1) return {};
-    EXPECT_EQ(sent[0].address, unit_.address);
-    EXPECT_EQ(sent[0].port, kUnitPort);
-    EXPECT_FALSE(sent[0].broadcast);
-    EXPECT_EQ(sent[0].bytes.size(), 266u);
-    return sent[0].bytes;
-  }
+  // The one datagram the command sent: to the unit's own address, which
+  // the variable-length routine sends to without broadcast permission.
+  Bytes SentToUnit() { return OnlyDatagramTo(unit_.address, false, kSetNetworkSize); }
 
   static wxTextCtrl* Text(CIPDialog* d, int id) {
     return wxDynamicCast(d->FindWindow(id), wxTextCtrl);

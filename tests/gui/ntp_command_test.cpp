@@ -36,16 +36,9 @@ class NtpCommandTest : public FrameTest {
     wxTEST_DIALOG(Command(ID_UPDATE_NTP), ExpectDialog<CNTPSDialog>(std::move(operate)));
   }
 
-  // The one datagram sent, checked for destination and size.
-  Bytes SentToUnit() {
-    const auto sent = sends_.Take();
-    EXPECT_EQ(sent.size(), 1u);
-    if (sent.size() != 1) return {};
-    EXPECT_EQ(sent[0].address, unit_.address);
-    EXPECT_EQ(sent[0].port, kUnitPort);
-    EXPECT_EQ(sent[0].bytes.size(), 320u);
-    return sent[0].bytes;
-  }
+  // The one datagram sent: to the unit's own address, by the 320-byte
+  // routine, which always sets broadcast permission.
+  Bytes SentToUnit() { return OnlyDatagramTo(unit_.address, true, kSetNtpSize); }
 
   static wxTextCtrl* Field(CNTPSDialog* d, int k) {
     return wxDynamicCast(d->FindWindow(14001 + 2 * k), wxTextCtrl);

@@ -111,15 +111,7 @@ TEST_F(NtpDialogTest, WholeLayoutTopToBottom) {
        }) {
     expected.push_back(line);
   }
-  auto* top = wxDynamicCast(dialog_->GetSizer(), wxBoxSizer);
-  ASSERT_NE(top, nullptr);
-  EXPECT_EQ(top->GetOrientation(), wxVERTICAL);
-  EXPECT_EQ(OutlineDifference(SizerOutline(top), expected), "");
-  for (wxWindow* child : dialog_->GetChildren()) {
-    if (auto* box = dynamic_cast<wxStaticBox*>(child)) {
-      EXPECT_TRUE(box->GetChildren().empty()) << box->GetLabel().utf8_string();
-    }
-  }
+  ExpectDialogLayout(dialog_.get(), expected);
 }
 
 struct OpenCase {

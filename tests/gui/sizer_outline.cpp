@@ -1,5 +1,6 @@
 #include "tests/gui/sizer_outline.h"
 
+#include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
@@ -122,6 +123,18 @@ std::string OutlineDifference(const std::vector<std::string>& actual,
     }
   }
   return "";
+}
+
+void ExpectDialogLayout(const wxWindow* dialog, const std::vector<std::string>& expected) {
+  const auto* top = dynamic_cast<const wxBoxSizer*>(dialog->GetSizer());
+  ASSERT_NE(top, nullptr);
+  EXPECT_EQ(top->GetOrientation(), wxVERTICAL);
+  EXPECT_EQ(OutlineDifference(SizerOutline(top), expected), "");
+  for (const wxWindow* child : dialog->GetChildren()) {
+    if (const auto* box = dynamic_cast<const wxStaticBox*>(child)) {
+      EXPECT_TRUE(box->GetChildren().empty()) << box->GetLabel().utf8_string();
+    }
+  }
 }
 
 }  // namespace tesk::test

@@ -25,4 +25,9 @@ std::vector<std::string> SizerOutline(const wxSizer* sizer);
 std::string OutlineDifference(const std::vector<std::string>& actual,
                               const std::vector<std::string>& expected);
 
+// Expects the dialog's top sizer to be a vertical box whose outline is
+// `expected`, and every static box to frame its controls as their sibling
+// (no children of its own).
+void ExpectDialogLayout(const wxWindow* dialog, const std::vector<std::string>& expected);
+
 }  // namespace tesk::test
