@@ -1,5 +1,8 @@
 #include "units/format.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "protocol/messages.h"
 
 namespace tesk {
@@ -57,44 +60,67 @@ constexpr ModelEntry kModels[] = {
 };
 constexpr const char* kDefaultModel = "Juniper Digital Clock ";
 
+// Every formatted value is short ASCII. The C library's printf writes it
+// straight into a buffer; the toolkit's own formatting first converts the
+// format to wide characters and parses it afresh on every call, which made
+// the numbers the largest cost of building a record.
+constexpr std::size_t kPrintedMax = 32;
+
+// The text that snprintf left in `text`, given what it returned.
+wxString Printed(const char (&text)[kPrintedMax], int length) {
+  if (length < 0) return wxString();
+  return wxString::FromAscii(text, std::min<std::size_t>(length, kPrintedMax - 1));
+}
+
 }  // namespace
 
 wxString FormatMac(const std::uint8_t* mac) {
-  return wxString::Format("%02X:%02X:%02X:%02X:%02X:%02X", mac[0], mac[1], mac[2], mac[3], mac[4],
-                          mac[5]);
+  char text[kPrintedMax];
+  return Printed(text, std::snprintf(text, sizeof text, "%02X:%02X:%02X:%02X:%02X:%02X", mac[0],
+                                     mac[1], mac[2], mac[3], mac[4], mac[5]));
 }
 
 wxString FormatAddress(std::uint32_t address) {
   std::uint8_t b[4];
   WriteAddress(b, address);
-  return wxString::Format("%u.%u.%u.%u", b[0], b[1], b[2], b[3]);
+  char text[kPrintedMax];
+  return Printed(text, std::snprintf(text, sizeof text, "%u.%u.%u.%u", b[0], b[1], b[2], b[3]));
 }
 
 wxString FormatVersion(std::uint16_t version) {
-  return wxString::Format("%X.%X", static_cast<unsigned>(version >> 8),
-                          static_cast<unsigned>(version & 0xFF));
+  char text[kPrintedMax];
+  return Printed(text,
+                 std::snprintf(text, sizeof text, "%X.%X", static_cast<unsigned>(version >> 8),
+                               static_cast<unsigned>(version & 0xFF)));
 }
 
 wxString FormatStatusByte(std::uint8_t value) {
-  return wxString::Format("%X", static_cast<unsigned>(value));
+  char text[kPrintedMax];
+  return Printed(text, std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(value)));
 }
 
 wxString FormatDeviceType(std::uint32_t word) {
-  return wxString::Format("0x%08X", static_cast<unsigned>(word));
+  char text[kPrintedMax];
+  return Printed(text, std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(word)));
 }
 
 wxString IpModeName(std::uint8_t ipMode, std::uint16_t softwareVersion) {
-  if (softwareVersion < announce::kIpModeReportedVersion) return "Not reported";
+  if (softwareVersion < announce::kIpModeReportedVersion)
+    return wxString::FromAscii("Not reported");
   return NameOf(kIpModes, ipMode, "Unknown");
 }
 
 wxString SyncSourceName(std::uint8_t source) { return NameOf(kSyncSources, source, "Other"); }
 
-wxString LockedText(std::uint8_t locked) { return locked != 0 ? "Locked" : "No"; }
+wxString LockedText(std::uint8_t locked) {
+  return wxString::FromAscii(locked != 0 ? "Locked" : "No");
+}
 
 wxString NtpAddressModeName(std::uint8_t mode) { return NameOf(kNtpAddressModes, mode, "UNDEF "); }
 
-wxString EnabledText(std::uint8_t enabled) { return enabled != 0 ? "On " : "Off"; }
+wxString EnabledText(std::uint8_t enabled) {
+  return wxString::FromAscii(enabled != 0 ? "On " : "Off");
+}
 
 wxString LockStateName(std::uint8_t state) { return NameOf(kLockStates, state, "undef"); }
 
