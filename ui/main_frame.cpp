@@ -136,6 +136,8 @@ CMainFrame::CMainFrame(const wxString& title, const wxPoint& pos, const wxSize& 
   FillPane(m_rightPane, m_detail);
   m_splitter->SplitVertically(m_leftPane, m_rightPane, kSashInMiddle);
 
+  m_listingTimer.Bind(wxEVT_TIMER, &CMainFrame::OnListingTimer, this);
+
   // Last, so that no event can arrive for a window still being built. The
   // listener's first act is a discovery request. A listener that cannot be
   // started leaves a window that works but never hears a unit.
@@ -158,6 +160,7 @@ CMainFrame::~CMainFrame() {
 }
 
 void CMainFrame::OnExit(wxCommandEvent& WXUNUSED(event)) {
+  DropWaitingAnnounces();
   m_unitList->DeleteAllItems();
   ClearUnits(m_units);
   Close(true);
@@ -170,6 +173,7 @@ void CMainFrame::OnAbout(wxCommandEvent& WXUNUSED(event)) {
 void CMainFrame::OnScan(wxCommandEvent& WXUNUSED(event)) {
   // The detail pane and the status bar keep what they show until the
   // answers arrive.
+  DropWaitingAnnounces();
   m_unitList->DeleteAllItems();
   ClearUnits(m_units);
   tesk::SendDiscovery();

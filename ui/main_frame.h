@@ -5,6 +5,10 @@
 #include <wx/frame.h>
 #include <wx/listctrl.h>
 #include <wx/panel.h>
+#include <wx/timer.h>
+
+#include <chrono>
+#include <deque>
 
 #include "protocol/screening.h"
 #include "units/clock_node.h"
@@ -49,6 +53,14 @@ class CMainFrame : public wxFrame {
   const CClockNodeList& Units() const { return m_units; }
   CDiscoBroadcastThread* Listener() const { return m_listener; }
 
+  // How long the GUI thread may go on listing units before it lets the
+  // event loop run again; announces still to come wait their turn. Tests
+  // shorten it to make every burst take the waiting path.
+  void SetListingSlice(std::chrono::steady_clock::duration slice) { m_listingSlice = slice; }
+
+  // Announces received but not yet listed.
+  std::size_t WaitingAnnounces() const { return m_waitingAnnounces.size(); }
+
  private:
   // Frame commands (ui/main_frame.cpp).
   void OnExit(wxCommandEvent& event);
@@ -66,6 +78,7 @@ class CMainFrame : public wxFrame {
   // Listener events (ui/unit_events.cpp).
   void OnUnitAnnounce(wxCommandEvent& event);
   void OnUnitStatus(wxCommandEvent& event);
+  void OnListingTimer(wxTimerEvent& event);
   // List events (ui/main_frame.cpp).
   void OnUnitActivated(wxListEvent& event);
   void OnUnitSelected(wxListEvent& event);
@@ -83,6 +96,14 @@ class CMainFrame : public wxFrame {
   // Writes the unit count of the last announce handled into the status bar.
   void ShowUnitCount();
 
+  // Builds the record of an announce, lists it and selects the first unit.
+  void ListUnit(tesk::Block announce);
+  // Lists waiting announces, oldest first, for one slice of time.
+  void ListWaitingAnnounces();
+  // Forgets announces not yet listed, as a clear of the registry would have
+  // removed them had they been listed already.
+  void DropWaitingAnnounces();
+
   wxPanel* m_leftPane = nullptr;
   wxPanel* m_rightPane = nullptr;
   MySplitterWindow* m_splitter = nullptr;
@@ -92,6 +113,18 @@ class CMainFrame : public wxFrame {
   CDiscoBroadcastThread* m_listener = nullptr;  // owned; stopped and deleted by the destructor
   size_t m_unitCount = 0;                       // what the status bar is to show
   bool m_unitCountPending = false;              // a status bar update is queued
+
+  // A burst of thousands of announces arrives faster than rows can be
+  // listed, and the toolkit hands every queued event to its handler before
+  // it returns to the event loop. Announces that arrive once the GUI thread
+  // has been listing for a slice wait here, in arrival order, and a timer
+  // lists them a slice at a time, so that input and painting go on between.
+  std::deque<tesk::Block> m_waitingAnnounces;
+  wxTimer m_listingTimer;
+  std::chrono::steady_clock::duration m_listingSlice = std::chrono::milliseconds(20);
+  // When the GUI thread began listing without a return to the event loop;
+  // zero when it has returned since.
+  std::chrono::steady_clock::time_point m_listingSince{};
 
   wxDECLARE_EVENT_TABLE();
 };

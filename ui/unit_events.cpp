@@ -1,4 +1,5 @@
 // The listener's announce and status events, on the GUI thread.
+#include <wx/app.h>
 #include <wx/string.h>
 
 #include "protocol/messages.h"
@@ -7,13 +8,48 @@
 #include "ui/main_frame.h"
 #include "ui/panes.h"
 
+namespace {
+
+using ListingClock = std::chrono::steady_clock;
+
+// The next slice of waiting announces starts as soon as the event loop has
+// had its turn.
+constexpr int kNextSliceMs = 0;
+
+}  // namespace
+
 void CMainFrame::OnUnitAnnounce(wxCommandEvent& event) {
   tesk::Block block = TakeUnitData(event);
   // Only the listener raises this id, always with a widened announce; a
   // stray event of the same id carries nothing to build a record from.
   if (block.size() != tesk::kAnnounceSize) return;
 
-  auto* unit = new CClockNode(std::move(block));
+  // More events queued behind this one: the toolkit hands them all over
+  // before the event loop runs again.
+  const bool moreQueued = wxTheApp->HasPendingEvents();
+  const auto now = ListingClock::now();
+  if (m_listingSince == ListingClock::time_point{}) m_listingSince = now;
+  if (!m_waitingAnnounces.empty() || (moreQueued && now - m_listingSince >= m_listingSlice)) {
+    // Behind: this one waits, after those already waiting.
+    m_waitingAnnounces.push_back(std::move(block));
+    if (!m_listingTimer.IsRunning()) m_listingTimer.StartOnce(kNextSliceMs);
+    return;
+  }
+
+  ListUnit(std::move(block));
+  // Writing the status bar costs about a millisecond, twenty times what the
+  // row did. While more events are queued, one write goes after them, with
+  // the count the last announce left.
+  if (!moreQueued) {
+    ShowUnitCount();
+  } else if (!m_unitCountPending) {
+    m_unitCountPending = true;
+    CallAfter(&CMainFrame::ShowUnitCount);
+  }
+}
+
+void CMainFrame::ListUnit(tesk::Block announce) {
+  auto* unit = new CClockNode(std::move(announce));
   AppendUnit(m_units, unit);
   const long row = m_unitList->InsertSorted(unit->HostName());
   m_unitList->SetItem(row, MyListControl::kMacColumn, unit->MacText());
@@ -23,20 +59,38 @@ void CMainFrame::OnUnitAnnounce(wxCommandEvent& event) {
   if (m_units.GetCount() == 1) {
     m_unitList->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
   }
-
-  // Writing the status bar costs about a millisecond, twenty times what the
-  // row did: a burst of announces writes it once, after the last of them
-  // queued so far, with the count the last one left.
   m_unitCount = m_units.GetCount();
-  if (!m_unitCountPending) {
-    m_unitCountPending = true;
-    CallAfter(&CMainFrame::ShowUnitCount);
-  }
+}
+
+void CMainFrame::OnListingTimer(wxTimerEvent& WXUNUSED(event)) { ListWaitingAnnounces(); }
+
+void CMainFrame::ListWaitingAnnounces() {
+  if (m_waitingAnnounces.empty()) return;
+  const auto start = ListingClock::now();
+  do {
+    tesk::Block announce = std::move(m_waitingAnnounces.front());
+    m_waitingAnnounces.pop_front();
+    ListUnit(std::move(announce));
+  } while (!m_waitingAnnounces.empty() && ListingClock::now() - start < m_listingSlice);
+
+  // The window is painted before queued events run again, so the count
+  // goes out with the rows it counts.
+  ShowUnitCount();
+  m_listingSince = ListingClock::time_point{};
+  if (!m_waitingAnnounces.empty()) m_listingTimer.StartOnce(kNextSliceMs);
+}
+
+void CMainFrame::DropWaitingAnnounces() {
+  m_listingTimer.Stop();
+  m_waitingAnnounces.clear();
 }
 
 void CMainFrame::ShowUnitCount() {
   m_unitCountPending = false;
   SetStatusText(wxString::Format("Device Count %d\t", static_cast<int>(m_unitCount)), 0);
+  // Nothing more queued for this window: the event loop gets control back
+  // once this handler returns.
+  if (!wxTheApp->HasPendingEvents()) m_listingSince = ListingClock::time_point{};
 }
 
 void CMainFrame::OnUnitStatus(wxCommandEvent& event) {

@@ -21,6 +21,10 @@ void FrameTest::Announce(const AnnounceFields& fields) {
   frame_->ProcessWindowEvent(event);
 }
 
+void FrameTest::Queue(const AnnounceFields& fields) {
+  wxQueueEvent(frame_, new CUnitDataEvent(ID_UNIT_ANNOUNCE, ToBlock(AnnounceBytes(fields))));
+}
+
 void FrameTest::Status(const StatusFields& fields) {
   CUnitDataEvent event(ID_UNIT_STATUS, ToBlock(StatusBytes(fields)));
   frame_->ProcessWindowEvent(event);

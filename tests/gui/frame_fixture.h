@@ -21,6 +21,9 @@ class FrameTest : public testing::Test {
   // Deliver a block exactly as the listener does, and handle it now.
   void Announce(const AnnounceFields& fields);
   void Status(const StatusFields& fields);
+  // Queue it for the frame as the listener thread does; it is handled when
+  // the event loop next runs.
+  void Queue(const AnnounceFields& fields);
 
   // The operator's actions on the list: each raises the list's events as a
   // click or a double click does.

@@ -1,5 +1,6 @@
 #include "tests/gui/gui_test.h"
 
+#include <glib.h>
 #include <wx/app.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
@@ -123,6 +124,20 @@ bool RunUntil(const std::function<bool()>& done, int timeoutMs) {
     if (done()) break;
     // Give the other thread a moment without spinning the CPU.
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+bool RunPassByPass(const std::function<bool()>& done, int timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    wxTheApp->ProcessPendingEvents();
+    if (done()) break;
+    if (!g_main_context_iteration(nullptr, FALSE)) {
+      // Nothing was ready: give the other thread a moment.
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
   }
   return true;
 }

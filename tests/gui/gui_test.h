@@ -122,4 +122,9 @@ void Click(wxWindow* checkBox);                           // toggles the box
 // Runs the event loop until `done` holds or the deadline passes.
 bool RunUntil(const std::function<bool()>& done, int timeoutMs = 5000);
 
+// The same, one pass of the event loop at a time: the events queued so far,
+// then whatever the loop has ready (timers, input, painting). `done` is asked
+// after every pass, so it sees each state the operator could see.
+bool RunPassByPass(const std::function<bool()>& done, int timeoutMs = 5000);
+
 }  // namespace tesk::test

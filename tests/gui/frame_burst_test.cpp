@@ -1,0 +1,123 @@
+// A burst of announces queued faster than the frame lists them: the frame
+// lists part of it, lets the event loop run, and goes on where it stopped.
+// With a listing slice of zero every queued announce takes that path, one
+// row per pass of the event loop.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/gui/frame_fixture.h"
+
+namespace tesk::test {
+namespace {
+
+class BurstTest : public FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    frame_->SetListingSlice(std::chrono::steady_clock::duration::zero());
+  }
+
+  // What the operator could see at this moment, checked against what the
+  // frame holds: a row for every record, in order, the count of them in the
+  // status bar, and the first arrival selected. Empty when all holds.
+  std::string Inconsistency(const std::string& firstMac) const {
+    const long rows = List()->GetItemCount();
+    if (static_cast<std::size_t>(rows) != frame_->Units().GetCount()) {
+      return "rows " + std::to_string(rows) + ", records " +
+             std::to_string(frame_->Units().GetCount());
+    }
+    if (rows == 0) return "";
+    const std::string count = "Device Count " + std::to_string(rows) + "\t";
+    const std::string shown = frame_->GetStatusBar()->GetStatusText(0).utf8_string();
+    if (shown != count) return "status bar \"" + shown + "\" with " + std::to_string(rows);
+    for (long row = 1; row < rows; ++row) {
+      if (List()->GetItemText(row).CmpNoCase(List()->GetItemText(row - 1)) < 0) {
+        return "row " + std::to_string(row) + " out of order";
+      }
+    }
+    const long selected = SelectedRow();
+    if (List()->GetSelectedItemCount() != 1 ||
+        Cell(selected, MyListControl::kMacColumn) != firstMac) {
+      return "the first arrival is not the one selection";
+    }
+    return "";
+  }
+};
+
+std::string MacOf(const AnnounceFields& unit) {
+  char mac[32];
+  std::snprintf(mac, sizeof mac, "%02X:%02X:%02X:%02X:%02X:%02X", unit.mac[0], unit.mac[1],
+                unit.mac[2], unit.mac[3], unit.mac[4], unit.mac[5]);
+  return mac;
+}
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+TEST_F(BurstTest, EveryPassShowsAConsistentListAndTheEndIsTheOrderOfHandlingEachAtOnce) {
+  // Names out of order, repeated and in mixed case, so that both the place
+  // of each row and the order of equal names are at stake.
+  const std::vector<std::string> stems = {"tower", "Annex", "gate", "annex", "Tower", "dock"};
+  std::vector<AnnounceFields> arrivals;
+  for (int k = 0; k < 60; ++k) {
+    AnnounceFields unit = UnitNamed(stems[(k * 7) % stems.size()] + std::to_string(k % 4),
+                                    static_cast<std::uint8_t>(k + 1));
+    arrivals.push_back(unit);
+  }
+  for (const auto& unit : arrivals) Queue(unit);
+
+  const std::string firstMac = MacOf(arrivals.front());
+  std::vector<std::string> seen;
+  bool sawWaiting = false;
+  ASSERT_TRUE(RunPassByPass([&] {
+    const std::string problem = Inconsistency(firstMac);
+    if (!problem.empty()) seen.push_back(problem);
+    sawWaiting = sawWaiting || frame_->WaitingAnnounces() > 0;
+    return List()->GetItemCount() == static_cast<long>(arrivals.size()) &&
+           frame_->WaitingAnnounces() == 0;
+  }));
+  EXPECT_TRUE(seen.empty()) << seen.front();
+  EXPECT_TRUE(sawWaiting) << "the burst never took the waiting path";
+
+  // Handled one at a time, each row would go after every row that does not
+  // sort after it: a stable sort of the arrivals.
+  std::vector<std::size_t> order(arrivals.size());
+  for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return Lower(arrivals[a].hostName) < Lower(arrivals[b].hostName);
+  });
+  std::vector<std::string> expected;
+  for (std::size_t k : order) expected.push_back(arrivals[k].hostName + "|" + MacOf(arrivals[k]));
+  EXPECT_EQ(Rows(), expected);
+  EXPECT_EQ(Inconsistency(firstMac), "");
+}
+
+TEST_F(BurstTest, AScanForgetsAnnouncesStillWaiting) {
+  for (int k = 0; k < 30; ++k) Queue(UnitNamed("old" + std::to_string(k), k + 1));
+  // The queued events run, as before any input is read: most of them wait.
+  wxTheApp->ProcessPendingEvents();
+  ASSERT_GT(frame_->WaitingAnnounces(), 0u);
+
+  Command(ID_SCAN);
+  EXPECT_EQ(frame_->WaitingAnnounces(), 0u);
+  EXPECT_EQ(List()->GetItemCount(), 0);
+
+  // An answer to the new discovery is listed alone: nothing of the old burst
+  // comes after it.
+  Queue(UnitNamed("new", 0x7F));
+  ASSERT_TRUE(RunUntil([&] { return List()->GetItemCount() >= 1; }));
+  EXPECT_EQ(Rows(), std::vector<std::string>{"new|00:1A:2B:3C:4D:7F"});
+  EXPECT_EQ(frame_->Units().GetCount(), 1u);
+}
+
+}  // namespace
+}  // namespace tesk::test
