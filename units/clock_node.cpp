@@ -56,9 +56,15 @@ void CClockNode::UpdateStatus(tesk::Block block) {
   // The server entries mean something only while the unit syncs by NTP;
   // otherwise the texts of the last NTP reply stay.
   if (syncSource_ != tesk::status::kSyncSourceNtp) return;
-  for (std::size_t k = 0; k < ntpServers_.size(); ++k) {
-    const tesk::NtpServerInfo& in = info->servers[k];
-    NtpServerTexts& out = ntpServers_[k];
+  ntpServers_ = info->servers;
+}
+
+std::array<NtpServerTexts, tesk::status::kServerCount> CClockNode::NtpServers() const {
+  std::array<NtpServerTexts, tesk::status::kServerCount> texts;
+  if (!ntpServers_) return texts;
+  for (std::size_t k = 0; k < texts.size(); ++k) {
+    const tesk::NtpServerInfo& in = (*ntpServers_)[k];
+    NtpServerTexts& out = texts[k];
     out.enabled = in.enabled;
     out.enabledText = tesk::EnabledText(in.enabled);
     out.addressModeText = tesk::NtpAddressModeName(in.addressMode);
@@ -66,6 +72,7 @@ void CClockNode::UpdateStatus(tesk::Block block) {
     out.statusText = tesk::FormatStatusByte(in.status);
     out.lockStateText = tesk::LockStateName(in.lockState);
   }
+  return texts;
 }
 
 bool CClockNode::SetShortZoneBlock(tesk::Block table) {

@@ -7,8 +7,10 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "protocol/messages.h"
+#include "protocol/status_reply.h"
 #include "units/block.h"
 #include "units/zone_table.h"
 
@@ -67,9 +69,11 @@ class CClockNode : public wxObject {
   const wxString& SyncSourceText() const { return syncSourceText_; }
   std::uint8_t SyncSource() const { return syncSource_; }
   const wxString& LockedText() const { return lockedText_; }
-  const std::array<NtpServerTexts, tesk::status::kServerCount>& NtpServers() const {
-    return ntpServers_;
-  }
+  // The texts of the server entries of the last reply that synced by NTP;
+  // empty texts before any such reply. Made when asked: only the selected
+  // unit's are ever shown, and a fleet of thousands would otherwise carry
+  // twenty texts a unit.
+  std::array<NtpServerTexts, tesk::status::kServerCount> NtpServers() const;
 
   // The zone values, which the time zone dialog edits in place.
   tesk::ZoneTable& Zones() { return zones_; }
@@ -97,7 +101,7 @@ class CClockNode : public wxObject {
   wxString syncSourceText_;  // empty until the first status reply
   std::uint8_t syncSource_ = 0;
   wxString lockedText_;
-  std::array<NtpServerTexts, tesk::status::kServerCount> ntpServers_;
+  std::optional<std::array<tesk::NtpServerInfo, tesk::status::kServerCount>> ntpServers_;
   tesk::ZoneTable zones_;
 };
 

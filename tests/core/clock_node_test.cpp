@@ -182,9 +182,10 @@ const EntryTexts kNtpStatusTexts[] = {
 };
 
 void ExpectEntries(const CClockNode& node, const EntryTexts (&expected)[4]) {
+  const auto servers = node.NtpServers();
   for (std::size_t k = 0; k < 4; ++k) {
     SCOPED_TRACE("NTP entry " + std::to_string(k + 1));
-    const NtpServerTexts& s = node.NtpServers()[k];
+    const NtpServerTexts& s = servers[k];
     EXPECT_EQ(s.enabled, expected[k].enabled);
     EXPECT_EQ(Utf8(s.enabledText), expected[k].enabledText);
     EXPECT_EQ(Utf8(s.addressModeText), expected[k].addressModeText);
