@@ -5,7 +5,7 @@ set -euo pipefail
 
 TESK_PACKAGES=(
   build-essential cmake pkg-config
-  libwxgtk3.2-dev
+  libwxgtk3.2-dev libx11-dev
   libgtest-dev
   xvfb xauth
   clang libclang-rt-14-dev

@@ -1,0 +1,295 @@
+#!/usr/bin/env bash
+# Performance benchmark at plant scale: Tesk's real frame and listener
+# against bursts of simulated units, each figure beside a reference program
+# measured in the same invocation, the same way.
+#
+#   sudo bash scripts/bench-perf.sh [N ...]      (default: 100 1000 5000 20000)
+#
+#   bursts     N units answer one discovery at once and spread over 100 ms:
+#              Scan to the last row on screen (tools/loadbench) against a
+#              bare receive loop (tools/perfbench/bare_receive.cpp), and the
+#              GUI thread's longest stretch away from its event loop
+#   start-up   exec to the window shown and the first discovery on the wire,
+#              tesk against a bare 800 x 600 wx frame, by one launcher
+#              (tools/perfbench/launch.cpp)
+#   memory     resident memory per listed unit, 5000 units with their status
+#              replies held, beyond the empty window
+#   exit       close request to the end of the process, 5000 units listed
+#
+# Every run has a network of its own (scripts/netns.sh, a fresh namespace
+# pair, removed afterwards) and an X server of its own (scripts/xvfb.sh).
+# What each figure means: docs/performance.md. A benchmark, not a test: it
+# reports figures, marks those that miss their goal, and fails only when it
+# cannot run. Raw lines stay in build/bench/perf-results.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/deps.sh"
+source "$TESK_ROOT/scripts/netns.sh"
+source "$TESK_ROOT/scripts/xvfb.sh"
+tesk_netns_require_root "The performance benchmark"
+
+counts=("$@")
+[ ${#counts[@]} -gt 0 ] || counts=(100 1000 5000 20000)
+spreads=(0 100)
+scans=7          # Scans per burst run, after the start-up discovery
+bare_rounds=7    # rounds of the bare receive loop per burst run
+starts=11        # launches of each program for the start-up medians
+memory_units=5000
+memory_runs=5    # each also times one exit
+receive_request=4194304  # what the listener asks for (protocol/listener.cpp)
+
+build="$TESK_ROOT/build/bench"
+results="$build/perf-results"
+tesk_install_deps
+cmake -S "$TESK_ROOT" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j "$(nproc)" \
+  --target tesk unitsim loadbench tesk_bare_receive tesk_bare_frame tesk_launch >/dev/null
+unitsim="$build/tools/unitsim/unitsim"
+loadbench="$build/tools/loadbench/loadbench"
+bare_receive="$build/tools/perfbench/tesk_bare_receive"
+bare_frame="$build/tools/perfbench/tesk_bare_frame"
+launch="$build/tools/perfbench/tesk_launch"
+rm -rf "$results"
+mkdir -p "$results"
+
+rmem_found=$(sysctl -n net.core.rmem_max)
+rmem_raised=""
+finish() {
+  tesk_xvfb_stop
+  tesk_netns_down
+  if [ -n "$rmem_raised" ]; then
+    sysctl -q -w net.core.rmem_max="$rmem_found"
+    echo "net.core.rmem_max restored to $rmem_found" >&2
+    rmem_raised=""
+  fi
+}
+trap finish EXIT
+trap 'exit 130' INT TERM
+
+# The listener's request is capped by net.core.rmem_max (the namespaces see
+# the machine's value): below it, drops in a burst measure the cap, not Tesk.
+rmem_note="$rmem_found"
+if [ "$rmem_found" -lt "$receive_request" ]; then
+  sysctl -q -w net.core.rmem_max="$receive_request"
+  rmem_raised=1
+  rmem_note="$receive_request (raised from $rmem_found for the run, restored afterwards)"
+  echo "net.core.rmem_max raised from $rmem_found to $receive_request for the run" >&2
+fi
+
+# The simulator binds a socket per unit. Root may still lack the right to
+# raise the hard limit; then the units beyond it answer from the wildcard
+# socket, in the same burst, and the count is reported.
+max_units=$memory_units
+for n in "${counts[@]}"; do [ "$n" -gt "$max_units" ] && max_units=$n; done
+fd_need=$((max_units + 64))
+if [ "$(ulimit -Hn)" != unlimited ] && [ "$(ulimit -Hn)" -lt "$fd_need" ]; then
+  ulimit -n "$fd_need" 2>/dev/null || ulimit -Sn "$(ulimit -Hn)"
+elif [ "$(ulimit -Sn)" != unlimited ] && [ "$(ulimit -Sn)" -lt "$fd_need" ]; then
+  ulimit -Sn "$fd_need"
+fi
+
+run_id=0
+# Sets up a fresh network (with a simulator of N units over SPREAD ms unless
+# N is 0) and an X server: network_up N SPREAD
+network_up() {
+  local n=$1 spread=$2
+  run_id=$((run_id + 1))
+  TESK_NET_ID="$$-$run_id"
+  source "$TESK_ROOT/scripts/netns.sh"
+  tesk_netns_up
+  if [ "$n" -gt 0 ]; then
+    tesk_netns_start_sim "$unitsim" --count "$n" --spread-ms "$spread"
+  fi
+  tesk_xvfb_start "$TESK_NETNS_TMP/xvfb.log" 1024x768x24 ip netns exec "$TESK_NS_APP" ||
+    { cat "$TESK_NETNS_TMP/xvfb.log" >&2; exit 1; }
+  # The first GTK client of an X server probes its GL visuals, loading
+  # Mesa's software renderer (some 50 MB resident), and leaves the answer on
+  # the root window for later clients. A bare frame pays for that here, so
+  # that no measured process does.
+  in_app "$launch" --timeout-ms 30000 --window -- "$bare_frame" >/dev/null || true
+}
+
+network_down() {
+  tesk_xvfb_stop
+  tesk_netns_down
+}
+
+# Runs a command in the app namespace on the X server, with a private
+# runtime directory (mode 0700) of its own: in_app COMMAND...
+in_app() {
+  local runtime
+  runtime=$(mktemp -d "$TESK_NETNS_TMP/runtime.XXXXXX")
+  ip netns exec "$TESK_NS_APP" env DISPLAY="$TESK_XVFB_DISPLAY" XDG_RUNTIME_DIR="$runtime" \
+    timeout 900 "$@"
+}
+
+# The units that could not have a socket of their own, from the simulator's
+# warnings.
+shared_socket_units() {
+  grep -c '"event":"warning"' "$TESK_SIM_LOG" || true
+}
+
+echo "$(nproc) cores; net.core.rmem_max $rmem_note; descriptor limit $(ulimit -Sn)" >&2
+
+# --- Start-up and the empty window ----------------------------------------
+echo "== start-up: tesk and the bare frame, $starts launches each; the empty window's memory" >&2
+network_up 0 0
+for i in $(seq 0 "$starts"); do
+  # Launch 0 of each warms the file caches and is not counted.
+  tesk_file=startup-tesk.jsonl bare_file=startup-bare.jsonl
+  [ "$i" -gt 0 ] || tesk_file=startup-warm.jsonl bare_file=startup-warm.jsonl
+  in_app "$launch" --timeout-ms 30000 --window --discovery-on "$TESK_VETH_APP" -- \
+    "$build/tesk" >>"$results/$tesk_file" || true
+  in_app "$launch" --timeout-ms 30000 --window -- "$bare_frame" >>"$results/$bare_file" || true
+done
+for i in 1 2 3; do
+  in_app "$loadbench" --expect 0 --settle-ms 1000 >>"$results/memory-empty.jsonl" || true
+done
+network_down
+
+# --- Memory and exit at 5000 units ----------------------------------------
+echo "== memory and exit: $memory_units units, status replies held, $memory_runs runs" >&2
+network_up "$memory_units" 0
+memory_shared=$(shared_socket_units)
+for i in $(seq 1 "$memory_runs"); do
+  in_app "$launch" --timeout-ms 600000 -- "$loadbench" --expect "$memory_units" --scans 0 \
+    --memory --close >>"$results/memory-loaded.jsonl" || true
+done
+network_down
+
+# --- Bursts ---------------------------------------------------------------
+notes=()
+for n in "${counts[@]}"; do
+  for spread in "${spreads[@]}"; do
+    echo "== burst: $n units, spread $spread ms" >&2
+    network_up "$n" "$spread"
+    shared=$(shared_socket_units)
+    [ "$shared" -eq 0 ] || notes+=("$n units, spread $spread ms: $shared units answered from \
+the simulator's wildcard socket (descriptor limit $(ulimit -Sn)); the burst is the same size.")
+    in_app "$loadbench" --expect "$n" --scans "$scans" >"$results/burst-$n-$spread-tesk.jsonl" || true
+    in_app "$bare_receive" --expect "$n" --rounds "$bare_rounds" \
+      >"$results/burst-$n-$spread-bare.jsonl" || true
+    network_down
+  done
+done
+[ "${memory_shared:-0}" -eq 0 ] || notes+=("memory runs: $memory_shared units answered from the \
+simulator's wildcard socket (descriptor limit $(ulimit -Sn)).")
+
+# --- The table ------------------------------------------------------------
+
+# The values of "KEY":value in the JSON lines on standard input.
+field() { grep -o "\"$1\":[^,}]*" | cut -d: -f2 | tr -d '"'; }
+# The median of numbers, one a line; "-" when there are none.
+median() {
+  sort -n | awk '{ v[NR] = $1 } END {
+    if (NR == 0) print "-"; else if (NR % 2) print v[(NR + 1) / 2];
+    else printf "%.1f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+# A figure and whether it keeps its goal: mark VALUE OP LIMIT TEXT
+mark() {
+  local value=$1 op=$2 limit=$3 text=$4
+  if [ "$value" = "-" ]; then echo "- ✗"; return; fi
+  if awk -v v="$value" -v l="$limit" -v op="$op" \
+       'BEGIN { exit !((op == "le" && v <= l) || (op == "lt" && v < l)) }'; then
+    echo "$text"
+  else
+    echo "$text ✗"
+  fi
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "-" || b == "-" || b <= 0) print "-"; else printf "%.2f\n", a / b }'; }
+
+failures=()
+# Every round's checks, start-up round included: check_rounds LABEL FILE EXPECTED
+check_rounds() {
+  local label=$1 file=$2 expected=$3 line round
+  [ -s "$file" ] || { failures+=("$label: no round reported"); return; }
+  while IFS= read -r line; do
+    round=$(field round <<<"$line")
+    [ "$(field listed <<<"$line")" = "$expected" ] ||
+      failures+=("$label, round $round: $(field listed <<<"$line") of $expected listed")
+    [ "$(field statusOk <<<"$line")" = 1 ] ||
+      failures+=("$label, round $round: status bar read $(grep -o '"statusText":"[^"]*"' <<<"$line" | cut -d: -f2)")
+    [ "$(field selectionOk <<<"$line")" = 1 ] ||
+      failures+=("$label, round $round: $(field selectedRows <<<"$line") rows selected, or not the first unit to arrive")
+    [ "$(field onScreenMs <<<"$line")" != "-1.0" ] ||
+      failures+=("$label, round $round: the last row was never painted")
+    [ "$(field polls <<<"$line")" != 0 ] ||
+      failures+=("$label, round $round: the poll wrapper never saw the event loop")
+    [ "$(field receiveBufferDrops <<<"$line")" = 0 ] ||
+      failures+=("$label, round $round: $(field receiveBufferDrops <<<"$line") datagrams dropped by the receive buffer")
+  done <"$file"
+}
+
+echo
+echo "### Bursts"
+echo
+echo "| units | spread | listed | Tesk: Scan to last row on screen | bare loop: send to last announce | ratio (goal ≤ 3) | longest busy stretch (goal < 100 ms) |"
+echo "|---:|---:|---:|---:|---:|---:|---:|"
+for n in "${counts[@]}"; do
+  for spread in "${spreads[@]}"; do
+    tesk_file="$results/burst-$n-$spread-tesk.jsonl"
+    bare_file="$results/burst-$n-$spread-bare.jsonl"
+    check_rounds "$n units, spread $spread ms" "$tesk_file" "$n"
+    scan_lines=$(grep '"trigger":"scan"' "$tesk_file" || true)
+    listed=$(field listed <<<"$scan_lines" | sort -n | head -1)
+    [ -n "$listed" ] || listed="-"
+    tesk_ms=$(field onScreenMs <<<"$scan_lines" | grep -v '^-1' | median)
+    busy_ms=$(field longestBusyMs <<<"$scan_lines" | sort -n | tail -1)
+    [ -n "$busy_ms" ] || busy_ms="-"
+    bare_complete=$(grep -v '"lastMs":-1' "$bare_file" || true)
+    bare_ms=$(field lastMs <<<"$bare_complete" | median)
+    bare_short=$(($(grep -c . "$bare_file" || true) - $(grep -c . <<<"$bare_complete" || true)))
+    [ "$bare_short" -le 0 ] ||
+      failures+=("$n units, spread $spread ms: the bare loop missed announces in $bare_short rounds")
+    r=$(ratio "$tesk_ms" "$bare_ms")
+    listed_text=$listed
+    [ "$listed" = "$n" ] || listed_text="$listed ✗"
+    echo "| $n | $spread ms | $listed_text | $tesk_ms ms | $bare_ms ms |" \
+      "$(mark "$r" le 3 "$r") | $(mark "$busy_ms" lt 100 "$busy_ms ms") |"
+  done
+done
+
+tesk_start=$(field readyMs <"$results/startup-tesk.jsonl" | grep -v '^-1' | median)
+bare_start=$(field readyMs <"$results/startup-bare.jsonl" | grep -v '^-1' | median)
+start_ratio=$(ratio "$tesk_start" "$bare_start")
+for f in startup-tesk startup-bare; do
+  bad=$(grep -vc '"launch":"ready".*"window":"800x600"' "$results/$f.jsonl" || true)
+  [ "$bad" -eq 0 ] || failures+=("$f: $bad launches not ready with an 800x600 window")
+done
+empty_kb=$(field rssKb <"$results/memory-empty.jsonl" | median)
+loaded_kb=$(grep '"memory":"loaded"' "$results/memory-loaded.jsonl" | field rssKb | median)
+kib_per_unit=$(awk -v a="$loaded_kb" -v b="$empty_kb" -v n="$memory_units" \
+  'BEGIN { if (a == "-" || b == "-") print "-"; else printf "%.2f\n", (a - b) / n }')
+exit_ms=$(field exitMs <"$results/memory-loaded.jsonl" | grep -v '^-1' | median)
+while IFS= read -r line; do
+  [ "$(field statusReplies <<<"$line")" = "$memory_units" ] ||
+    failures+=("memory run: $(field statusReplies <<<"$line") of $memory_units status replies handled")
+  [ "$(field listed <<<"$line")" = "$memory_units" ] ||
+    failures+=("memory run: $(field listed <<<"$line") of $memory_units listed")
+done < <(grep '"memory":"loaded"' "$results/memory-loaded.jsonl" || true)
+
+echo
+echo "### Start-up, memory, exit"
+echo
+echo "| figure | Tesk | reference | ratio | goal |"
+echo "|---|---:|---:|---:|---|"
+echo "| start-up: exec to window shown and discovery sent (median of $starts) |" \
+  "$tesk_start ms | $bare_start ms (bare frame) | $(mark "$start_ratio" le 1.2 "$start_ratio") | ratio ≤ 1.2 |"
+echo "| memory per listed unit, $memory_units units with status replies held (medians of $memory_runs and 3 runs) |" \
+  "$(mark "$kib_per_unit" le 4 "$kib_per_unit KiB") | $empty_kb KiB (empty window) | | ≤ 4 KiB |"
+echo "| exit: close request to process end, $memory_units units listed (median of $memory_runs) |" \
+  "$(mark "$exit_ms" le 50 "$exit_ms ms") | | | ≤ 50 ms |"
+echo
+echo "$(nproc) cores; net.core.rmem_max $rmem_note. ✗: misses its goal."
+echo "Tesk: median of $scans Scans per burst (the start-up discovery not counted); longest busy"
+echo "stretch: the worst of those Scans. Bare loop: median of $bare_rounds rounds."
+for note in "${notes[@]}"; do echo "$note"; done
+echo
+if [ ${#failures[@]} -eq 0 ]; then
+  echo "Checks: every round listed every unit, with the count in the status bar and the first"
+  echo "unit to arrive selected; nothing was dropped."
+else
+  echo "Checks that failed:"
+  for f in "${failures[@]}"; do echo "- $f"; done
+fi
+echo
+echo "Raw lines: $results"

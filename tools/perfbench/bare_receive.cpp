@@ -1,0 +1,152 @@
+// bare_receive: the floor for a burst of announces, with no window at all.
+//
+//   tesk_bare_receive --expect N [--rounds R] [--settle-ms S] [--deadline-ms D]
+//
+// Binds the unit port as the listener does, with the same receive buffer
+// request, and for each round broadcasts the same discovery through the
+// same send routine, then counts announces (by type and size alone: nothing
+// is decoded or kept) until the Nth. Whatever Tesk does beyond this, from
+// screening to the row on screen, is its own cost. One JSON line per round:
+// announces counted and milliseconds from the send to the Nth. Each round
+// waits for quiet before the next, so that no late answer is counted twice.
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "protocol/messages.h"
+#include "protocol/transport.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The listener's request (protocol/listener.cpp); the system may grant less.
+constexpr int kReceiveBufferRequest = 4 * 1024 * 1024;
+// A round is over once nothing has arrived for this long after the Nth.
+constexpr int kQuietMs = 200;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+bool IsAnnounce(const std::uint8_t* data, ssize_t length) {
+  return (length == static_cast<ssize_t>(tesk::kAnnounceSize) ||
+          length == static_cast<ssize_t>(tesk::kAnnounceShortSize)) &&
+         tesk::ReadU16(data + tesk::kTypeOffset) == tesk::MSG_ANNOUNCE;
+}
+
+struct Options {
+  long expected = 0;
+  long rounds = 5;
+  long settleMs = 2000;
+  long deadlineMs = 60000;
+};
+
+long Number(const char* option, const char* text) {
+  char* end = nullptr;
+  const long v = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || v < 0) {
+    std::fprintf(stderr, "tesk_bare_receive: %s needs a number, not \"%s\"\n", option, text);
+    std::exit(2);
+  }
+  return v;
+}
+
+[[noreturn]] void Usage() {
+  std::fprintf(stderr,
+               "usage: tesk_bare_receive --expect N [--rounds R] [--settle-ms S] "
+               "[--deadline-ms D]\n");
+  std::exit(2);
+}
+
+Options Parse(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; i += 2) {
+    const std::string a = argv[i];
+    long* target = a == "--expect"        ? &o.expected
+                   : a == "--rounds"      ? &o.rounds
+                   : a == "--settle-ms"   ? &o.settleMs
+                   : a == "--deadline-ms" ? &o.deadlineMs
+                                          : nullptr;
+    if (!target || i + 1 >= argc) Usage();
+    *target = Number(argv[i], argv[i + 1]);
+  }
+  if (o.expected <= 0) Usage();
+  return o;
+}
+
+// Discards whatever is queued, so that a round counts only its own answers.
+void Drain(int fd, std::uint8_t* buffer, std::size_t size) {
+  while (::recv(fd, buffer, size, MSG_DONTWAIT) >= 0) {
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Options o = Parse(argc, argv);
+  const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
+  if (fd < 0) {
+    std::perror("tesk_bare_receive: socket");
+    return 1;
+  }
+  const int request = kReceiveBufferRequest;
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &request, sizeof request);
+  int granted = 0;
+  socklen_t grantedLength = sizeof granted;
+  ::getsockopt(fd, SOL_SOCKET, SO_RCVBUF, &granted, &grantedLength);
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  local.sin_port = htons(tesk::kUnitPort);
+  local.sin_addr.s_addr = htonl(INADDR_ANY);
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+    std::perror("tesk_bare_receive: bind");
+    return 1;
+  }
+
+  std::uint8_t buffer[tesk::kReceiveBufferSize];
+  int code = 0;
+  for (long round = 0; round < o.rounds; ++round) {
+    Drain(fd, buffer, sizeof buffer);
+    long counted = 0;
+    long extra = 0;  // announces after the Nth: repeats, or another fleet
+    const auto start = Clock::now();
+    auto last = start;
+    auto nth = start;
+    tesk::SendDiscovery();
+    for (;;) {
+      const auto now = Clock::now();
+      const double sinceLast = Ms(now - last);
+      const double limit = counted >= o.expected ? kQuietMs : o.settleMs;
+      if (sinceLast >= limit || Ms(now - start) >= o.deadlineMs) break;
+      pollfd p{fd, POLLIN, 0};
+      const int ready = ::poll(&p, 1, static_cast<int>(limit - sinceLast) + 1);
+      if (ready < 0 && errno != EINTR) break;
+      for (;;) {
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n < 0) break;
+        if (!IsAnnounce(buffer, n)) continue;
+        last = Clock::now();
+        if (counted < o.expected) {
+          if (++counted == o.expected) nth = last;
+        } else {
+          ++extra;
+        }
+      }
+    }
+    std::printf(
+        "{\"round\":%ld,\"expected\":%ld,\"counted\":%ld,\"extra\":%ld,\"lastMs\":%.1f,"
+        "\"grantedReceiveBuffer\":%d}\n",
+        round, o.expected, counted, extra, counted == o.expected ? Ms(nth - start) : -1.0, granted);
+    std::fflush(stdout);
+    if (counted != o.expected) code = 1;
+  }
+  ::close(fd);
+  return code;
+}
