@@ -1,6 +1,7 @@
 #include "app/Tesk.h"
 
 #include <glib.h>
+#include <pango/pangocairo.h>
 #include <wx/dialog.h>
 #include <wx/intl.h>
 #include <wx/log.h>
@@ -15,6 +16,14 @@ wxIMPLEMENT_APP(CTeskApp);
 // ----------------------------------------------------------------------------
 // CTeskApp
 // ----------------------------------------------------------------------------
+
+CTeskApp::CTeskApp() {
+  // The toolkit is not started yet. Making the default font map now starts
+  // the loading of the font configuration in a thread of its own while the
+  // toolkit connects to the display; the first text the window measures
+  // would otherwise wait for all of it (about 9 ms of a 120 ms start).
+  pango_cairo_font_map_get_default();
+}
 
 bool CTeskApp::OnInit() {
   SetVendorName("Kestrin Electronics Ltd");

@@ -9,6 +9,7 @@
 
 class CTeskApp : public wxApp {
  public:
+  CTeskApp();
   bool OnInit() override;
   int OnExit() override;
 

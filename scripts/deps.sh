@@ -5,7 +5,7 @@ set -euo pipefail
 
 TESK_PACKAGES=(
   build-essential cmake pkg-config
-  libwxgtk3.2-dev libx11-dev
+  libwxgtk3.2-dev libx11-dev libpango1.0-dev
   libgtest-dev
   xvfb xauth
   clang libclang-rt-14-dev
