@@ -10,6 +10,7 @@
 #include "ui/detail_text.h"
 #include "ui/error_box.h"
 #include "ui/panes.h"
+#include "ui/status_bar.h"
 
 namespace {
 
@@ -136,7 +137,7 @@ CMainFrame::CMainFrame(const wxString& title, const wxPoint& pos, const wxSize& 
   FillPane(m_rightPane, m_detail);
   m_splitter->SplitVertically(m_leftPane, m_rightPane, kSashInMiddle);
 
-  m_listingTimer.Bind(wxEVT_TIMER, &CMainFrame::OnListingTimer, this);
+  Bind(wxEVT_IDLE, &CMainFrame::OnIdle, this);
 
   // Last, so that no event can arrive for a window still being built. The
   // listener's first act is a discovery request. A listener that cannot be
@@ -157,6 +158,13 @@ CMainFrame::~CMainFrame() {
     m_listener = nullptr;
   }
   ClearUnits(m_units);
+}
+
+wxStatusBar* CMainFrame::OnCreateStatusBar(int number, long style, wxWindowID id,
+                                           const wxString& name) {
+  auto* bar = new MyStatusBar(this, id, style, name);
+  bar->SetFieldsCount(number);
+  return bar;
 }
 
 void CMainFrame::OnExit(wxCommandEvent& WXUNUSED(event)) {

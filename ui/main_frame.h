@@ -5,7 +5,6 @@
 #include <wx/frame.h>
 #include <wx/listctrl.h>
 #include <wx/panel.h>
-#include <wx/timer.h>
 
 #include <chrono>
 #include <deque>
@@ -53,6 +52,10 @@ class CMainFrame : public wxFrame {
   const CClockNodeList& Units() const { return m_units; }
   CDiscoBroadcastThread* Listener() const { return m_listener; }
 
+  // The status bar is the frame's own kind (ui/status_bar.h).
+  wxStatusBar* OnCreateStatusBar(int number, long style, wxWindowID id,
+                                 const wxString& name) override;
+
   // How long the GUI thread may go on listing units before it lets the
   // event loop run again; announces still to come wait their turn. Tests
   // shorten it to make every burst take the waiting path.
@@ -78,7 +81,7 @@ class CMainFrame : public wxFrame {
   // Listener events (ui/unit_events.cpp).
   void OnUnitAnnounce(wxCommandEvent& event);
   void OnUnitStatus(wxCommandEvent& event);
-  void OnListingTimer(wxTimerEvent& event);
+  void OnIdle(wxIdleEvent& event);
   // List events (ui/main_frame.cpp).
   void OnUnitActivated(wxListEvent& event);
   void OnUnitSelected(wxListEvent& event);
@@ -117,11 +120,11 @@ class CMainFrame : public wxFrame {
   // A burst of thousands of announces arrives faster than rows can be
   // listed, and the toolkit hands every queued event to its handler before
   // it returns to the event loop. Announces that arrive once the GUI thread
-  // has been listing for a slice wait here, in arrival order, and a timer
-  // lists them a slice at a time, so that input and painting go on between.
+  // has been listing for a slice wait here, in arrival order. The idle
+  // handler lists them a slice at a time, after the events queued meanwhile
+  // have been taken in, and input and painting go on between slices.
   std::deque<tesk::Block> m_waitingAnnounces;
-  wxTimer m_listingTimer;
-  std::chrono::steady_clock::duration m_listingSlice = std::chrono::milliseconds(20);
+  std::chrono::steady_clock::duration m_listingSlice = std::chrono::milliseconds(40);
   // When the GUI thread began listing without a return to the event loop;
   // zero when it has returned since.
   std::chrono::steady_clock::time_point m_listingSince{};

@@ -12,10 +12,6 @@ namespace {
 
 using ListingClock = std::chrono::steady_clock;
 
-// The next slice of waiting announces starts as soon as the event loop has
-// had its turn.
-constexpr int kNextSliceMs = 0;
-
 }  // namespace
 
 void CMainFrame::OnUnitAnnounce(wxCommandEvent& event) {
@@ -30,9 +26,9 @@ void CMainFrame::OnUnitAnnounce(wxCommandEvent& event) {
   const auto now = ListingClock::now();
   if (m_listingSince == ListingClock::time_point{}) m_listingSince = now;
   if (!m_waitingAnnounces.empty() || (moreQueued && now - m_listingSince >= m_listingSlice)) {
-    // Behind: this one waits, after those already waiting.
+    // Behind: this one waits, after those already waiting, for the idle
+    // handler that follows the queued events.
     m_waitingAnnounces.push_back(std::move(block));
-    if (!m_listingTimer.IsRunning()) m_listingTimer.StartOnce(kNextSliceMs);
     return;
   }
 
@@ -62,11 +58,22 @@ void CMainFrame::ListUnit(tesk::Block announce) {
   m_unitCount = m_units.GetCount();
 }
 
-void CMainFrame::OnListingTimer(wxTimerEvent& WXUNUSED(event)) { ListWaitingAnnounces(); }
+void CMainFrame::OnIdle(wxIdleEvent& event) {
+  event.Skip();
+  if (m_waitingAnnounces.empty()) return;
+  ListWaitingAnnounces();
+  // A fresh wake-up rather than a request for more idle time: the event
+  // loop gets control back between slices, and it ranks input and painting
+  // above idle work.
+  if (!m_waitingAnnounces.empty()) wxWakeUpIdle();
+}
 
 void CMainFrame::ListWaitingAnnounces() {
   if (m_waitingAnnounces.empty()) return;
-  const auto start = ListingClock::now();
+  // The slice counts from the first event of this pass of the event loop:
+  // the announces taken in just before have used part of it.
+  const auto start =
+      m_listingSince != ListingClock::time_point{} ? m_listingSince : ListingClock::now();
   do {
     tesk::Block announce = std::move(m_waitingAnnounces.front());
     m_waitingAnnounces.pop_front();
@@ -77,13 +84,9 @@ void CMainFrame::ListWaitingAnnounces() {
   // goes out with the rows it counts.
   ShowUnitCount();
   m_listingSince = ListingClock::time_point{};
-  if (!m_waitingAnnounces.empty()) m_listingTimer.StartOnce(kNextSliceMs);
 }
 
-void CMainFrame::DropWaitingAnnounces() {
-  m_listingTimer.Stop();
-  m_waitingAnnounces.clear();
-}
+void CMainFrame::DropWaitingAnnounces() { m_waitingAnnounces.clear(); }
 
 void CMainFrame::ShowUnitCount() {
   m_unitCountPending = false;
