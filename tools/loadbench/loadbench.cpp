@@ -33,6 +33,7 @@
 #include <wx/statusbr.h>
 #include <wx/timer.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -120,6 +121,11 @@ class BenchApp : public wxApp {
   Clock::time_point start_;
   Clock::time_point lastAnnounce_;
   Clock::time_point lastNews_;  // the last announce or paint
+  // Rows go on arriving after the last announce while a burst is listed
+  // from the announces that waited: a round has settled only when neither
+  // has moved for a while.
+  long lastRows_ = 0;
+  Clock::time_point lastRowChange_;
   Clock::time_point firstPaint_;
   Clock::time_point onScreen_;
   bool hasFirstPaint_ = false;
@@ -330,7 +336,12 @@ void BenchApp::OnTick(wxTimerEvent& WXUNUSED(event)) {
                         Ms(now - start_) >= settleMs_);
       } else {
         const bool shown = AllListed() && hasOnScreen_ && Ms(now - lastNews_) >= kQuietMs;
-        const bool settled = Ms(now - lastAnnounce_) >= settleMs_;
+        const long rows = frame_->UnitList()->GetItemCount();
+        if (rows != lastRows_) {
+          lastRows_ = rows;
+          lastRowChange_ = now;
+        }
+        const bool settled = Ms(now - std::max(lastAnnounce_, lastRowChange_)) >= settleMs_;
         over = over || shown || settled;
       }
       if (!over) return;
