@@ -60,12 +60,16 @@ void CMainFrame::ListUnit(tesk::Block announce) {
 
 void CMainFrame::OnIdle(wxIdleEvent& event) {
   event.Skip();
-  if (m_waitingAnnounces.empty()) return;
-  ListWaitingAnnounces();
-  // A fresh wake-up rather than a request for more idle time: the event
-  // loop gets control back between slices, and it ranks input and painting
-  // above idle work.
-  if (!m_waitingAnnounces.empty()) wxWakeUpIdle();
+  if (!m_waitingAnnounces.empty()) {
+    ListWaitingAnnounces();
+    // A fresh wake-up rather than a request for more idle time: the event
+    // loop gets control back between slices, and it ranks input and
+    // painting above idle work.
+    if (!m_waitingAnnounces.empty()) wxWakeUpIdle();
+  }
+  // The idle handlers are the last work of a pass: the event loop gets
+  // control back once they return.
+  m_listingSince = ListingClock::time_point{};
 }
 
 void CMainFrame::ListWaitingAnnounces() {
@@ -83,7 +87,6 @@ void CMainFrame::ListWaitingAnnounces() {
   // The window is painted before queued events run again, so the count
   // goes out with the rows it counts.
   ShowUnitCount();
-  m_listingSince = ListingClock::time_point{};
 }
 
 void CMainFrame::DropWaitingAnnounces() { m_waitingAnnounces.clear(); }
@@ -91,9 +94,6 @@ void CMainFrame::DropWaitingAnnounces() { m_waitingAnnounces.clear(); }
 void CMainFrame::ShowUnitCount() {
   m_unitCountPending = false;
   SetStatusText(wxString::Format("Device Count %d\t", static_cast<int>(m_unitCount)), 0);
-  // Nothing more queued for this window: the event loop gets control back
-  // once this handler returns.
-  if (!wxTheApp->HasPendingEvents()) m_listingSince = ListingClock::time_point{};
 }
 
 void CMainFrame::OnUnitStatus(wxCommandEvent& event) {
