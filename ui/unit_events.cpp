@@ -20,8 +20,8 @@ void CMainFrame::OnUnitAnnounce(wxCommandEvent& event) {
   // stray event of the same id carries nothing to build a record from.
   if (block.size() != tesk::kAnnounceSize) return;
 
-  // More events queued behind this one: the toolkit hands them all over
-  // before the event loop runs again.
+  // Events still queued (for this window or any other): the toolkit hands
+  // them all over before the event loop runs again.
   const bool moreQueued = wxTheApp->HasPendingEvents();
   const auto now = ListingClock::now();
   if (m_listingSince == ListingClock::time_point{}) m_listingSince = now;
@@ -33,9 +33,9 @@ void CMainFrame::OnUnitAnnounce(wxCommandEvent& event) {
   }
 
   ListUnit(std::move(block));
-  // Writing the status bar costs about a millisecond, twenty times what the
-  // row did. While more events are queued, one write goes after them, with
-  // the count the last announce left.
+  // The count is not written for every row of a burst: while more events
+  // are queued, one write goes after them, with the count the last
+  // announce left.
   if (!moreQueued) {
     ShowUnitCount();
   } else if (!m_unitCountPending) {
