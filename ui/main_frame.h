@@ -124,7 +124,7 @@ class CMainFrame : public wxFrame {
   // handler lists them a slice at a time, after the events queued meanwhile
   // have been taken in, and input and painting go on between slices.
   std::deque<tesk::Block> m_waitingAnnounces;
-  std::chrono::steady_clock::duration m_listingSlice = std::chrono::milliseconds(40);
+  std::chrono::steady_clock::duration m_listingSlice = std::chrono::milliseconds(60);
   // When the GUI thread began listing without a return to the event loop;
   // zero when it has returned since.
   std::chrono::steady_clock::time_point m_listingSince{};
