@@ -1,6 +1,7 @@
 #include "units/format.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 
 #include "protocol/messages.h"
@@ -66,42 +67,39 @@ constexpr const char* kDefaultModel = "Juniper Digital Clock ";
 // the numbers the largest cost of building a record.
 constexpr std::size_t kPrintedMax = 32;
 
-// The text that snprintf left in `text`, given what it returned.
-wxString Printed(const char (&text)[kPrintedMax], int length) {
+__attribute__((format(printf, 1, 2))) wxString Printed(const char* format, ...) {
+  char text[kPrintedMax];
+  std::va_list args;
+  va_start(args, format);
+  const int length = std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
   if (length < 0) return wxString();
-  return wxString::FromAscii(text, std::min<std::size_t>(length, kPrintedMax - 1));
+  return wxString::FromAscii(text, std::min<std::size_t>(length, sizeof text - 1));
 }
 
 }  // namespace
 
 wxString FormatMac(const std::uint8_t* mac) {
-  char text[kPrintedMax];
-  return Printed(text, std::snprintf(text, sizeof text, "%02X:%02X:%02X:%02X:%02X:%02X", mac[0],
-                                     mac[1], mac[2], mac[3], mac[4], mac[5]));
+  return Printed("%02X:%02X:%02X:%02X:%02X:%02X", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
 }
 
 wxString FormatAddress(std::uint32_t address) {
   std::uint8_t b[4];
   WriteAddress(b, address);
-  char text[kPrintedMax];
-  return Printed(text, std::snprintf(text, sizeof text, "%u.%u.%u.%u", b[0], b[1], b[2], b[3]));
+  return Printed("%u.%u.%u.%u", b[0], b[1], b[2], b[3]);
 }
 
 wxString FormatVersion(std::uint16_t version) {
-  char text[kPrintedMax];
-  return Printed(text,
-                 std::snprintf(text, sizeof text, "%X.%X", static_cast<unsigned>(version >> 8),
-                               static_cast<unsigned>(version & 0xFF)));
+  return Printed("%X.%X", static_cast<unsigned>(version >> 8),
+                 static_cast<unsigned>(version & 0xFF));
 }
 
 wxString FormatStatusByte(std::uint8_t value) {
-  char text[kPrintedMax];
-  return Printed(text, std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(value)));
+  return Printed("%X", static_cast<unsigned>(value));
 }
 
 wxString FormatDeviceType(std::uint32_t word) {
-  char text[kPrintedMax];
-  return Printed(text, std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(word)));
+  return Printed("0x%08X", static_cast<unsigned>(word));
 }
 
 wxString IpModeName(std::uint8_t ipMode, std::uint16_t softwareVersion) {
