@@ -101,7 +101,8 @@ class CMainFrame : public wxFrame {
 
   // Builds the record of an announce, lists it and selects the first unit.
   void ListUnit(tesk::Block announce);
-  // Lists waiting announces, oldest first, for one slice of time.
+  // Lists waiting announces, oldest first, for one slice of time; there
+  // must be at least one.
   void ListWaitingAnnounces();
   // Forgets announces not yet listed, as a clear of the registry would have
   // removed them had they been listed already.

@@ -73,7 +73,6 @@ void CMainFrame::OnIdle(wxIdleEvent& event) {
 }
 
 void CMainFrame::ListWaitingAnnounces() {
-  if (m_waitingAnnounces.empty()) return;
   // The slice counts from the first event of this pass of the event loop:
   // the announces taken in just before have used part of it.
   const auto start =

@@ -115,31 +115,39 @@ void Click(wxWindow* window) {
   box->GetEventHandler()->ProcessEvent(event);
 }
 
-bool RunUntil(const std::function<bool()>& done, int timeoutMs) {
+namespace {
+
+// Runs `pass` until `done` holds or the deadline passes, asking `done`
+// before and after every pass. `pass` says whether it found anything to do;
+// when it did not, the other thread gets a moment without a spinning CPU.
+bool RunPasses(const std::function<bool()>& done, int timeoutMs,
+               const std::function<bool()>& pass) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
-    wxTheApp->ProcessPendingEvents();
-    wxYield();
+    const bool busy = pass();
     if (done()) break;
-    // Give the other thread a moment without spinning the CPU.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!busy) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return true;
 }
 
-bool RunPassByPass(const std::function<bool()>& done, int timeoutMs) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
+}  // namespace
+
+bool RunUntil(const std::function<bool()>& done, int timeoutMs) {
+  return RunPasses(done, timeoutMs, [] {
     wxTheApp->ProcessPendingEvents();
-    if (done()) break;
-    if (!g_main_context_iteration(nullptr, FALSE)) {
-      // Nothing was ready: give the other thread a moment.
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  }
-  return true;
+    wxYield();
+    return false;
+  });
+}
+
+bool RunPassByPass(const std::function<bool()>& done, int timeoutMs) {
+  return RunPasses(done, timeoutMs, [&] {
+    wxTheApp->ProcessPendingEvents();
+    if (done()) return true;
+    return g_main_context_iteration(nullptr, FALSE) != FALSE;
+  });
 }
 
 }  // namespace tesk::test
