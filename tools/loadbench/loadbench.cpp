@@ -7,14 +7,15 @@
 // It belongs in a network with N simulated units (scripts/bench-perf.sh
 // makes one). Round 0 is the discovery the listener sends at start-up; each
 // further round is a Scan, as the menu sends it. A round ends once all N
-// rows are on screen and nothing has arrived for a moment, or when no
-// announce has come for S ms, or at the deadline. One JSON line per round:
+// rows are on screen and nothing has arrived for a moment, or when neither
+// an announce nor a new row has come for S ms, or at the deadline. One JSON line per round:
 //
 //   onScreenMs      from the Scan to the first paint of the list's row area
 //                   after the list laid out its last row
 //   firstPaintMs    from the Scan to the first row-area paint with N rows
 //                   (the list may still be waiting to lay them out then)
-//   lastAnnounceMs  from the Scan to the handling of the last announce
+//   lastAnnounceMs  from the Scan to the last announce event the frame took
+//                   in (it may list it later, in a slice)
 //   scanCommandMs   how long the Scan command itself took (clearing the list)
 //   longestBusyMs   the longest the GUI thread stayed away from its event
 //                   loop during the round
@@ -149,7 +150,7 @@ void BenchApp::OnInitCmdLine(wxCmdLineParser& parser) {
   parser.AddOption("", "scans", "Scans after the start-up discovery", wxCMD_LINE_VAL_NUMBER);
   parser.AddSwitch("", "memory", "select every row in turn, then report the memory");
   parser.AddSwitch("", "close", "end by closing the frame, after printing the time");
-  parser.AddOption("", "settle-ms", "a round ends after this long without an announce",
+  parser.AddOption("", "settle-ms", "a round ends after this long without an announce or a new row",
                    wxCMD_LINE_VAL_NUMBER);
   parser.AddOption("", "deadline-ms", "a round ends after this long at most",
                    wxCMD_LINE_VAL_NUMBER);
