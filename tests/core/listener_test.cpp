@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "protocol/interfaces.h"
 #include "protocol/messages.h"
 #include "protocol/screening.h"
 #include "protocol/transport.h"
@@ -114,14 +115,17 @@ std::mutex g_sendsMutex;
 std::vector<CapturedSend> g_sends;
 std::atomic<std::uint16_t> g_listenerPort{0};
 
-bool CaptureSend(const tesk::Datagram& datagram) {
+tesk::SendResult CaptureSend(const tesk::Datagram& datagram) {
   CapturedSend send{datagram, {}, PortTaken(g_listenerPort.load())};
   if (datagram.data) send.bytes.assign(datagram.data, datagram.data + datagram.length);
   send.datagram.data = nullptr;
   std::lock_guard<std::mutex> lock(g_sendsMutex);
   g_sends.push_back(std::move(send));
-  return true;
+  return tesk::SendResult::kSent;
 }
+
+// The machine's interfaces stay out of it: a broadcast is one datagram.
+std::vector<tesk::InterfaceEntry> NoInterfaces() { return {}; }
 
 std::vector<CapturedSend> CapturedSends() {
   std::lock_guard<std::mutex> lock(g_sendsMutex);
@@ -233,7 +237,7 @@ Bytes Widened(Bytes bytes, std::size_t size) {
 
 class ListenerTest : public testing::Test {
  protected:
-  ListenerTest() : capture_(&CaptureSend) {
+  ListenerTest() : capture_(&CaptureSend), interfaces_(&NoInterfaces) {
     std::lock_guard<std::mutex> lock(g_sendsMutex);
     g_sends.clear();
   }
@@ -253,6 +257,7 @@ class ListenerTest : public testing::Test {
   }
 
   tesk::ScopedSendPrimitive capture_;
+  tesk::ScopedInterfaceLister interfaces_;
   Destination destination_;
   std::uint16_t port_ = 0;
   std::unique_ptr<CDiscoBroadcastThread> listener_;

@@ -16,6 +16,7 @@ class GTestModalHook;
 #define wxTEST_DIALOG_HOOK_CLASS GTestModalHook
 #include <wx/testing.h>
 
+#include "protocol/interfaces.h"
 #include "protocol/transport.h"
 #include "tests/support/unit_blocks.h"
 
@@ -42,9 +43,12 @@ struct SentDatagram {
   std::uint16_t port;
   bool broadcast;
   Bytes bytes;
+  unsigned interfaceIndex;  // 0: left to the routing table
 };
 
-// Captures every datagram sent while it lives; nothing reaches a socket.
+// Captures every datagram sent while it lives; nothing reaches a socket. The
+// machine's interfaces are hidden meanwhile, so that a broadcast is one
+// datagram however many the machine has.
 class CapturedSends {
  public:
   CapturedSends();
@@ -56,6 +60,7 @@ class CapturedSends {
 
  private:
   ScopedSendPrimitive scope_;
+  ScopedInterfaceLister m_interfaces;
 };
 
 // Expects a message box captioned "Tesk Error" with the error icon, an OK
