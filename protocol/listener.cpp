@@ -99,12 +99,16 @@ wxThread::ExitCode CDiscoBroadcastThread::Entry() {
   local.sin_port = htons(port_);
   local.sin_addr.s_addr = htonl(INADDR_ANY);
   if (::bind(socket.get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+    // The tool runs on, but can hear no unit: the operator must be told.
+    wxQueueEvent(destination_, new wxCommandEvent(wxEVT_MENU, ID_UNIT_PORT_HELD));
     return 0;
   }
   listening_.store(true);
 
   // Only now that the port is bound can no early reply be missed.
-  tesk::SendDiscovery();
+  if (tesk::BroadcastDiscovery() != tesk::SendResult::kSent) {
+    wxQueueEvent(destination_, new wxCommandEvent(wxEVT_MENU, ID_DISCOVERY_NOT_SENT));
+  }
 
   std::array<std::uint8_t, tesk::kReceiveBufferSize> buffer;
   std::array<pollfd, 2> watched{{{socket.get(), POLLIN, 0}, {wakeFd_, POLLIN, 0}}};

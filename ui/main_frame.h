@@ -69,6 +69,10 @@ class CMainFrame : public wxFrame {
   void OnExit(wxCommandEvent& event);
   void OnAbout(wxCommandEvent& event);
   void OnScan(wxCommandEvent& event);
+  // Listener notices and what they leave to say (ui/main_frame.cpp).
+  void OnUnitPortHeld(wxCommandEvent& event);
+  void OnDiscoveryNotSent(wxCommandEvent& event);
+  void OnShow(wxShowEvent& event);
   // Settings commands (ui/network_command.cpp, ui/ntp_command.cpp).
   void OnUpdateNetwork(wxCommandEvent& event);
   void OnUpdateNtp(wxCommandEvent& event);
@@ -99,6 +103,12 @@ class CMainFrame : public wxFrame {
   // Writes the unit count of the last announce handled into the status bar.
   void ShowUnitCount();
 
+  // Says in the status bar when a discovery request left by no interface,
+  // and takes it back when one leaves again.
+  void ShowDiscoveryOutcome(bool left);
+  // Shows the port notice once the window is on screen, and only once.
+  void ShowPortNoticeWhenShown();
+
   // Builds the record of an announce, lists it and selects the first unit.
   void ListUnit(tesk::Block announce);
   // Lists waiting announces, oldest first, for one slice of time; there
@@ -116,7 +126,11 @@ class CMainFrame : public wxFrame {
   CClockNodeList m_units;                       // the registry, keyed by MAC text
   CDiscoBroadcastThread* m_listener = nullptr;  // owned; stopped and deleted by the destructor
   size_t m_unitCount = 0;                       // what the status bar is to show
-  bool m_unitCountPending = false;              // a status bar update is queued
+  bool m_noNetworkShown = false;                // the status bar says the discovery failed
+  wxString m_statusBeforeNoNetwork;             // what it said before that
+  bool m_portNoticeDue = false;                 // the unit port is held; not yet said
+  bool m_portNoticeShown = false;
+  bool m_unitCountPending = false;  // a status bar update is queued
 
   // A burst of thousands of announces arrives faster than rows can be
   // listed, and the toolkit hands every queued event to its handler before

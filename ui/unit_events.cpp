@@ -92,6 +92,7 @@ void CMainFrame::DropWaitingAnnounces() { m_waitingAnnounces.clear(); }
 
 void CMainFrame::ShowUnitCount() {
   m_unitCountPending = false;
+  m_noNetworkShown = false;
   SetStatusText(wxString::Format("Device Count %d\t", static_cast<int>(m_unitCount)), 0);
 }
 
