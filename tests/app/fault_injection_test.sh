@@ -82,11 +82,14 @@ case "${TESK_TEST_STAGE:-}" in
       # The checkout may lie in a folder that the unprivileged user cannot
       # enter (a clone in a private home folder): what that user runs is
       # copied into the run's own folder first.
-      mkdir -m 755 "$work/bin"
-      cp "$tesk" "$here/fault_injection_test.sh" "$here/lib.sh" "$here/read_alert.py" "$work/bin/"
-      chmod -R a+rX "$work/bin"
-      tesk=$work/bin/$(basename "$tesk")
-      script=$work/bin/fault_injection_test.sh
+      copy=$work/checkout
+      mkdir -p "$copy/tests/app" "$copy/scripts"
+      cp "$here/fault_injection_test.sh" "$here/lib.sh" "$here/read_alert.py" "$copy/tests/app/"
+      cp "$here/../../scripts/lib.sh" "$copy/scripts/"
+      cp "$tesk" "$copy/"
+      chmod -R a+rX "$copy"
+      tesk=$copy/$(basename "$tesk")
+      script=$copy/tests/app/fault_injection_test.sh
     fi
     rc=0
     TESK_TEST_STAGE=session "${run_as[@]}" dbus-run-session -- \
@@ -104,10 +107,7 @@ work=$(mktemp -d -p "$TESK_TEST_WORK")
 pids=()
 cleanup() {
   local pid
-  for pid in "${pids[@]}"; do
-    if kill -0 "$pid" 2>/dev/null; then kill -TERM "$pid" 2>/dev/null || true; fi
-  done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do tesk_stop_pid "$pid"; done
   if [ -n "${home:-}" ] && mountpoint -q "$home"; then umount "$home"; fi
 }
 trap cleanup EXIT
