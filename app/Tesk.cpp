@@ -9,7 +9,7 @@
 #include "app/icon.h"
 #include "app/instance_lock.h"
 #include "app/socket_library.h"
-#include "ui/error_box.h"
+#include "dialogs/error_box.h"
 #include "ui/main_frame.h"
 
 wxIMPLEMENT_APP(CTeskApp);
