@@ -12,13 +12,13 @@
 #include "protocol/catalogue.h"
 #include "protocol/messages.h"
 #include "protocol/transport.h"
-#include "tests/support/unit_blocks.h"
+#include "tools/unitwire/unit_blocks.h"
 
 namespace tesk {
 namespace {
 
-using test::Bytes;
-using test::Ip;
+using unitwire::Bytes;
+using unitwire::Ip;
 
 struct Handed {
   std::uint32_t address;

@@ -1,11 +1,11 @@
-#include "tests/support/unit_commands.h"
+#include "tools/unitwire/unit_commands.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "protocol/catalogue.h"
 
-namespace tesk::test {
+namespace tesk::unitwire {
 namespace {
 
 bool Is(const std::uint8_t* data, std::size_t length, std::uint16_t type) {
@@ -82,4 +82,4 @@ std::optional<ZoneTableFields> DecodeSetZones(const std::uint8_t* data, std::siz
   return f;
 }
 
-}  // namespace tesk::test
+}  // namespace tesk::unitwire
