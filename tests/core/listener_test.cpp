@@ -170,7 +170,7 @@ class Destination : public wxEvtHandler {
 
  private:
   void OnUnitData(wxCommandEvent& event) {
-    const tesk::Block block = TakeUnitData(event);
+    const tesk::Block block = tesk::TakeUnitData(event);
     handled_.push_back({event.GetId(), Bytes(block.data(), block.data() + block.size())});
   }
 
