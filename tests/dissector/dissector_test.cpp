@@ -108,7 +108,9 @@ std::vector<ZoneFields> SpreadZones(int seed) {
   for (int j = 0; j < 30; ++j) {
     ZoneFields z;
     const int n = j + seed;
-    z.location = static_cast<std::uint8_t>(n == 29 ? 255 : n * 7 % 101);
+    // The catalogue's last code and the first two beyond it in every form.
+    const int edges[] = {99, 100, 255};
+    z.location = static_cast<std::uint8_t>(j >= 13 && j <= 15 ? edges[j - 13] : n * 7 % 100);
     z.flags = static_cast<std::uint8_t>(n % 4 == 3 ? 0xFF : n % 4);
     z.legendLength = static_cast<std::uint8_t>(n % 13);
     z.legend = Legend(n % 5 == 0 ? "CAF\xC9-\xC1" : "LEGEND-" + std::to_string(n) + "XYZW");

@@ -120,6 +120,8 @@ void ExpectAnnounce(Builder& b, const Bytes& p) {
   std::copy(p.begin(), p.end(), block.begin());
   const AnnounceInfo a = *DecodeAnnounce(block.data(), block.size());
   b.Field("tesk.announce.short_form", Bool(shortForm), -1, -1);
+  b.Absent("tesk.announce.short");  // the note that flags the short form
+  if (shortForm) b.Field("tesk.announce.short", std::string(), -1, -1);
   b.Field("tesk.announce.mac", Lower(FormatMac(a.mac.data()).ToStdString()), announce::kMac,
           announce::kMacSize);
   b.Text("tesk.announce.host_name", announce::kHostName, announce::kHostNameSize,
@@ -202,10 +204,15 @@ void ExpectSetNtp(Builder& b, const Bytes& p) {
 void ExpectZones(Builder& b, const Bytes& p, bool longForm, bool reply) {
   static const wxArrayString catalogue = BuildZoneCatalogue();
   b.Field("tesk.zones.long_form", Bool(longForm), -1, -1);
+  // A note for every value that the tool replaces or cuts down on loading.
+  int replaced = 0;
   if (longForm) {
-    b.Field("tesk.zones.page_count", Dec(p[zones::kPageCount] & zones::kPageCountMask),
-            zones::kPageCount, 1);
-    b.Field("tesk.zones.hold_time", Dec(p[zones::kHoldTime]), zones::kHoldTime, 1);
+    const unsigned pages = p[zones::kPageCount] & zones::kPageCountMask;
+    const unsigned hold = p[zones::kHoldTime];
+    b.Field("tesk.zones.page_count", Dec(pages), zones::kPageCount, 1);
+    b.Field("tesk.zones.hold_time", Dec(hold), zones::kHoldTime, 1);
+    replaced += pages < zones::kMinPageCount || pages > zones::kMaxPageCount;
+    replaced += hold < zones::kMinHoldTime || hold > zones::kMaxHoldTime;
   } else {
     b.Absent("tesk.zones.page_count");
     b.Absent("tesk.zones.hold_time");
@@ -237,7 +244,11 @@ void ExpectZones(Builder& b, const Bytes& p, bool longForm, bool reply) {
             static_cast<long>(at + zones::kEntryLegendLength), 1);
     // A legend is text: a NUL among its bytes ends it early.
     b.Text("tesk.zone.legend", at + zones::kEntryLegend, length, zones::kLegendFieldSize, true);
+    replaced += location >= kZoneCatalogueSize;
+    replaced += rawLength > zones::kLegendMaxLength;
   }
+  b.Absent("tesk.replaced");
+  for (int i = 0; i < replaced; ++i) b.Field("tesk.replaced", std::string(), -1, -1);
 }
 
 }  // namespace
