@@ -166,11 +166,11 @@ std::string FindTshark() {
 
 Decoded DecodeWithTshark(const std::string& tshark, const std::string& script,
                          const std::string& capture, const std::string& scratch) {
-  // A home and a plugin folder of the run's own, so that no installed copy of
-  // the dissector or any personal setting takes part: only the script given.
-  const std::string environment = "env HOME=" + Quoted(scratch) +
-                                  " XDG_CONFIG_HOME=" + Quoted(scratch) +
-                                  " WIRESHARK_PLUGIN_DIR=" + Quoted(scratch) + " ";
+  // A home of the run's own, so that no personal setting or plugin takes part.
+  // A copy in the global plugin folder would still load, and tshark would then
+  // report the second registration on its standard error.
+  const std::string environment =
+      "env HOME=" + Quoted(scratch) + " XDG_CONFIG_HOME=" + Quoted(scratch) + " ";
   const std::string base = environment + Quoted(tshark) + " -n -X lua_script:" + Quoted(script) +
                            " -r " + Quoted(capture);
   Decoded decoded;
