@@ -153,6 +153,9 @@ void ExpectAnnounce(Builder& b, const Bytes& p) {
             Named(IpModeName(a.ipMode, a.softwareVersion).ToStdString(), a.ipMode));
   }
   b.Info(FormatMac(a.mac.data()).ToStdString());
+  std::size_t nameLength = 0;
+  while (nameLength < announce::kHostNameSize && a.hostName[nameLength] != 0) ++nameLength;
+  b.Info(Latin1(a.hostName.data(), nameLength));
 }
 
 void ExpectStatus(Builder& b, const Bytes& p) {

@@ -6,7 +6,8 @@
 #   run_capture.sh TRAFFIC UNITSIM FLEET CHECK
 #
 # TRAFFIC plays the tool's side (dissector_traffic), CHECK reads the capture
-# (dissector_capture_test). Exit code 77 (CTest's skip) when not root.
+# (dissector_capture_test). Exit code 77 (CTest's skip) when not root. With
+# TESK_CAPTURE_COPY set, the capture is also copied there, to look at.
 set -euo pipefail
 traffic=$1 unitsim=$2 fleet=$3 check=$4
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -68,4 +69,5 @@ kill -INT "$capture_pid"
 wait "$capture_pid" || true
 capture_pid=""
 
+if [ -n "${TESK_CAPTURE_COPY:-}" ]; then cp "$capture" "$TESK_CAPTURE_COPY"; fi
 TESK_DISSECTOR_CAPTURE=$capture "$check"

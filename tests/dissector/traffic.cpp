@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
     shortAnnounce = shortAnnounce || b.size() == kAnnounceShortSize;
     if (b.size() == kAnnounceSize && IsZoneDisplay(u.info.deviceType)) {
       (UsesLongZoneForm(u.info.softwareVersion) ? longDisplay : shortDisplay) = u;
-    } else if (b.size() == kAnnounceSize) {
+    } else if (b.size() == kAnnounceSize && !clock) {
       clock = u;
     }
     return shortAnnounce && shortDisplay && longDisplay && clock;

@@ -339,8 +339,22 @@ local function text_range(buf, offset, size, whole)
   return buf(offset, length > 0 and length or whole), length
 end
 
+-- 8-bit text as UTF-8, each byte one character.
+local function latin1(range)
+  local chars = {}
+  for i = 0, range:len() - 1 do
+    local b = range(i, 1):uint()
+    if b < 0x80 then
+      chars[#chars + 1] = string.char(b)
+    else
+      chars[#chars + 1] = string.char(0xC0 + math.floor(b / 64), 0x80 + b % 64)
+    end
+  end
+  return table.concat(chars)
+end
+
 -- Adds a text field decoded from its own bytes, so that 8-bit characters keep
--- their place; returns the text.
+-- their place; returns the text for the info column.
 local function add_text(tree, field, buf, offset, size, whole, encoding)
   local range, length = text_range(buf, offset, size, whole)
   if length == 0 then
@@ -348,6 +362,9 @@ local function add_text(tree, field, buf, offset, size, whole, encoding)
     return ""
   end
   tree:add_packet_field(field, range, encoding)
+  if encoding == ENC_ISO_8859_1 then
+    return latin1(range)
+  end
   return range:string(encoding)
 end
 
