@@ -1,8 +1,8 @@
 // Update Network: the selected unit's host name, IP mode and static
 // addresses, changed through the network dialog and sent in one datagram.
 #include "dialogs/ip_dialog.h"
+#include "protocol/send_command.h"
 #include "protocol/set_network.h"
-#include "protocol/transport.h"
 #include "ui/main_frame.h"
 
 void CMainFrame::OnUpdateNetwork(wxCommandEvent& WXUNUSED(event)) {
@@ -12,7 +12,7 @@ void CMainFrame::OnUpdateNetwork(wxCommandEvent& WXUNUSED(event)) {
   if (!unit) return;
 
   // Filled from the announce as received, not from the display texts.
-  const tesk::NetworkSettings current = tesk::NetworkSettingsFromAnnounce(unit->AnnounceBlock());
+  const tesk::NetworkSettings current = tesk::NetworkSettingsFromAnnounce(unit->Announce());
   CIPDialog dialog(this, ID_IP_DIALOG, "Tesk: Change Network settings");
   dialog.SetAddress(current.address);
   dialog.SetSubnet(current.subnet);
@@ -30,5 +30,5 @@ void CMainFrame::OnUpdateNetwork(wxCommandEvent& WXUNUSED(event)) {
   const auto command = tesk::BuildSetNetwork(unit->UnitId(), chosen);
   // The unit is told at the address it announced, which the command may be
   // about to change.
-  tesk::SendVariable(unit->Address(), command.data(), command.size());
+  tesk::SendCommand(tesk::MSG_SET_NETWORK, command, unit->Address());
 }

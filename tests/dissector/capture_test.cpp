@@ -13,9 +13,9 @@
 #include <map>
 #include <set>
 
+#include "protocol/catalogue.h"
 #include "protocol/messages.h"
 #include "tests/dissector/expected_fields.h"
-#include "tests/support/unit_commands.h"
 
 namespace tesk::test {
 namespace {
@@ -60,17 +60,14 @@ TEST(DissectorCapture, EveryDatagramOfTheRealTrafficDecodesAsItsBytesSay) {
 
   std::printf("%d datagrams of the unit port checked, of %zu frames\n", checked,
               decoded.frames.size());
-  for (int type = 0; type <= 0xFFFF; ++type) {
-    const auto t = static_cast<std::uint16_t>(type);
-    if (!IsCatalogued(t)) continue;
-    EXPECT_EQ(lengthsByType.count(t), 1u) << MessageName(t) << " is not in the capture";
-    // A type the units accept comes from the tool; every other from a unit.
-    const std::string from = CommandLength(t) != 0 ? ":to-unit" : ":from-unit";
-    EXPECT_EQ(directions.count(std::to_string(type) + from), 1u)
-        << MessageName(t) << " never travels " << from;
+  for (const MessageKind& kind : kCatalogue) {
+    std::set<std::size_t> lengths{kind.length};
+    if (kind.shortLength != 0) lengths.insert(kind.shortLength);
+    EXPECT_EQ(lengthsByType[kind.type], lengths) << kind.name << ": not every form was captured";
+    const std::string way = kind.direction == Direction::kUnitToProgram ? ":from-unit" : ":to-unit";
+    EXPECT_EQ(directions.count(std::to_string(kind.type) + way), 1u)
+        << kind.name << " never travels " << way;
   }
-  EXPECT_EQ(lengthsByType[MSG_ANNOUNCE],
-            (std::set<std::size_t>{kAnnounceShortSize, kAnnounceSize}));
 }
 
 }  // namespace

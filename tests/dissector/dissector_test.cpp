@@ -5,17 +5,25 @@
 
 #include <filesystem>
 
+#include "protocol/catalogue.h"
 #include "protocol/messages.h"
 #include "protocol/set_network.h"
 #include "protocol/set_ntp.h"
+#include "protocol/zone_table.h"
 #include "tests/dissector/capture.h"
 #include "tests/dissector/expected_fields.h"
-#include "tests/support/unit_blocks.h"
-#include "tests/support/unit_commands.h"
-#include "units/zone_table.h"
+#include "tools/unitwire/unit_blocks.h"
 
 namespace tesk::test {
 namespace {
+
+using unitwire::AnnounceFields;
+using unitwire::Ip;
+using unitwire::Legend;
+using unitwire::NtpServerFields;
+using unitwire::StatusFields;
+using unitwire::ZoneFields;
+using unitwire::ZoneTableFields;
 
 struct Case {
   std::string name;
@@ -36,17 +44,18 @@ Bytes ToBytes(const std::array<std::uint8_t, N>& a) {
 std::vector<Case> AnnounceCases() {
   std::vector<Case> cases;
   AnnounceFields f;
-  cases.push_back({"announce, long form", AnnounceBytes(f), true});
+  cases.push_back({"announce, long form", unitwire::AnnounceBytes(f), true});
   AnnounceFields s = f;
   s.shortForm = true;
-  cases.push_back({"announce, short form", AnnounceBytes(s), true});
+  cases.push_back({"announce, short form", unitwire::AnnounceBytes(s), true});
 
   for (std::uint32_t word :
        {0x00010000u, 0x0001FFFFu, 0x00020000u, 0x00020200u, 0x00020400u, 0x00020408u, 0x00020999u,
         0x00030001u, 0x00040000u, 0x01010000u, 0x00000408u, 0xFFFFFFFFu}) {
     AnnounceFields d = f;
     d.deviceType = word;
-    cases.push_back({"announce, device type " + std::to_string(word), AnnounceBytes(d), true});
+    cases.push_back(
+        {"announce, device type " + std::to_string(word), unitwire::AnnounceBytes(d), true});
   }
   struct Mode {
     std::uint16_t software;
@@ -60,23 +69,23 @@ std::vector<Case> AnnounceCases() {
     d.ipMode = m.mode;
     cases.push_back({"announce, IP mode " + std::to_string(m.mode) + " from software " +
                          std::to_string(m.software),
-                     AnnounceBytes(d), true});
+                     unitwire::AnnounceBytes(d), true});
   }
   for (std::uint16_t v : {0x0A05, 0x1234, 0xFFFF, 0x0253}) {
     AnnounceFields d = f;
     d.bootloaderVersion = v;
     d.softwareVersion = static_cast<std::uint16_t>(v ^ 0x0101);
     d.timeZoneVersion = static_cast<std::uint16_t>(v >> 1);
-    cases.push_back({"announce, versions " + std::to_string(v), AnnounceBytes(d), true});
+    cases.push_back({"announce, versions " + std::to_string(v), unitwire::AnnounceBytes(d), true});
   }
   for (const std::string& name :
        {std::string("ABCDEFGHIJKLMNOPQRSTUVWXYZ012345"), std::string("Z\xFCrich"), std::string(),
         std::string("<a&b \"c\">'d'")}) {
     AnnounceFields d = f;
     d.hostName = name;
-    cases.push_back({"announce, host name " + name, AnnounceBytes(d), true});
+    cases.push_back({"announce, host name " + name, unitwire::AnnounceBytes(d), true});
     d.shortForm = true;
-    cases.push_back({"short announce, host name " + name, AnnounceBytes(d), true});
+    cases.push_back({"short announce, host name " + name, unitwire::AnnounceBytes(d), true});
   }
   return cases;
 }
@@ -96,7 +105,7 @@ std::vector<Case> StatusCases() {
       n.lockState = static_cast<std::uint8_t>((s * 4 + k) % 9);
       n.address = Ip(10, s, k, 123);
     }
-    cases.push_back({"status reply, source " + std::to_string(s), StatusBytes(f), true});
+    cases.push_back({"status reply, source " + std::to_string(s), unitwire::StatusBytes(f), true});
   }
   return cases;
 }
@@ -135,7 +144,7 @@ std::vector<Case> ZoneCases() {
       f.holdTimeByte = h.hold;
       f.zonesPerPageByte = h.perPage;
       f.zones = SpreadZones(seed++);
-      const Bytes reply = ZoneTableBytes(f);
+      const Bytes reply = unitwire::ZoneTableBytes(f);
       const std::string form = longForm ? "long" : "short";
       cases.push_back(
           {"zone table, " + form + " form, pages " + std::to_string(h.pages), reply, true});
@@ -162,12 +171,9 @@ std::vector<Case> ZoneCases() {
 std::vector<Case> CommandCases() {
   std::vector<Case> cases;
   cases.push_back({"discovery request", ToBytes(BuildDiscoverRequest()), false});
-  for (int type = 0; type <= 0xFFFF; ++type) {
-    if (CommandLength(static_cast<std::uint16_t>(type)) == kShortCommandSize) {
-      cases.push_back({"short command " + std::to_string(type),
-                       ToBytes(BuildShortCommand(static_cast<std::uint16_t>(type), kUnitId)),
-                       false});
-    }
+  for (const MessageKind& kind : kCatalogue) {
+    if (kind.direction == Direction::kProgramToUnit && kind.length == kShortCommandSize)
+      cases.push_back({kind.name, ToBytes(BuildShortCommand(kind.type, kUnitId)), false});
   }
   struct Network {
     std::int32_t mode;
@@ -208,15 +214,13 @@ std::vector<Case> MalformedCases() {
     return b;
   };
   std::vector<Case> cases;
-  for (int type = 0; type <= 0xFFFF; ++type) {
-    const auto t = static_cast<std::uint16_t>(type);
-    if (!IsCatalogued(t)) continue;
-    for (std::size_t length = 2; length <= kReceiveBufferSize; ++length) {
-      if (!IsValidMessage(datagram(t, length))) continue;
+  for (const MessageKind& kind : kCatalogue) {
+    for (std::size_t length : {kind.length, kind.shortLength}) {
+      if (length == 0) continue;
       for (std::size_t off : {length - 1, length + 1}) {
-        if (IsValidMessage(datagram(t, off))) continue;
-        cases.push_back({"type " + std::to_string(type) + " of " + std::to_string(off) + " bytes",
-                         datagram(t, off), true});
+        if (IsValidMessage(datagram(kind.type, off))) continue;
+        cases.push_back({std::string(kind.name) + " of " + std::to_string(off) + " bytes",
+                         datagram(kind.type, off), true});
       }
     }
   }

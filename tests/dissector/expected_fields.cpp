@@ -4,14 +4,17 @@
 
 #include "dialogs/zone_catalogue.h"
 #include "protocol/announce.h"
+#include "protocol/catalogue.h"
 #include "protocol/messages.h"
-#include "protocol/screening.h"
 #include "protocol/status_reply.h"
-#include "tests/support/unit_commands.h"
+#include "tools/unitwire/unit_commands.h"
 #include "units/format.h"
 
 namespace tesk::test {
 namespace {
+
+using unitwire::SetNetworkFields;
+using unitwire::SetNtpFields;
 
 // Expert info severities as tshark reports them.
 constexpr long kSeverityWarn = 0x00600000;
@@ -182,7 +185,7 @@ void ExpectStatus(Builder& b, const Bytes& p) {
 }
 
 void ExpectSetNetwork(Builder& b, const Bytes& p) {
-  const SetNetworkFields n = *DecodeSetNetwork(p.data(), p.size());
+  const SetNetworkFields n = *unitwire::DecodeSetNetwork(p.data(), p.size());
   b.Field("tesk.set_network.ip_mode", Dec(n.ipMode), set_network::kIpMode, 4);
   b.Address("tesk.set_network.address", set_network::kAddress);
   b.Address("tesk.set_network.subnet", set_network::kSubnet);
@@ -192,7 +195,7 @@ void ExpectSetNetwork(Builder& b, const Bytes& p) {
 }
 
 void ExpectSetNtp(Builder& b, const Bytes& p) {
-  const SetNtpFields n = *DecodeSetNtp(p.data(), p.size());
+  const SetNtpFields n = *unitwire::DecodeSetNtp(p.data(), p.size());
   for (std::size_t k = 0; k < set_ntp::kEntryCount; ++k) {
     const long at = static_cast<long>(set_ntp::EntryOffset(k));
     b.Field("tesk.set_ntp.server", Dec(static_cast<long>(k) + 1), at, set_ntp::kEntrySize);
@@ -258,9 +261,9 @@ void ExpectZones(Builder& b, const Bytes& p, bool longForm, bool reply) {
 
 bool IsValidMessage(const Bytes& payload) {
   if (payload.size() < 2) return false;
-  const std::size_t commandLength = CommandLength(ReadU16(&payload[kTypeOffset]));
-  if (commandLength != 0 && commandLength == payload.size()) return true;
-  return Screen(payload.data(), payload.size()).eventId != 0;
+  const MessageKind* kind = FindMessage(ReadU16(&payload[kTypeOffset]));
+  return kind != nullptr && (payload.size() == kind->length ||
+                             (kind->shortLength != 0 && payload.size() == kind->shortLength));
 }
 
 FrameExpectation ExpectedFields(const Bytes& p) {

@@ -28,8 +28,8 @@ struct FrameExpectation {
   bool valid = true;                   // type and length agree, so the message is decoded
 };
 
-// Whether the message type and length agree: a command of its one length,
-// or a datagram that the tool's listener accepts.
+// Whether the message type and length agree, as the message catalogue gives
+// them: what the listener accepts, and the length each command is sent with.
 bool IsValidMessage(const Bytes& payload);
 
 FrameExpectation ExpectedFields(const Bytes& payload);

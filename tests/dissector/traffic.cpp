@@ -1,5 +1,5 @@
 // Plays the tool's side of every exchange once, through the tool's own
-// encoders and send routines, so that a capture of the unit port holds every
+// encoders and command sender, so that a capture of the unit port holds every
 // message type in both directions: a discovery and the fleet's announces, a
 // status request and reply, both zone-table requests with their replies and
 // sets, a set-network, a set-NTP, firmware mode and reboot.
@@ -24,10 +24,11 @@
 
 #include "protocol/announce.h"
 #include "protocol/messages.h"
+#include "protocol/send_command.h"
 #include "protocol/set_network.h"
 #include "protocol/set_ntp.h"
 #include "protocol/transport.h"
-#include "units/zone_table.h"
+#include "protocol/zone_table.h"
 
 namespace {
 
@@ -120,15 +121,16 @@ int main(int argc, char** argv) {
   if (!announces) return Fail("the fleet lacks a unit of some kind, or did not answer");
 
   // The status exchange and what follows from it.
-  Send16(BuildShortCommand(MSG_GET_STATUS, clock->info.unitId).data(), clock->info.address);
+  SendCommand(MSG_GET_STATUS, BuildShortCommand(MSG_GET_STATUS, clock->info.unitId),
+              clock->info.address);
   const auto status =
       receiver.Until([](const Bytes& b) { return IsType(b, MSG_STATUS, kStatusSize); });
   if (!status) return Fail("no status reply");
-  Send320(BuildSetNtp(clock->info.unitId, NtpServersFromStatus(status->data())).data(),
-          clock->info.address);
+  SendCommand(MSG_SET_NTP, BuildSetNtp(clock->info.unitId, NtpServersFromStatus(status->data())),
+              clock->info.address);
   const auto network =
       BuildSetNetwork(clock->info.unitId, NetworkSettingsFromAnnounce(clock->announce.data()));
-  SendVariable(clock->info.address, network.data(), network.size());
+  SendCommand(MSG_SET_NETWORK, network, clock->info.address);
 
   // Both zone forms: request, reply, and the set of the table as loaded.
   for (const Unit* display : {&*shortDisplay, &*longDisplay}) {
@@ -136,27 +138,25 @@ int main(int argc, char** argv) {
     const std::uint16_t request = longForm ? MSG_GET_ZONES_LONG : MSG_GET_ZONES;
     const std::uint16_t replyType = longForm ? MSG_ZONE_TABLE_LONG : MSG_ZONE_TABLE;
     const std::size_t size = longForm ? kZoneTableLongSize : kZoneTableSize;
-    Send16(BuildShortCommand(request, display->info.unitId).data(), display->info.address);
+    SendCommand(request, BuildShortCommand(request, display->info.unitId), display->info.address);
     const auto reply = receiver.Until([&](const Bytes& b) { return IsType(b, replyType, size); });
     if (!reply) return Fail("no zone table of " + std::to_string(size) + " bytes");
     ZoneTable table;
     Bytes set(size, 0);
-    WriteCommandHeader(set.data(), set.size(), longForm ? MSG_SET_ZONES_LONG : MSG_SET_ZONES,
-                       display->info.unitId);
+    const std::uint16_t setType = longForm ? MSG_SET_ZONES_LONG : MSG_SET_ZONES;
+    WriteCommandHeader(set.data(), set.size(), setType, display->info.unitId);
     if (longForm) {
       table.LoadLong(reply->data(), reply->size());
       table.WriteLong(set.data());
-      Send1052(set.data(), display->info.address);
     } else {
       table.LoadShort(reply->data(), reply->size());
       table.WriteShort(set.data());
-      Send604(set.data(), display->info.address);
     }
+    SendCommand(setType, set, display->info.address);
   }
 
   for (std::uint16_t type : {MSG_FIRMWARE_MODE, MSG_REBOOT}) {
-    const auto command = BuildShortCommand(type, clock->info.unitId);
-    SendVariable(clock->info.address, command.data(), command.size());
+    SendCommand(type, BuildShortCommand(type, clock->info.unitId), clock->info.address);
   }
 
   // The end mark, on a port of its own.
