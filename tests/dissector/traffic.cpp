@@ -27,6 +27,7 @@
 #include "protocol/send_command.h"
 #include "protocol/set_network.h"
 #include "protocol/set_ntp.h"
+#include "protocol/status_reply.h"
 #include "protocol/transport.h"
 #include "protocol/zone_table.h"
 
@@ -126,10 +127,12 @@ int main(int argc, char** argv) {
   const auto status =
       receiver.Until([](const Bytes& b) { return IsType(b, MSG_STATUS, kStatusSize); });
   if (!status) return Fail("no status reply");
-  SendCommand(MSG_SET_NTP, BuildSetNtp(clock->info.unitId, NtpServersFromStatus(status->data())),
+  SendCommand(MSG_SET_NTP,
+              BuildSetNtp(clock->info.unitId,
+                          NtpServersFromStatus(*DecodeStatus(status->data(), status->size()))),
               clock->info.address);
   const auto network =
-      BuildSetNetwork(clock->info.unitId, NetworkSettingsFromAnnounce(clock->announce.data()));
+      BuildSetNetwork(clock->info.unitId, NetworkSettingsFromAnnounce(clock->info));
   SendCommand(MSG_SET_NETWORK, network, clock->info.address);
 
   // Both zone forms: request, reply, and the set of the table as loaded.
