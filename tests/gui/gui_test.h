@@ -18,7 +18,8 @@ class GTestModalHook;
 
 #include "protocol/interfaces.h"
 #include "protocol/transport.h"
-#include "tests/support/unit_blocks.h"
+#include "tests/support/screened_block.h"
+#include "tools/unitwire/unit_blocks.h"
 
 class GTestModalHook : public wxTestingModalHook {
  public:
@@ -36,6 +37,10 @@ class GTestModalHook : public wxTestingModalHook {
 };
 
 namespace tesk::test {
+
+// Every GUI test builds what a unit sends, and hands it on as the listener
+// would.
+using namespace tesk::unitwire;
 
 // One datagram as a send routine handed it to the transport primitive.
 struct SentDatagram {
