@@ -31,9 +31,7 @@ ip -n "$app" link set lo up
 for n in 1 2; do
   seg=tbm-$id-s$n
   ip netns add "$seg"
-  ip link add "tb${id}a$n" type veth peer name "tb${id}s$n"
-  ip link set "tb${id}a$n" netns "$app"
-  ip link set "tb${id}s$n" netns "$seg"
+  ip link add "tb${id}a$n" netns "$app" type veth peer name "tb${id}s$n" netns "$seg"
   ip -n "$app" addr add "10.91.$n.1/24" dev "tb${id}a$n"
   ip -n "$app" link set "tb${id}a$n" up
   ip -n "$seg" link set lo up

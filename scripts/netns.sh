@@ -70,9 +70,9 @@ tesk_netns_require_root() {
 tesk_netns_join() {
   local ns=$1 app_veth=$2 units_veth=$3 app_address=$4 source=$5 net=$6
   ip netns add "$ns"
-  ip link add "$app_veth" type veth peer name "$units_veth"
-  ip link set "$app_veth" netns "$TESK_NS_APP"
-  ip link set "$units_veth" netns "$ns"
+  # Made inside the namespaces, so that the interface list of the network
+  # the suite runs in never changes under a test that reads it.
+  ip link add "$app_veth" netns "$TESK_NS_APP" type veth peer name "$units_veth" netns "$ns"
 
   ip -n "$TESK_NS_APP" addr add "$app_address/16" dev "$app_veth"
   ip -n "$TESK_NS_APP" link set "$app_veth" up

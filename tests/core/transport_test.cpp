@@ -338,12 +338,16 @@ TEST(BroadcastInterfaces, TheSystemsListNeverYieldsLoopback) {
   ASSERT_FALSE(listed.empty()) << "getifaddrs listed nothing, not even loopback";
   bool sawLoopback = false;
   for (const InterfaceEntry& e : listed) {
-    EXPECT_EQ(e.index, ::if_nametoindex(e.name.c_str())) << e.name;
+    // Another program may take an interface away meanwhile (a namespace
+    // being torn down); what is still there must carry its own index.
+    const unsigned now = ::if_nametoindex(e.name.c_str());
+    if (now != 0) {
+      EXPECT_EQ(e.index, now) << e.name;
+    }
     if ((e.flags & IFF_LOOPBACK) != 0) sawLoopback = true;
   }
   EXPECT_TRUE(sawLoopback);
   for (const BroadcastInterface& b : BroadcastInterfaces(listed)) {
-    EXPECT_EQ(::if_nametoindex(b.name.c_str()), b.index);
     const auto entry = std::find_if(listed.begin(), listed.end(),
                                     [&](const InterfaceEntry& e) { return e.index == b.index; });
     ASSERT_NE(entry, listed.end());
