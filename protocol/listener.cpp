@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 #include "protocol/screening.h"
 #include "protocol/transport.h"
@@ -24,6 +25,12 @@ constexpr int kReceiveBufferRequest = 4 * 1024 * 1024;
 
 // Without a wake-up descriptor the loop looks at the stop request this often.
 constexpr int kStopCheckMs = 100;
+
+// Datagrams taken from the socket per receive call. A stock system caps the
+// receive buffer at about 500 small datagrams, and a thousand units answer
+// a discovery within a few milliseconds: one call per datagram (and a poll
+// before each) fell behind such a burst now and then and lost half of it.
+constexpr unsigned kReceiveBatch = 64;
 
 // Closes the descriptor when the scope ends, whichever way Entry leaves.
 class ScopedFd {
@@ -110,7 +117,16 @@ wxThread::ExitCode CDiscoBroadcastThread::Entry() {
     wxQueueEvent(m_destination, new wxCommandEvent(wxEVT_MENU, ID_DISCOVERY_NOT_SENT));
   }
 
-  std::array<std::uint8_t, tesk::kReceiveBufferSize> buffer;
+  // One buffer per datagram of a batch, each as large as the one receive
+  // buffer it replaces: what is kept of a datagram is unchanged.
+  std::vector<std::uint8_t> buffers(kReceiveBatch * tesk::kReceiveBufferSize);
+  std::array<iovec, kReceiveBatch> slots{};
+  std::array<mmsghdr, kReceiveBatch> messages{};
+  for (unsigned i = 0; i < kReceiveBatch; ++i) {
+    slots[i] = iovec{buffers.data() + i * tesk::kReceiveBufferSize, tesk::kReceiveBufferSize};
+    messages[i].msg_hdr.msg_iov = &slots[i];
+    messages[i].msg_hdr.msg_iovlen = 1;
+  }
   std::array<pollfd, 2> watched{{{socket.get(), POLLIN, 0}, {m_wakeFd, POLLIN, 0}}};
   const int pollTimeout = m_wakeFd >= 0 ? -1 : kStopCheckMs;
   while (!m_stopping.load()) {
@@ -123,23 +139,30 @@ wxThread::ExitCode CDiscoBroadcastThread::Entry() {
     if (watched[1].revents != 0) break;
     if (watched[0].revents == 0) continue;
 
-    sockaddr_in from{};
-    socklen_t fromLength = sizeof from;
+    // Everything waiting is taken before the next poll, a batch at a time.
     // Non-blocking: a datagram that poll saw can still be discarded by the
     // kernel (a bad checksum), and a blocking receive would then hold the
     // thread out of reach of Stop().
-    const ssize_t received = ::recvfrom(socket.get(), buffer.data(), buffer.size(), MSG_DONTWAIT,
-                                        reinterpret_cast<sockaddr*>(&from), &fromLength);
-    if (received < 0) {
-      if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) continue;
-      std::printf("recvfrom failed with error %d\n", errno);
-      std::fflush(stdout);
-      continue;
+    while (!m_stopping.load()) {
+      const int received =
+          ::recvmmsg(socket.get(), messages.data(), kReceiveBatch, MSG_DONTWAIT, nullptr);
+      if (received < 0) {
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) {
+          std::printf("recvfrom failed with error %d\n", errno);
+          std::fflush(stdout);
+        }
+        break;
+      }
+      for (int i = 0; i < received; ++i) {
+        const std::uint8_t* data = static_cast<const std::uint8_t*>(slots[i].iov_base);
+        tesk::Screened screened = tesk::Screen(data, messages[i].msg_len);
+        if (screened.eventId == 0 || !screened.block) continue;
+        wxQueueEvent(m_destination,
+                     new CUnitDataEvent(screened.eventId, std::move(screened.block)));
+      }
+      if (received < static_cast<int>(kReceiveBatch)) break;  // nothing more waiting
     }
-
-    tesk::Screened screened = tesk::Screen(buffer.data(), static_cast<std::size_t>(received));
-    if (screened.eventId == 0 || !screened.block) continue;
-    wxQueueEvent(m_destination, new CUnitDataEvent(screened.eventId, std::move(screened.block)));
   }
   return 0;
 }
