@@ -37,6 +37,7 @@
 #include "protocol/listener.h"
 #include "protocol/messages.h"
 #include "tests/support/unit_blocks.h"
+#include "ui/frame_probe.h"
 #include "ui/main_frame.h"
 #include "ui/panes.h"
 #include "units/format.h"
@@ -264,7 +265,7 @@ class FloodBenchApp : public wxApp {
   void OnTick(wxTimerEvent& event);
   void Finish(bool ok);
   bool DetailShows(const char* text) const {
-    return frame_->DetailPane()->GetValue().Find(text) != wxNOT_FOUND;
+    return tesk::FrameProbe::DetailPane(*frame_)->GetValue().Find(text) != wxNOT_FOUND;
   }
 
   enum class Phase { kListening, kWarmUp, kFlood, kDrain };
@@ -338,7 +339,8 @@ void FloodBenchApp::OnTick(wxTimerEvent& WXUNUSED(event)) {
 
   switch (phase_) {
     case Phase::kListening:
-      if (frame_->Listener() && frame_->Listener()->IsListening()) {
+      if (tesk::FrameProbe::Listener(*frame_) &&
+          tesk::FrameProbe::Listener(*frame_)->IsListening()) {
         unitThread_ = std::thread(PlayUnit, &unit_);
         phase_ = Phase::kWarmUp;
         phaseStart_ = now;
@@ -365,7 +367,7 @@ void FloodBenchApp::OnTick(wxTimerEvent& WXUNUSED(event)) {
     case Phase::kFlood:
       if (!reselected_ && sincePhase > g_options.seconds / 2) {
         // As an operator clicks the unit again: a new status request.
-        MyListControl* list = frame_->UnitList();
+        MyListControl* list = tesk::FrameProbe::UnitList(*frame_);
         const long row = list->FindItem(-1, "flood-1");
         list->SetItemState(row, 0, wxLIST_STATE_SELECTED);
         list->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
@@ -384,7 +386,8 @@ void FloodBenchApp::OnTick(wxTimerEvent& WXUNUSED(event)) {
 
     case Phase::kDrain: {
       const std::size_t expected = 1 + flood_.announced.size();
-      if (frame_->Units().GetCount() >= expected || sincePhase > 15) Finish(flood_.ok);
+      if (tesk::FrameProbe::FleetOf(*frame_).Units().GetCount() >= expected || sincePhase > 15)
+        Finish(flood_.ok);
       break;
     }
   }
@@ -397,7 +400,8 @@ void FloodBenchApp::Finish(bool ok) {
   std::size_t listed = 0;
   for (const std::uint32_t serial : flood_.announced) {
     const Bytes a = AnnounceOf(serial);
-    if (FindUnit(frame_->Units(), FormatMac(a.data() + announce::kMac))) {
+    if (FindUnit(tesk::FrameProbe::FleetOf(*frame_).Units(),
+                 FormatMac(a.data() + announce::kMac))) {
       ++listed;
     }
   }
@@ -410,7 +414,7 @@ void FloodBenchApp::Finish(bool ok) {
         flood_.seconds, static_cast<unsigned long long>(flood_.sent), flood_.sent / flood_.seconds,
         flood_.bytes / flood_.seconds / 1e6, static_cast<unsigned long long>(flood_.failed));
     std::printf("receive buffer granted: %d bytes; dropped by the system: %ld\n",
-                frame_->Listener()->GrantedReceiveBuffer(), drops);
+                tesk::FrameProbe::Listener(*frame_)->GrantedReceiveBuffer(), drops);
     std::printf("valid announces during the flood: %zu sent, %zu listed\n", flood_.announced.size(),
                 listed);
     std::printf("status request during the flood: %s (%.1f ms to the detail pane)\n",

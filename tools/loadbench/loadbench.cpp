@@ -43,6 +43,7 @@
 #include "protocol/screening.h"
 #include "tools/loadbench/busy_watch.h"
 #include "tools/loadbench/kernel_figures.h"
+#include "ui/frame_probe.h"
 #include "ui/main_frame.h"
 #include "ui/panes.h"
 
@@ -102,7 +103,9 @@ class BenchApp : public wxApp {
   void OnRowAreaIdle(wxIdleEvent& event);
   void OnRowAreaPaint(wxPaintEvent& event);
   void OnHeaderPaint(wxPaintEvent& event);
-  bool AllListed() const { return frame_->UnitList()->GetItemCount() >= expected_; }
+  bool AllListed() const {
+    return tesk::FrameProbe::UnitList(*frame_)->GetItemCount() >= expected_;
+  }
 
   long expected_ = 0;
   long scans_ = 3;
@@ -177,7 +180,7 @@ bool BenchApp::OnInit() {
   dropsAtStart_ = tesk::bench::ReceiveBufferErrors();
   start_ = lastAnnounce_ = lastNews_ = Clock::now();
   BusyWatch::Reset();
-  frame_ = new CMainFrame("Tesk", wxPoint(50, 50), wxSize(800, 600), true);
+  frame_ = new CMainFrame("Tesk", wxPoint(50, 50), wxSize(800, 600));
   // Bound dynamically, so they run just before the frame's own handlers.
   frame_->Bind(wxEVT_MENU, &BenchApp::OnAnnounce, this, tesk::ID_UNIT_ANNOUNCE);
   frame_->Bind(wxEVT_MENU, &BenchApp::OnStatus, this, tesk::ID_UNIT_STATUS);
@@ -196,7 +199,7 @@ void BenchApp::WatchListWindows() {
   // The toolkit's own list control draws its rows in a child window (the
   // one it scrolls) and its column header in another. Both are watched, so
   // that a run shows that paints arrive at all; the row area decides.
-  MyListControl* list = frame_->UnitList();
+  MyListControl* list = tesk::FrameProbe::UnitList(*frame_);
   wxWindow* target = list->GetTargetWindow();
   for (wxWindow* child : list->GetChildren()) {
     if (child == target) {
@@ -267,13 +270,13 @@ void BenchApp::StartRound() {
 }
 
 void BenchApp::EndRound() {
-  MyListControl* list = frame_->UnitList();
+  MyListControl* list = tesk::FrameProbe::UnitList(*frame_);
   const long rows = list->GetItemCount();
   const wxString status = frame_->GetStatusBar()->GetStatusText(0);
   const bool statusOk = status == wxString::Format("Device Count %ld\t", expected_);
   const int selectedRows = list->GetSelectedItemCount();
   const long selectedRow = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
-  const auto* first = frame_->Units().GetFirst();
+  const auto* first = tesk::FrameProbe::FleetOf(*frame_).Units().GetFirst();
   const bool selectionOk =
       selectedRows == 1 && selectedRow >= 0 && first &&
       list->GetItemText(selectedRow, MyListControl::kMacColumn) == first->GetData()->MacText();
@@ -289,13 +292,15 @@ void BenchApp::EndRound() {
       round_ == 0 ? -1.0 : scanCommandMs_, BusyWatch::LongestMs(), BusyWatch::Polls(), rowPaints_,
       headerPaints_, Quoted(status).c_str(), statusOk ? 1 : 0, selectedRows, selectionOk ? 1 : 0,
       tesk::bench::ReceiveBufferErrors() - dropsAtStart_,
-      frame_->Listener() ? frame_->Listener()->GrantedReceiveBuffer() : 0);
+      tesk::FrameProbe::Listener(*frame_)
+          ? tesk::FrameProbe::Listener(*frame_)->GrantedReceiveBuffer()
+          : 0);
   std::fflush(stdout);
   if (rows != expected_) g_result = 1;
 }
 
 void BenchApp::SelectNextRow() {
-  MyListControl* list = frame_->UnitList();
+  MyListControl* list = tesk::FrameProbe::UnitList(*frame_);
   if (memoryRow_ >= list->GetItemCount()) {
     phase_ = Phase::kMemorySettle;
     lastNews_ = Clock::now();
@@ -333,11 +338,12 @@ void BenchApp::OnTick(wxTimerEvent& WXUNUSED(event)) {
       bool over = late;
       if (expected_ == 0) {
         // The empty window: shown, listening, and left alone for a while.
-        over = over || (rowPaints_ > 0 && frame_->Listener() && frame_->Listener()->IsListening() &&
+        over = over || (rowPaints_ > 0 && tesk::FrameProbe::Listener(*frame_) &&
+                        tesk::FrameProbe::Listener(*frame_)->IsListening() &&
                         Ms(now - start_) >= settleMs_);
       } else {
         const bool shown = AllListed() && hasOnScreen_ && Ms(now - lastNews_) >= kQuietMs;
-        const long rows = frame_->UnitList()->GetItemCount();
+        const long rows = tesk::FrameProbe::UnitList(*frame_)->GetItemCount();
         if (rows != lastRows_) {
           lastRows_ = rows;
           lastRowChange_ = now;
@@ -349,7 +355,10 @@ void BenchApp::OnTick(wxTimerEvent& WXUNUSED(event)) {
       if (expected_ == 0) {
         std::printf("{\"memory\":\"empty\",\"rssKb\":%ld,\"rowPaints\":%ld,\"listening\":%d}\n",
                     tesk::bench::ResidentKb(), rowPaints_,
-                    frame_->Listener() && frame_->Listener()->IsListening() ? 1 : 0);
+                    tesk::FrameProbe::Listener(*frame_) &&
+                            tesk::FrameProbe::Listener(*frame_)->IsListening()
+                        ? 1
+                        : 0);
         std::fflush(stdout);
         Finish();
         return;
@@ -377,8 +386,8 @@ void BenchApp::OnTick(wxTimerEvent& WXUNUSED(event)) {
       std::printf(
           "{\"memory\":\"loaded\",\"units\":%ld,\"listed\":%d,\"statusReplies\":%ld,"
           "\"missedReplies\":%ld,\"rssKb\":%ld}\n",
-          expected_, frame_->UnitList()->GetItemCount(), statusReplies_, missedReplies_,
-          tesk::bench::ResidentKb());
+          expected_, tesk::FrameProbe::UnitList(*frame_)->GetItemCount(), statusReplies_,
+          missedReplies_, tesk::bench::ResidentKb());
       std::fflush(stdout);
       Finish();
       return;
