@@ -5,11 +5,11 @@
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 
+#include "dialogs/error_box.h"
 #include "protocol/listener.h"
 #include "protocol/transport.h"
 #include "protocol/unit_event.h"
 #include "ui/detail_text.h"
-#include "ui/error_box.h"
 #include "ui/panes.h"
 #include "ui/send_unit_command.h"
 #include "ui/status_bar.h"
@@ -171,7 +171,7 @@ void CMainFrame::ClearFleet() {
 void CMainFrame::OnUnitAnnounce(wxCommandEvent& event) {
   // Events still queued (for this window or any other): the toolkit hands
   // them all over before the event loop runs again.
-  switch (m_fleet.TakeAnnounce(TakeUnitData(event), wxTheApp->HasPendingEvents())) {
+  switch (m_fleet.TakeAnnounce(tesk::TakeUnitData(event), wxTheApp->HasPendingEvents())) {
     case tesk::CountUpdate::kShowNow:
       ShowUnitCount();
       break;
@@ -212,7 +212,7 @@ void CMainFrame::ShowUnitCount() {
 }
 
 void CMainFrame::OnUnitStatus(wxCommandEvent& event) {
-  const tesk::UnitChoice choice = m_fleet.TakeStatus(TakeUnitData(event), tesk::kAddressAny,
+  const tesk::UnitChoice choice = m_fleet.TakeStatus(tesk::TakeUnitData(event), tesk::kAddressAny,
                                                      SelectedCount(), FirstSelectedRow());
   if (CClockNode* unit = Chosen(choice)) m_detail->AppendText(tesk::SyncInfoText(*unit));
 }

@@ -3,12 +3,12 @@
 // it acts on and what to send; the dialogs in between are the operator's.
 #include <tuple>
 
+#include "dialogs/error_box.h"
 #include "dialogs/ip_dialog.h"
 #include "dialogs/ntp_dialog.h"
 #include "dialogs/tz_dialog.h"
 #include "protocol/transport.h"
 #include "protocol/unit_event.h"
-#include "ui/error_box.h"
 #include "ui/main_frame.h"
 #include "ui/send_unit_command.h"
 
@@ -73,7 +73,7 @@ void CMainFrame::OnUpdateZones(wxCommandEvent& WXUNUSED(event)) {
 }
 
 void CMainFrame::OnZoneTable(wxCommandEvent& event) {
-  CClockNode* unit = Chosen(m_fleet.TakeZoneTable(TakeUnitData(event), tesk::kAddressAny,
+  CClockNode* unit = Chosen(m_fleet.TakeZoneTable(tesk::TakeUnitData(event), tesk::kAddressAny,
                                                   SelectedCount(), FirstSelectedRow()));
   if (!unit) return;
 

@@ -128,8 +128,7 @@ std::size_t Fleet::TakeCountToShow() {
 }
 
 void Fleet::List(Block announce) {
-  auto* unit = new CClockNode(std::move(announce));
-  AppendUnit(m_units, unit);
+  const CClockNode* unit = AppendUnit(m_units, std::make_unique<CClockNode>(std::move(announce)));
   const long row = SortedRow(
       RowCount(), [this](long i) { return m_rows[static_cast<std::size_t>(i)]->HostName(); },
       unit->HostName());
@@ -166,7 +165,7 @@ UnitChoice Fleet::ChooseFor(UnitAction action, int selectedCount, long row) cons
       // software never answered one cannot take this command. Every mode
       // above DHCP, 2 and 3 and whatever a later unit may report, takes its
       // servers from the DHCP server.
-      if (!unit.StatusBlock()) {
+      if (!unit.LastStatus()) {
         unfit = kNtpWithoutStatus;
       } else if (unit.IpMode() > kIpModeDhcp) {
         unfit = kNtpFromDhcp;
@@ -266,12 +265,12 @@ UnitCommand Fleet::FirmwareMode(const CClockNode& unit) {
 
 NetworkSettings Fleet::CurrentNetwork(const CClockNode& unit) {
   // From the announce as received, not from the display texts.
-  return NetworkSettingsFromAnnounce(unit.AnnounceBlock());
+  return NetworkSettingsFromAnnounce(unit.Announce());
 }
 
 NtpServerSettings Fleet::CurrentNtpServers(const CClockNode& unit) {
-  if (!unit.StatusBlock()) return {};
-  return NtpServersFromStatus(unit.StatusBlock());
+  if (!unit.LastStatus()) return {};
+  return NtpServersFromStatus(*unit.LastStatus());
 }
 
 }  // namespace tesk

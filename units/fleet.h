@@ -17,10 +17,10 @@
 #include <functional>
 #include <vector>
 
+#include "protocol/block.h"
 #include "protocol/messages.h"
 #include "protocol/set_network.h"
 #include "protocol/set_ntp.h"
-#include "units/block.h"
 #include "units/clock_node.h"
 
 namespace tesk {

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/unit_blocks.h"
+#include "tools/unitwire/unit_blocks.h"
 
 namespace tesk {
 namespace {
 
-using test::Bytes;
-using test::Ip;
+using unitwire::Bytes;
+using unitwire::Ip;
 
 // An announce written out as a unit sends it.
 const Bytes kAnnounce = {
@@ -92,9 +92,11 @@ TEST(DecodeAnnounce, ReadsOnlyInsideTheGivenBytes) {
   }
 }
 
-TEST(UnitIdOf, CopiesBytesFiftyTwoToSixtyThree) {
+TEST(DecodeAnnounce, UnitIdCopiesBytesFiftyTwoToSixtyThree) {
   const UnitId id{0x11, 0x12, 0x13, 0x14, 0x21, 0x22, 0x23, 0x24, 0x31, 0x32, 0x33, 0x34};
-  EXPECT_EQ(UnitIdOf(kAnnounce.data()), id);
+  const auto info = DecodeAnnounce(kAnnounce.data(), kAnnounce.size());
+  ASSERT_TRUE(info.has_value());
+  EXPECT_EQ(info->unitId, id);
 }
 
 TEST(IsZoneDisplay, OnlyClassOneWithTopByteClear) {

@@ -3,26 +3,30 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstring>
 #include <string>
 
 #include "protocol/messages.h"
 #include "tests/core/wx_text.h"
-#include "tests/support/unit_blocks.h"
+#include "tests/support/screened_block.h"
+#include "tools/unitwire/unit_blocks.h"
 
 namespace tesk {
 namespace {
 
-using test::AnnounceFields;
-using test::Bytes;
-using test::Ip;
-using test::StatusFields;
 using test::Utf8;
+using unitwire::AnnounceFields;
+using unitwire::Bytes;
+using unitwire::Ip;
+using unitwire::StatusFields;
 
 CClockNode Record(const AnnounceFields& fields) {
-  return CClockNode(test::ToBlock(test::AnnounceBytes(fields)));
+  return CClockNode(test::ToBlock(unitwire::AnnounceBytes(fields)));
 }
 
-Block StatusBlock(const StatusFields& fields) { return test::ToBlock(test::StatusBytes(fields)); }
+Block StatusBlock(const StatusFields& fields) {
+  return test::ToBlock(unitwire::StatusBytes(fields));
+}
 
 // ---------------------------------------------------------------------------
 // Announce values.
@@ -60,8 +64,8 @@ TEST(ClockNode, LongAnnounceFillsEveryValue) {
   EXPECT_EQ(Utf8(node.IpModeText()), "Full DHCP");
 
   // The raw announce stays available to the commands.
-  ASSERT_NE(node.AnnounceBlock(), nullptr);
-  EXPECT_EQ(ReadAddress(node.AnnounceBlock() + announce::kAddress), Ip(192, 168, 1, 20));
+  ASSERT_NE(node.AnnounceBlock().data(), nullptr);
+  EXPECT_EQ(ReadAddress(node.AnnounceBlock().data() + announce::kAddress), Ip(192, 168, 1, 20));
 }
 
 TEST(ClockNode, ShortAnnounceReadsAsVersionsZero) {
@@ -69,7 +73,7 @@ TEST(ClockNode, ShortAnnounceReadsAsVersionsZero) {
   f.shortForm = true;          // 76 bytes: no versions, no IP mode
   f.softwareVersion = 0x0254;  // not sent in the short form
   f.ipMode = 1;
-  const Bytes wire = test::AnnounceBytes(f);
+  const Bytes wire = unitwire::AnnounceBytes(f);
   ASSERT_EQ(wire.size(), 76u);
   const CClockNode node(test::ToBlock(wire));
 
@@ -83,7 +87,25 @@ TEST(ClockNode, ShortAnnounceReadsAsVersionsZero) {
   EXPECT_EQ(Utf8(node.IpModeText()), "Not reported");
   EXPECT_EQ(Utf8(node.MacText()), "00:1A:2B:3C:4D:5E");
   EXPECT_EQ(Utf8(node.HostName()), "clock-1");
-  for (std::size_t i = 76; i < 84; ++i) EXPECT_EQ(node.AnnounceBlock()[i], 0) << "byte " << i;
+  for (std::size_t i = 76; i < 84; ++i)
+    EXPECT_EQ(node.AnnounceBlock().data()[i], 0) << "byte " << i;
+}
+
+TEST(ClockNode, ABlockOfAnyOtherSizeIsKeptAsAnEmptyLongForm) {
+  // The listener widens every short announce; whatever else reaches the
+  // record is never read past its end (the sanitizer build sees that) and
+  // leaves a record with no values rather than half of a unit's.
+  for (const std::size_t size : {0u, 16u, 76u, 83u, 85u}) {
+    SCOPED_TRACE("size " + std::to_string(size));
+    Block block = size ? Block::Zeroed(size) : Block();
+    if (size > 0) std::memset(block.data(), 0xAB, size);
+    const CClockNode node(std::move(block));
+    EXPECT_EQ(node.AnnounceBlock().size(), kAnnounceSize);
+    EXPECT_EQ(Utf8(node.MacText()), "00:00:00:00:00:00");
+    EXPECT_EQ(node.Address(), 0u);
+    EXPECT_EQ(node.UnitId(), UnitId{});
+    EXPECT_EQ(Utf8(node.HostName()), "");
+  }
 }
 
 TEST(ClockNode, IpModeIsNamedOnlyFromVersionFourThirtyEight) {
@@ -133,9 +155,9 @@ TEST(ClockNode, EightBitHostNameIsNotEmptyUnderTheCLocale) {
 
 TEST(ClockNode, StartsWithoutStatusAndWithDefaultZoneValues) {
   const CClockNode node = Record(AnnounceFields{});
-  EXPECT_EQ(node.StatusBlock(), nullptr);
-  EXPECT_EQ(node.ShortZoneBlock(), nullptr);
-  EXPECT_EQ(node.LongZoneBlock(), nullptr);
+  EXPECT_EQ(node.StatusBlock().data(), nullptr);
+  EXPECT_EQ(node.ShortZoneBlock().data(), nullptr);
+  EXPECT_EQ(node.LongZoneBlock().data(), nullptr);
   EXPECT_EQ(Utf8(node.SyncSourceText()), "");
   EXPECT_EQ(Utf8(node.LockedText()), "");
   for (const NtpServerTexts& s : node.NtpServers()) {
@@ -202,8 +224,8 @@ TEST(ClockNode, NtpStatusFillsTheEntryTexts) {
   EXPECT_EQ(Utf8(node.SyncSourceText()), "NTP");
   EXPECT_EQ(Utf8(node.LockedText()), "Locked");
   ExpectEntries(node, kNtpStatusTexts);
-  ASSERT_NE(node.StatusBlock(), nullptr);
-  EXPECT_EQ(node.StatusBlock()[status::kSyncSource], 1);
+  ASSERT_NE(node.StatusBlock().data(), nullptr);
+  EXPECT_EQ(node.StatusBlock().data()[status::kSyncSource], 1);
 }
 
 TEST(ClockNode, ReplyFromAnotherSourceKeepsTheNtpTexts) {
@@ -235,8 +257,9 @@ TEST(ClockNode, ReplyFromAnotherSourceKeepsTheNtpTexts) {
     EXPECT_EQ(Utf8(node.SyncSourceText()), c.sourceText);
     EXPECT_EQ(Utf8(node.LockedText()), c.lockedText);
     ExpectEntries(node, kNtpStatusTexts);
-    ASSERT_NE(node.StatusBlock(), nullptr);
-    EXPECT_EQ(node.StatusBlock()[status::kSyncSource], c.source);  // the latest block is kept
+    ASSERT_NE(node.StatusBlock().data(), nullptr);
+    EXPECT_EQ(node.StatusBlock().data()[status::kSyncSource],
+              c.source);  // the latest block is kept
   }
 }
 
@@ -288,8 +311,8 @@ TEST(ClockNode, StatusBlockOfAnotherSizeIsReleasedUnread) {
     ExpectEntries(node, kNtpStatusTexts);
     // The kept block is still the last good reply, which the commands read
     // at the full reply's offsets.
-    ASSERT_NE(node.StatusBlock(), nullptr);
-    EXPECT_EQ(node.StatusBlock()[status::kSyncSource], 1);
+    ASSERT_NE(node.StatusBlock().data(), nullptr);
+    EXPECT_EQ(node.StatusBlock().data()[status::kSyncSource], 1);
   }
 }
 
@@ -306,11 +329,11 @@ class CountedNode : public CClockNode {
   ~CountedNode() override { ++g_destroyed; }
 };
 
-CClockNode* NewRecord(const std::string& host, std::array<std::uint8_t, 6> mac) {
+std::unique_ptr<CClockNode> NewRecord(const std::string& host, std::array<std::uint8_t, 6> mac) {
   AnnounceFields f;
   f.hostName = host;
   f.mac = mac;
-  return new CountedNode(test::ToBlock(test::AnnounceBytes(f)));
+  return std::make_unique<CountedNode>(test::ToBlock(unitwire::AnnounceBytes(f)));
 }
 
 const std::array<std::uint8_t, 6> kMacA{0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
@@ -368,14 +391,13 @@ TEST_F(Registry, FindInAnEmptyRegistryIsNull) {
 // as a leak when the test ends: nothing here keeps a pointer to one.
 TEST_F(Registry, ClearDestroysEveryRecordAndItsBlocks) {
   for (int i = 0; i < 3; ++i) {
-    CClockNode* node = NewRecord("unit-" + std::to_string(i), kMacA);
+    CClockNode* node = AppendUnit(units_, NewRecord("unit-" + std::to_string(i), kMacA));
     node->UpdateStatus(StatusBlock(NtpStatus()));
     node->UpdateStatus(StatusBlock(NtpStatus()));  // replaces the first reply
-    test::ZoneTableFields shortTable;
+    unitwire::ZoneTableFields shortTable;
     shortTable.longForm = false;
-    EXPECT_TRUE(node->SetShortZoneBlock(test::ToBlock(test::ZoneTableBytes(shortTable))));
-    EXPECT_TRUE(node->SetLongZoneBlock(test::ToBlock(test::ZoneTableBytes({}))));
-    AppendUnit(units_, node);
+    EXPECT_TRUE(node->SetShortZoneBlock(test::ToBlock(unitwire::ZoneTableBytes(shortTable))));
+    EXPECT_TRUE(node->SetLongZoneBlock(test::ToBlock(unitwire::ZoneTableBytes({}))));
   }
   ASSERT_EQ(units_.GetCount(), 3u);
 

@@ -6,10 +6,21 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/unit_blocks.h"
+#include "tests/support/screened_block.h"
+#include "tools/unitwire/unit_blocks.h"
 
 namespace tesk::test {
 namespace {
+
+using unitwire::AnnounceBytes;
+using unitwire::AnnounceFields;
+using unitwire::Bytes;
+using unitwire::Ip;
+using unitwire::NtpServerFields;
+using unitwire::StatusBytes;
+using unitwire::StatusFields;
+using unitwire::ZoneTableBytes;
+using unitwire::ZoneTableFields;
 
 using std::chrono::milliseconds;
 using TimePoint = std::chrono::steady_clock::time_point;

@@ -1,21 +1,21 @@
 // The zone codec on hand-built tables: what a reply puts into the record and
 // what a set carries back, byte for byte.
-#include "units/zone_table.h"
+#include "protocol/zone_table.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 
-#include "tests/support/unit_blocks.h"
+#include "tools/unitwire/unit_blocks.h"
 
 namespace tesk {
 namespace {
 
-using test::Bytes;
-using test::ZoneFields;
-using test::ZoneTableBytes;
-using test::ZoneTableFields;
+using unitwire::Bytes;
+using unitwire::ZoneFields;
+using unitwire::ZoneTableBytes;
+using unitwire::ZoneTableFields;
 
 using LegendField = std::array<std::uint8_t, zones::kLegendFieldSize>;
 

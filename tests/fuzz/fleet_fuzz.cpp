@@ -308,7 +308,7 @@ class Run {
     if (!rightSize) FUZZ_CHECK(!choice.unit && !choice.refusal);
     if (rightSize) FUZZ_CHECK(choice.unit == Expected());
     if (choice.unit) {
-      FUZZ_CHECK(choice.unit->StatusBlock() != nullptr);
+      FUZZ_CHECK(choice.unit->LastStatus().has_value());
       Fold(choice.unit->SyncSourceText());
     }
   }
@@ -349,7 +349,7 @@ class Run {
     }
     CClockNode* unit = Choose(UnitAction::kUpdateNtp);
     if (!unit) return;
-    FUZZ_CHECK(unit->StatusBlock() != nullptr && unit->IpMode() <= kIpModeDhcp);
+    FUZZ_CHECK(unit->LastStatus().has_value() && unit->IpMode() <= kIpModeDhcp);
     for (const NtpServerSetting& s : Fleet::CurrentNtpServers(*unit)) Fold(s.address);
     Check(Fleet::SetNtp(*unit, chosen), *unit, MSG_SET_NTP, 0);
   }

@@ -131,7 +131,7 @@ TEST_F(UnitsTest, DetailPaneReproducesTheWorkedExampleLineForLine) {
   };
   all.insert(all.end(), syncInfo.begin(), syncInfo.end());
   EXPECT_EQ(PaneLines(), all);
-  ASSERT_NE(tesk::FrameProbe::FleetOf(*frame_).Units().GetFirst()->GetData()->StatusBlock(),
+  ASSERT_NE(tesk::FrameProbe::FleetOf(*frame_).Units().GetFirst()->GetData()->StatusBlock().data(),
             nullptr);
 
   // A second reply appends a second section; the next selection starts over.
@@ -168,8 +168,8 @@ TEST_F(UnitsTest, ReplyBelongsToTheUnitSelectedWhenItArrives) {
       FindUnit(tesk::FrameProbe::FleetOf(*frame_).Units(), wxString(kMacPrefix) + "02");
   ASSERT_NE(alpha, nullptr);
   ASSERT_NE(beta, nullptr);
-  EXPECT_EQ(alpha->StatusBlock(), nullptr);
-  EXPECT_NE(beta->StatusBlock(), nullptr);
+  EXPECT_EQ(alpha->StatusBlock().data(), nullptr);
+  EXPECT_NE(beta->StatusBlock().data(), nullptr);
   EXPECT_EQ(PaneLines()[9], "Host Name:     \tbeta");
   EXPECT_EQ(PaneLines()[15], "Synchronisation");
 }
@@ -180,7 +180,7 @@ TEST_F(UnitsTest, ReplyWithNothingSelectedIsReportedAndDiscarded) {
   const auto pane = PaneLines();
   wxTEST_DIALOG(Status(StatusFields{}),
                 ExpectErrorBox("Error: Data received with no unit selected"));
-  EXPECT_EQ(tesk::FrameProbe::FleetOf(*frame_).Units().GetFirst()->GetData()->StatusBlock(),
+  EXPECT_EQ(tesk::FrameProbe::FleetOf(*frame_).Units().GetFirst()->GetData()->StatusBlock().data(),
             nullptr);
   EXPECT_EQ(PaneLines(), pane);
 
@@ -204,7 +204,7 @@ TEST_F(UnitsTest, RowWithoutRecordIsRefusedOnSelectionAndItsReplyDropped) {
   // The reply is dropped without a box; the fallback hook fails the test if
   // one opens.
   Status(StatusFields{});
-  EXPECT_EQ(tesk::FrameProbe::FleetOf(*frame_).Units().GetFirst()->GetData()->StatusBlock(),
+  EXPECT_EQ(tesk::FrameProbe::FleetOf(*frame_).Units().GetFirst()->GetData()->StatusBlock().data(),
             nullptr);
   EXPECT_EQ(PaneLines(), pane);
 }

@@ -9,14 +9,14 @@
 
 #include "protocol/announce.h"
 #include "protocol/status_reply.h"
+#include "protocol/zone_table.h"
 #include "tests/sim/sim_process.h"
 #include "tools/unitsim/junk.h"
-#include "units/zone_table.h"
 
 namespace tesk::sim::test {
 namespace {
 
-using tesk::test::Ip;
+using tesk::unitwire::Ip;
 
 // Two units of their own on loopback addresses, and one without an address
 // that only hears broadcasts.
