@@ -228,7 +228,7 @@ long CMainFrame::FirstSelectedRow() const {
 }
 
 CClockNode* CMainFrame::Chosen(const tesk::UnitChoice& choice) {
-  if (choice.refusal) ShowErrorBox(this, choice.refusal);
+  if (choice.refusal) tesk::ShowErrorBox(this, choice.refusal);
   return choice.unit;
 }
 
@@ -239,7 +239,7 @@ CClockNode* CMainFrame::ChooseFor(tesk::UnitAction action) {
 void CMainFrame::OnUnitActivated(wxListEvent& WXUNUSED(event)) {
   const char* refusal = nullptr;
   const long row = m_fleet.ChooseForActivation(SelectedCount(), FirstSelectedRow(), &refusal);
-  if (refusal) ShowErrorBox(this, refusal);
+  if (refusal) tesk::ShowErrorBox(this, refusal);
   if (row < 0) return;
   m_unitList->SetItemTextColour(row, wxColour(255, 0, 0));
   // Clearing and setting the selection raises the selected event again, at
