@@ -239,8 +239,8 @@ bool CTZDialog::TransferDataFromWindow() {
       std::uint8_t& flags = table.flags[z];
       flags = static_cast<std::uint8_t>(flags & ~tesk::zones::kCalendarFlag);
       if (m_calendars[p][r]->GetValue()) flags |= tesk::zones::kCalendarFlag;
-      // A legend the operator left alone keeps its bytes: text shown for a
-      // byte that the 8-bit set cannot convert would come back as "?".
+      // A legend the operator left alone keeps its bytes exactly, whatever
+      // the locale makes of them.
       const wxString legend = m_legendTexts[p][r]->GetValue();
       if (legend != m_legends[p][r]) tesk::StoreLegend(table, z, legend);
       // So does a zone choice: a code the catalogue does not know (a newer
