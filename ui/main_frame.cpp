@@ -7,6 +7,7 @@
 #include "dialogs/error_box.h"
 #include "protocol/listener.h"
 #include "protocol/messages.h"
+#include "protocol/send_command.h"
 #include "protocol/transport.h"
 #include "ui/detail_text.h"
 #include "ui/panes.h"
@@ -207,7 +208,7 @@ void CMainFrame::OnUnitSelected(wxListEvent& event) {
   m_detail->Clear();
   m_detail->AppendText(tesk::UnitInfoText(*unit));
   const auto request = tesk::BuildShortCommand(tesk::MSG_GET_STATUS, unit->UnitId());
-  tesk::Send16(request.data(), unit->Address());
+  tesk::SendCommand(tesk::MSG_GET_STATUS, request, unit->Address());
 }
 
 CClockNode* CMainFrame::SelectedUnit(const wxString& noSelectionMessage) {

@@ -36,7 +36,7 @@
 
 #include "protocol/listener.h"
 #include "protocol/messages.h"
-#include "tests/support/unit_blocks.h"
+#include "tools/unitwire/unit_blocks.h"
 #include "ui/main_frame.h"
 #include "ui/panes.h"
 #include "units/format.h"
@@ -45,7 +45,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace tesk;
-using namespace tesk::test;
+using namespace tesk::unitwire;
 
 struct Options {
   double seconds = 10;

@@ -16,8 +16,8 @@
 #include <nlohmann/json.hpp>
 #include <tuple>
 
-#include "tests/support/unit_commands.h"
 #include "tools/unitsim/unit_behaviour.h"
+#include "tools/unitwire/unit_commands.h"
 
 namespace tesk::sim {
 namespace {
@@ -285,7 +285,7 @@ void Simulator::Handle(const std::uint8_t* data, std::size_t length, std::uint32
             {"broadcast", broadcast},
             {"length", length},
             {"type", request.type},
-            {"name", test::MessageName(request.type)}};
+            {"name", unitwire::MessageName(request.type)}};
 
   std::vector<std::string> macs;
   std::size_t acted = 0;

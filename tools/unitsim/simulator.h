@@ -50,7 +50,7 @@ class Simulator {
     std::uint64_t order;        // keeps replies of equal due time in order
     std::uint32_t fromAddress;  // the unit's address when it was asked
     std::uint32_t toAddress;
-    test::Bytes bytes;
+    unitwire::Bytes bytes;
   };
 
  private:
