@@ -22,24 +22,28 @@ class CUnitDataEvent : public wxCommandEvent {
 
   // Hands the block to the handler; the event keeps nothing afterwards.
   tesk::Block TakeBlock();
-  const tesk::Block& PeekBlock() const { return block_; }
+  const tesk::Block& PeekBlock() const { return m_block; }
 
   // Where the datagram came from: a reply names no unit, and this is the
   // only thing that tells whose it is.
-  std::uint32_t Source() const { return source_; }
+  std::uint32_t Source() const { return m_source; }
 
   // Copies the block: a cloned event owns a block of its own.
   wxEvent* Clone() const override;
 
  private:
-  tesk::Block block_;
-  std::uint32_t source_ = 0;
+  tesk::Block m_block;
+  std::uint32_t m_source = 0;
 };
+
+namespace tesk {
 
 // The block of a listener event, or an empty block for a menu event of the
 // same id that carries none.
-tesk::Block TakeUnitData(wxCommandEvent& event);
+Block TakeUnitData(wxCommandEvent& event);
 
 // The sender of a listener event's datagram, or 0 for a menu event of the
 // same id that carries none.
 std::uint32_t UnitDataSource(const wxCommandEvent& event);
+
+}  // namespace tesk

@@ -158,7 +158,7 @@ CMainFrame::~CMainFrame() {
     delete m_listener;
     m_listener = nullptr;
   }
-  ClearUnits(m_units);
+  tesk::ClearUnits(m_units);
 }
 
 wxStatusBar* CMainFrame::OnCreateStatusBar(int number, long style, wxWindowID id,
@@ -171,7 +171,7 @@ wxStatusBar* CMainFrame::OnCreateStatusBar(int number, long style, wxWindowID id
 void CMainFrame::OnExit(wxCommandEvent& WXUNUSED(event)) {
   DropWaitingAnnounces();
   m_unitList->DeleteAllItems();
-  ClearUnits(m_units);
+  tesk::ClearUnits(m_units);
   Close(true);
 }
 
@@ -184,7 +184,7 @@ void CMainFrame::OnScan(wxCommandEvent& WXUNUSED(event)) {
   // answers arrive.
   DropWaitingAnnounces();
   m_unitList->DeleteAllItems();
-  ClearUnits(m_units);
+  tesk::ClearUnits(m_units);
   tesk::SendDiscovery();
 }
 
@@ -200,7 +200,8 @@ void CMainFrame::OnUnitActivated(wxListEvent& WXUNUSED(event)) {
 
 void CMainFrame::OnUnitSelected(wxListEvent& event) {
   const long row = event.GetIndex();
-  CClockNode* unit = FindUnit(m_units, m_unitList->GetItemText(row, MyListControl::kMacColumn));
+  CClockNode* unit =
+      tesk::FindUnit(m_units, m_unitList->GetItemText(row, MyListControl::kMacColumn));
   if (!unit) {
     ShowErrorBox(this, kNoRecordForRow);
     return;
@@ -214,7 +215,8 @@ void CMainFrame::OnUnitSelected(wxListEvent& event) {
 CClockNode* CMainFrame::SelectedUnit(const wxString& noSelectionMessage) {
   const long row = CheckedSelectedRow(this, m_unitList, noSelectionMessage, wxString());
   if (row < 0) return nullptr;
-  CClockNode* unit = FindUnit(m_units, m_unitList->GetItemText(row, MyListControl::kMacColumn));
+  CClockNode* unit =
+      tesk::FindUnit(m_units, m_unitList->GetItemText(row, MyListControl::kMacColumn));
   if (!unit) ShowErrorBox(this, kNoRecordForRow);
   return unit;
 }
@@ -225,5 +227,5 @@ CClockNode* CMainFrame::UnitForReply() {
   if (row < 0) return nullptr;
   // A row without a record cannot arise while rows and records are added and
   // cleared together; the reply is then dropped, as on the other paths.
-  return FindUnit(m_units, m_unitList->GetItemText(row, MyListControl::kMacColumn));
+  return tesk::FindUnit(m_units, m_unitList->GetItemText(row, MyListControl::kMacColumn));
 }

@@ -55,7 +55,7 @@ void CMainFrame::OnUpdateZones(wxCommandEvent& WXUNUSED(event)) {
 
 void CMainFrame::OnZoneTable(wxCommandEvent& event) {
   // Taken first, so that every way out of here releases the table.
-  tesk::Block table = TakeUnitData(event);
+  tesk::Block table = tesk::TakeUnitData(event);
   CClockNode* unit = UnitForReply();
   if (!unit) return;
 

@@ -329,11 +329,11 @@ class CountedNode : public CClockNode {
   ~CountedNode() override { ++g_destroyed; }
 };
 
-CClockNode* NewRecord(const std::string& host, std::array<std::uint8_t, 6> mac) {
+std::unique_ptr<CClockNode> NewRecord(const std::string& host, std::array<std::uint8_t, 6> mac) {
   AnnounceFields f;
   f.hostName = host;
   f.mac = mac;
-  return new CountedNode(test::ToBlock(unitwire::AnnounceBytes(f)));
+  return std::make_unique<CountedNode>(test::ToBlock(unitwire::AnnounceBytes(f)));
 }
 
 const std::array<std::uint8_t, 6> kMacA{0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
@@ -391,14 +391,13 @@ TEST_F(Registry, FindInAnEmptyRegistryIsNull) {
 // as a leak when the test ends: nothing here keeps a pointer to one.
 TEST_F(Registry, ClearDestroysEveryRecordAndItsBlocks) {
   for (int i = 0; i < 3; ++i) {
-    CClockNode* node = NewRecord("unit-" + std::to_string(i), kMacA);
+    CClockNode* node = AppendUnit(units_, NewRecord("unit-" + std::to_string(i), kMacA));
     node->UpdateStatus(StatusBlock(NtpStatus()));
     node->UpdateStatus(StatusBlock(NtpStatus()));  // replaces the first reply
     unitwire::ZoneTableFields shortTable;
     shortTable.longForm = false;
     EXPECT_TRUE(node->SetShortZoneBlock(test::ToBlock(unitwire::ZoneTableBytes(shortTable))));
     EXPECT_TRUE(node->SetLongZoneBlock(test::ToBlock(unitwire::ZoneTableBytes({}))));
-    AppendUnit(units_, node);
   }
   ASSERT_EQ(units_.GetCount(), 3u);
 

@@ -171,9 +171,9 @@ class Destination : public wxEvtHandler {
 
  private:
   void OnUnitData(wxCommandEvent& event) {
-    const tesk::Block block = TakeUnitData(event);
-    handled_.push_back(
-        {event.GetId(), Bytes(block.data(), block.data() + block.size()), UnitDataSource(event)});
+    const tesk::Block block = tesk::TakeUnitData(event);
+    handled_.push_back({event.GetId(), Bytes(block.data(), block.data() + block.size()),
+                        tesk::UnitDataSource(event)});
   }
 
   std::mutex mutex_;

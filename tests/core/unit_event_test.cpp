@@ -36,8 +36,8 @@ TEST(UnitDataEvent, IsAMenuCommandWithTheListenerId) {
 TEST(UnitDataEvent, TheBlockIsHandedOnOnce) {
   CUnitDataEvent event(tesk::ID_UNIT_STATUS, BlockOf(kStatus));
   wxCommandEvent& asCommand = event;
-  EXPECT_EQ(BytesOf(TakeUnitData(asCommand)), kStatus);
-  const tesk::Block second = TakeUnitData(asCommand);
+  EXPECT_EQ(BytesOf(tesk::TakeUnitData(asCommand)), kStatus);
+  const tesk::Block second = tesk::TakeUnitData(asCommand);
   EXPECT_FALSE(second);
   EXPECT_EQ(second.size(), 0u);
   EXPECT_FALSE(event.PeekBlock());
@@ -45,8 +45,8 @@ TEST(UnitDataEvent, TheBlockIsHandedOnOnce) {
 
 TEST(UnitDataEvent, AMenuEventOfTheSameIdCarriesNoBlockAndNoSource) {
   wxCommandEvent plain(wxEVT_MENU, tesk::ID_UNIT_ANNOUNCE);
-  EXPECT_FALSE(TakeUnitData(plain));
-  EXPECT_EQ(UnitDataSource(plain), 0u);
+  EXPECT_FALSE(tesk::TakeUnitData(plain));
+  EXPECT_EQ(tesk::UnitDataSource(plain), 0u);
 }
 
 // The sender stays with the event through the toolkit's copy, and after the
@@ -58,9 +58,9 @@ TEST(UnitDataEvent, TheSourceTravelsWithTheEventAndItsClone) {
   std::unique_ptr<wxEvent> clone(original.Clone());
   auto* copy = dynamic_cast<wxCommandEvent*>(clone.get());
   ASSERT_NE(copy, nullptr);
-  EXPECT_EQ(UnitDataSource(*copy), source);
-  TakeUnitData(*copy);
-  EXPECT_EQ(UnitDataSource(*copy), source);
+  EXPECT_EQ(tesk::UnitDataSource(*copy), source);
+  tesk::TakeUnitData(*copy);
+  EXPECT_EQ(tesk::UnitDataSource(*copy), source);
 }
 
 // Posting through the toolkit copies the event; the copy owns a block of

@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace tesk;
-using namespace tesk::test;
+using namespace tesk::unitwire;
 
 void Write(const fs::path& dir, const std::string& name, const Bytes& bytes) {
   fs::create_directories(dir);
