@@ -1,0 +1,68 @@
+// The commands teskctl sends to units, built by the same builders as the
+// window's and sent through the same send routines, so that for the same
+// unit and the same choices both put the same bytes on the wire.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "ctl/found_unit.h"
+#include "protocol/set_network.h"
+#include "protocol/set_ntp.h"
+#include "units/zone_table.h"
+
+namespace tesk::ctl {
+
+struct Outgoing {
+  std::uint16_t type = 0;
+  Bytes bytes;
+  std::uint32_t unitAddress = 0;  // the unit's announced address; the routine picks the destination
+};
+
+// What the operator asked of set-network; what is not given keeps what the
+// unit announced, as the network dialog pre-fills it.
+struct NetworkChoice {
+  std::optional<std::string> hostName;  // UTF-8, as typed
+  std::optional<std::int32_t> ipMode;
+  std::optional<std::uint32_t> address;
+  std::optional<std::uint32_t> subnet;
+  std::optional<std::uint32_t> gateway;
+};
+
+// The settings the dialog would send for these choices. The dialog offers
+// three modes; a unit announcing any other is sent "no mode chosen" (-1)
+// unless a mode is given, exactly as the dialog's OK sends it. Sets `error`
+// (and the result is not to be sent) when the unit's announced host name
+// would have to be kept but the dialog could not send it: a name that is
+// not ASCII fails the dialog's check too.
+NetworkSettings ChosenNetwork(const FoundUnit& unit, const NetworkChoice& choice,
+                              std::string* error);
+
+// One server of set-ntp: "off", or an address that turns it on.
+struct ServerChoice {
+  bool off = false;
+  std::uint32_t address = 0;
+};
+using NtpChoice = std::array<std::optional<ServerChoice>, set_ntp::kEntryCount>;
+
+// The servers the NTP dialog would send: those not given keep what the
+// unit's status reply says, and "off" keeps the address, as unchecking the
+// dialog's box keeps the field. Empty, with `refusal` set to the window's
+// own message, for a unit the window refuses: one that never answered a
+// status request, or one in a full DHCP mode.
+std::optional<NtpServerSettings> ChosenNtp(const FoundUnit& unit, const NtpChoice& choice,
+                                           std::string* refusal);
+
+Outgoing SetNetworkCommand(const FoundUnit& unit, const NetworkSettings& settings);
+Outgoing SetNtpCommand(const FoundUnit& unit, const NtpServerSettings& servers);
+// The zone set in the form the unit's software speaks.
+Outgoing SetZonesCommand(const FoundUnit& unit, const ZoneTable& table);
+// Reboot, firmware mode: the header alone.
+Outgoing ShortCommand(const FoundUnit& unit, std::uint16_t type);
+
+// Sends through the routine the window uses for the type.
+void Send(const Outgoing& command);
+
+}  // namespace tesk::ctl
