@@ -2,18 +2,18 @@
 # The demo fleet in a network of its own, for the demo and the screenshots:
 # the two namespaces, the simulator playing the demo fleet, and, when the
 # script ends, the end of Tesk, its X server and the namespaces.
-# Sourced after scripts/netns.sh. Scripts put the PIDs of what they start
-# in tesk_pid and xvfb_pid.
+# Sourced after scripts/netns.sh. Tesk is started by tesk_demo_start_tesk,
+# or by the caller with its PID put in TESK_APP_PID.
+
+# shellcheck source=scripts/xvfb.sh
+source "$TESK_ROOT/scripts/xvfb.sh"
 
 TESK_DEMO_FLEET="$TESK_ROOT/tools/unitsim/fleets/demo.json"
-tesk_pid="" xvfb_pid=""
+TESK_APP_PID=""
 
 tesk_demo_finish() {
-  local pid
-  for pid in $tesk_pid $xvfb_pid; do
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
+  tesk_stop_pid "$TESK_APP_PID"
+  tesk_xvfb_stop
   tesk_netns_down
 }
 
@@ -23,4 +23,13 @@ tesk_demo_up() {
   trap 'exit 130' INT TERM
   tesk_netns_up
   tesk_netns_start_sim "$1/tools/unitsim/unitsim" --fleet "$TESK_DEMO_FLEET"
+}
+
+# tesk_demo_start_tesk BUILD_DIR SCREEN: Tesk from BUILD_DIR on an X server
+# of its own in the app namespace, DISPLAY exported; exits on failure.
+tesk_demo_start_tesk() {
+  tesk_start_on_own_display "$1/tesk" "$TESK_NS_APP" "$TESK_NETNS_TMP" "$2" || {
+    cat "$TESK_NETNS_TMP/xvfb.log" >&2
+    exit 1
+  }
 }

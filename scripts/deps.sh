@@ -15,6 +15,7 @@ TESK_PACKAGES=(
   librsvg2-bin libglib2.0-dev
   dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
   desktop-file-utils appstream man-db libxml2-utils
+  clang-format shellcheck
 )
 
 tesk_as_root() {

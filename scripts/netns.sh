@@ -20,6 +20,9 @@
 # Sourced, it offers tesk_netns_up, tesk_netns_start_sim and tesk_netns_down
 # to the other scripts; they set their own traps.
 
+# shellcheck source=scripts/lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+
 TESK_NET_ID=${TESK_NET_ID:-$$}
 TESK_NS_APP="tesk-${TESK_NET_ID}-app"
 TESK_NS_UNITS="tesk-${TESK_NET_ID}-units"
@@ -72,14 +75,7 @@ tesk_netns_up() {
 }
 
 # Waits until FILE holds a line matching PATTERN: tesk_wait_for FILE PATTERN SECONDS
-tesk_wait_for() {
-  local file=$1 pattern=$2 deadline=$((SECONDS + $3))
-  while [ $SECONDS -lt "$deadline" ]; do
-    if [ -f "$file" ] && grep -q -- "$pattern" "$file"; then return 0; fi
-    sleep 0.05
-  done
-  return 1
-}
+tesk_wait_for() { tesk_wait_until "$3" tesk_file_has "$1" "$2"; }
 
 # Starts the simulator in the units namespace, logging to TESK_SIM_LOG, and
 # waits for its ready line: tesk_netns_start_sim UNITSIM [unitsim args...]
@@ -102,11 +98,8 @@ tesk_netns_start_sim() {
 # Ends what tesk_netns_start_sim started (by its PID) and removes both
 # namespaces, which takes the veth pair with them. Safe to call twice.
 tesk_netns_down() {
-  if [ -n "$TESK_SIM_PID" ]; then
-    kill "$TESK_SIM_PID" 2>/dev/null || true
-    wait "$TESK_SIM_PID" 2>/dev/null || true
-    TESK_SIM_PID=""
-  fi
+  tesk_stop_pid "$TESK_SIM_PID"
+  TESK_SIM_PID=""
   ip netns del "$TESK_NS_APP" 2>/dev/null || true
   ip netns del "$TESK_NS_UNITS" 2>/dev/null || true
   if [ -n "$TESK_NETNS_TMP" ] && [ -z "${TESK_KEEP_TMP:-}" ]; then rm -rf "$TESK_NETNS_TMP"; fi

@@ -43,21 +43,14 @@ mkdir -m 0700 "$runtime"
 
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   ip netns exec "$TESK_NS_APP" env XDG_RUNTIME_DIR="$runtime" "$build/tesk" &
-  tesk_pid=$!
-  wait "$tesk_pid" || true
-  tesk_pid=""
+  TESK_APP_PID=$!
+  wait "$TESK_APP_PID" || true
+  TESK_APP_PID=""
   exit 0
 fi
 
-source "$TESK_ROOT/scripts/xvfb.sh"
-tesk_xvfb_start "$TESK_NETNS_TMP/xvfb.log" 1024x768x24 ip netns exec "$TESK_NS_APP" ||
-  { cat "$TESK_NETNS_TMP/xvfb.log" >&2; exit 1; }
-xvfb_pid=$TESK_XVFB_PID
-export DISPLAY=$TESK_XVFB_DISPLAY
+tesk_demo_start_tesk "$build" 1024x768x24
 echo "No display: Tesk runs under Xvfb ($DISPLAY) for a few seconds."
-ip netns exec "$TESK_NS_APP" env XDG_RUNTIME_DIR="$runtime" "$build/tesk" \
-  >"$TESK_NETNS_TMP/tesk.log" 2>&1 &
-tesk_pid=$!
 
 # The first unit listed is selected and asked for its status: once that
 # request reaches the simulator the list is filling; the rest is a moment.

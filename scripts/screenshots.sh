@@ -20,43 +20,25 @@ cmake --build "$build" -j "$(nproc)" --target tesk unitsim >/dev/null
 
 source "$TESK_ROOT/scripts/demo_fleet.sh"
 tesk_demo_up "$build"
-source "$TESK_ROOT/scripts/xvfb.sh"
-tesk_xvfb_start "$TESK_NETNS_TMP/xvfb.log" 1280x1024x24 ip netns exec "$TESK_NS_APP" ||
-  { cat "$TESK_NETNS_TMP/xvfb.log" >&2; exit 1; }
-xvfb_pid=$TESK_XVFB_PID
-export DISPLAY=$TESK_XVFB_DISPLAY
-mkdir -m 0700 "$TESK_NETNS_TMP/runtime"
-ip netns exec "$TESK_NS_APP" env XDG_RUNTIME_DIR="$TESK_NETNS_TMP/runtime" "$build/tesk" \
-  >"$TESK_NETNS_TMP/tesk.log" 2>&1 &
-tesk_pid=$!
+tesk_demo_start_tesk "$build" 1280x1024x24
 
 # Waits for a visible window with exactly this title and prints its id.
+visible_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1 | grep .; }
+window_gone() { ! visible_window "$1" >/dev/null; }
 window_named() {
-  local deadline=$((SECONDS + 10)) id
-  while [ $SECONDS -lt $deadline ]; do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1 || true)
-    if [ -n "$id" ]; then
-      echo "$id"
-      return 0
-    fi
-    sleep 0.1
-  done
+  tesk_wait_until 10 visible_window "$1" && return 0
   echo "No window \"$1\" appeared." >&2
   return 1
 }
 
 # Waits until the simulator has been sent a status request for ADDRESS
 # N times in all: selecting a unit asks it for its status.
+status_requests_at_least() {
+  [ "$(grep '"name":"MSG_GET_STATUS"' "$TESK_SIM_LOG" | grep -c "\"to\":\"$1\"")" -ge "$2" ]
+}
 status_requests_reach() {
-  local address=$1 n=$2 deadline=$((SECONDS + ${3:-10}))
-  while [ $SECONDS -lt $deadline ]; do
-    if [ "$(grep '"name":"MSG_GET_STATUS"' "$TESK_SIM_LOG" | grep -c "\"to\":\"$address\"")" \
-      -ge "$n" ]; then
-      return 0
-    fi
-    sleep 0.05
-  done
-  echo "No status request reached $address." >&2
+  tesk_wait_until "${3:-10}" status_requests_at_least "$1" "$2" && return 0
+  echo "No status request reached $1." >&2
   return 1
 }
 
@@ -76,8 +58,8 @@ settle
 # Clicks the list row at Y (window pixels) until the unit at ADDRESS is
 # asked for its status, which selecting it does.
 select_row() {
-  local y=$1 address=$2 try
-  for try in 1 2 3; do
+  local y=$1 address=$2
+  for _ in 1 2 3; do
     xdotool mousemove --window "$main" 100 "$y" click 1
     if status_requests_reach "$address" 1 3 2>/dev/null; then return 0; fi
   done
@@ -103,7 +85,10 @@ dialog() {
   settle
   shot "$id" "$file"
   xdotool windowfocus --sync "$id" key Escape
-  while xdotool search --onlyvisible --name "^$title\$" >/dev/null 2>&1; do sleep 0.1; done
+  tesk_wait_until 10 window_gone "$title" || {
+    echo "The dialog \"$title\" did not close." >&2
+    return 1
+  }
 }
 dialog "alt+t n" "Tesk: Change Network settings" network-dialog.png
 dialog "alt+t Down Return" "Tesk: NTP Servers" ntp-dialog.png

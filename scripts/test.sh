@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the whole test suite: once in a
+# Installs what is missing, checks formatting and the shell scripts
+# (scripts/lint.sh), builds, and runs the whole test suite: once in a
 # normal build with warnings as errors, once under AddressSanitizer and
 # UndefinedBehaviorSanitizer with leak detection; then the in-process tests
 # under ThreadSanitizer and a short run of every fuzz target. GUI tests run
@@ -7,6 +8,9 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/deps.sh"
 tesk_install_deps
+
+echo "== Formatting and shell scripts"
+bash "$TESK_ROOT/scripts/lint.sh"
 
 jobs=$(nproc)
 supp="$TESK_ROOT/tests/lsan.supp"

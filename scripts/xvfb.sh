@@ -6,6 +6,9 @@
 # given on the command line is locked in /tmp, which every namespace shares.
 # Sourced, not run.
 
+# shellcheck source=scripts/lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+
 # tesk_xvfb_start LOG SCREEN [PREFIX...]
 # Starts Xvfb (under PREFIX, e.g. "ip netns exec NS") with one screen of
 # SCREEN (e.g. 1280x1024x24) and returns once it accepts clients, with
@@ -14,8 +17,8 @@
 tesk_xvfb_start() {
   local log=$1 screen=$2
   shift 2
-  local attempt n pid
-  for attempt in $(seq 1 30); do
+  local n pid
+  for _ in $(seq 1 30); do
     n=$((100 + RANDOM % 900))
     [ -e "/tmp/.X$n-lock" ] && continue
     "$@" Xvfb ":$n" -nolisten tcp -noreset -screen 0 "$screen" </dev/null >"$log" 2>&1 &
@@ -31,17 +34,13 @@ tesk_xvfb_start() {
       fi
       sleep 0.05
     done
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
+    tesk_stop_pid "$pid"
   done
   return 1
 }
 
 # tesk_xvfb_stop: ends the server tesk_xvfb_start started, if any.
 tesk_xvfb_stop() {
-  if [ -n "${TESK_XVFB_PID:-}" ]; then
-    kill "$TESK_XVFB_PID" 2>/dev/null || true
-    wait "$TESK_XVFB_PID" 2>/dev/null || true
-    TESK_XVFB_PID=""
-  fi
+  tesk_stop_pid "${TESK_XVFB_PID:-}"
+  TESK_XVFB_PID=""
 }

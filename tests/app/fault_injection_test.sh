@@ -89,10 +89,7 @@ work=$(mktemp -d -p "$TESK_TEST_WORK")
 pids=()
 cleanup() {
   local pid
-  for pid in "${pids[@]}"; do
-    if kill -0 "$pid" 2>/dev/null; then kill -TERM "$pid" 2>/dev/null || true; fi
-  done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do tesk_stop_pid "$pid"; done
 }
 trap cleanup EXIT
 

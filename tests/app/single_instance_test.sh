@@ -71,12 +71,7 @@ work=$TESK_TEST_WORK
 pids=()
 cleanup() {
   local pid
-  for pid in "${pids[@]}"; do
-    kill -0 "$pid" 2>/dev/null || continue
-    kill -TERM "$pid" 2>/dev/null || true
-    wait_for 5 ended "$pid" || kill -KILL "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
+  for pid in "${pids[@]}"; do tesk_stop_pid "$pid"; done
 }
 trap cleanup EXIT
 

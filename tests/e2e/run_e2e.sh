@@ -19,17 +19,14 @@ fi
 source "$here/../../scripts/netns.sh"
 xvfb_pid=""
 finish() {
-  if [ -n "$xvfb_pid" ]; then
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-  fi
+  tesk_stop_pid "$xvfb_pid"
   tesk_netns_down
 }
 trap finish EXIT
 trap 'exit 130' INT TERM
 
 tesk_netns_require_root "The end-to-end tests"
-TESK_SIM_LIFETIME=600
+export TESK_SIM_LIFETIME=600
 tesk_netns_up
 tesk_netns_start_sim "$unitsim" --fleet "$fleet"
 
