@@ -4,7 +4,7 @@
 
 #include "protocol/messages.h"
 #include "units/format.h"
-#include "units/narrow_text.h"
+#include "protocol/narrow_text.h"
 
 namespace tesk::ctl {
 namespace {

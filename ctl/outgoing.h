@@ -11,7 +11,7 @@
 #include "ctl/found_unit.h"
 #include "protocol/set_network.h"
 #include "protocol/set_ntp.h"
-#include "units/zone_table.h"
+#include "protocol/zone_table.h"
 
 namespace tesk::ctl {
 

@@ -16,7 +16,7 @@
 
 #include "ctl/found_unit.h"
 #include "ctl/unit_fields.h"
-#include "units/zone_table.h"
+#include "protocol/zone_table.h"
 
 namespace tesk::ctl {
 
