@@ -268,7 +268,7 @@ class Runner {
       std::string refusal;
       const auto servers = ChosenNtp(units_[i], inv_.ntp, &refusal);
       if (!servers) {
-        const bool silent = units_[i].statusBlock.empty();
+        const bool silent = !units_[i].status;
         Report(units_[i], std::string(silent ? "not answering: " : "refused: ") + OneLine(refusal));
         code = kExitUnitFailed;
         continue;
@@ -284,7 +284,6 @@ class Runner {
     }
     for (std::size_t i : sent) {
       units_[i].status.reset();
-      units_[i].statusBlock.clear();
     }
     AskStatus(session_, units_, sent, inv_.timeout, progress_);
     for (std::size_t i : sent) {

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "protocol/messages.h"
-#include "units/format.h"
 #include "protocol/narrow_text.h"
+#include "units/format.h"
 
 namespace tesk::ctl {
 namespace {
@@ -30,7 +30,6 @@ std::optional<FoundUnit> UnitFromAnnounce(const Bytes& block, std::uint32_t sour
   auto info = DecodeAnnounce(block.data(), block.size());
   if (!info) return std::nullopt;
   FoundUnit unit;
-  unit.announceBlock = block;
   unit.announce = *info;
   unit.source = source;
   return unit;
@@ -39,7 +38,6 @@ std::optional<FoundUnit> UnitFromAnnounce(const Bytes& block, std::uint32_t sour
 bool AttachStatus(FoundUnit& unit, const Bytes& block) {
   auto info = DecodeStatus(block.data(), block.size());
   if (!info) return false;
-  unit.statusBlock = block;
   unit.status = *info;
   return true;
 }

@@ -15,13 +15,9 @@ namespace tesk::ctl {
 using Bytes = std::vector<std::uint8_t>;
 
 struct FoundUnit {
-  Bytes announceBlock;  // the 84-byte long form, as screening hands it on
   AnnounceInfo announce;
-  std::uint32_t source = 0;  // the address its announce came from
-
-  bool statusAsked = false;
-  Bytes statusBlock;  // 392 bytes when a reply was attributed, else empty
-  std::optional<StatusInfo> status;
+  std::uint32_t source = 0;          // the address its announce came from
+  std::optional<StatusInfo> status;  // the reply attributed to it, if any
 };
 
 // Builds a unit from a screened announce block; empty for any other size.

@@ -28,7 +28,7 @@ Outgoing Make(const FoundUnit& unit, std::uint16_t type, const std::array<std::u
 NetworkSettings ChosenNetwork(const FoundUnit& unit, const NetworkChoice& choice,
                               std::string* error) {
   // The dialog's pre-fill, from the announce as received.
-  NetworkSettings s = NetworkSettingsFromAnnounce(unit.announceBlock.data());
+  NetworkSettings s = NetworkSettingsFromAnnounce(unit.announce);
   if (s.ipMode < kIpModeStatic || s.ipMode > kIpModeFullDhcp) s.ipMode = kIpModeNone;
   if (choice.hostName) {
     s.hostName = wxString::FromUTF8(*choice.hostName);
@@ -45,7 +45,7 @@ NetworkSettings ChosenNetwork(const FoundUnit& unit, const NetworkChoice& choice
 
 std::optional<NtpServerSettings> ChosenNtp(const FoundUnit& unit, const NtpChoice& choice,
                                            std::string* refusal) {
-  if (unit.statusBlock.size() != kStatusSize) {
+  if (!unit.status) {
     *refusal = "Currently selected Clock software does not support this operation";
     return std::nullopt;
   }
@@ -57,7 +57,7 @@ std::optional<NtpServerSettings> ChosenNtp(const FoundUnit& unit, const NtpChoic
         "more information";
     return std::nullopt;
   }
-  NtpServerSettings servers = NtpServersFromStatus(unit.statusBlock.data());
+  NtpServerSettings servers = NtpServersFromStatus(*unit.status);
   for (std::size_t k = 0; k < servers.size(); ++k) {
     if (!choice[k]) continue;
     if (choice[k]->off) {

@@ -59,7 +59,6 @@ void AskStatus(Session& session, std::vector<FoundUnit>& units,
   std::size_t answered = 0;
   for (const std::vector<std::size_t>& round : QueryRounds(units, indices)) {
     std::size_t waiting = round.size();
-    for (std::size_t i : round) units[i].statusAsked = true;
     AskRound(units, round, MSG_GET_STATUS);
     session.Receive(Clock::now() + timeout, [&](const Received& r) {
       if (r.eventId != ID_UNIT_STATUS) return false;
