@@ -10,8 +10,8 @@ namespace tesk::ctl {
 namespace {
 
 using test::Found;
-using test::Ip;
 using test::Named;
+using unitwire::Ip;
 
 FoundUnit At(std::uint8_t last, std::uint32_t address) {
   auto f = Named("u" + std::to_string(last), last);

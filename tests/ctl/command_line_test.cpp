@@ -6,12 +6,12 @@
 
 #include <vector>
 
-#include "tests/support/unit_blocks.h"
+#include "tools/unitwire/unit_blocks.h"
 
 namespace tesk::ctl {
 namespace {
 
-using test::Ip;
+using unitwire::Ip;
 
 ParsedCommandLine Parse(std::vector<const char*> args) {
   args.insert(args.begin(), "teskctl");

@@ -13,8 +13,8 @@ namespace tesk::ctl {
 namespace {
 
 using test::Found;
-using test::Ip;
 using test::Named;
+using unitwire::Ip;
 
 std::vector<std::string> Keys(const Json& object) {
   std::vector<std::string> keys;
@@ -27,8 +27,8 @@ const std::vector<std::string> kUnitKeys = {"hostName",   "mac",         "addres
                                             "modelClass", "deviceType",  "software",   "bootloader",
                                             "timeZone",   "repliedFrom", "status"};
 
-test::StatusFields SyncedByNtp() {
-  test::StatusFields s;
+unitwire::StatusFields SyncedByNtp() {
+  unitwire::StatusFields s;
   s.syncSource = 1;
   s.locked = 1;
   s.servers[0] = {1, 1, 0x0C, 4, Ip(10, 77, 0, 123)};
@@ -184,7 +184,7 @@ TEST(Table, EveryLineFitsTheTerminal) {
   widest.address = Ip(255, 255, 255, 255);
   widest.softwareVersion = 0x0100;  // "Not reported", the longest mode name
   auto eightBit = Named("Z\xFCrich-Uhr-mit-sehr-langem-Namen", 2);
-  test::StatusFields all = SyncedByNtp();
+  unitwire::StatusFields all = SyncedByNtp();
   for (auto& s : all.servers) s = {2, 1, 0xFF, 3, Ip(255, 255, 255, 255)};
   const std::vector<FoundUnit> units = {Found(widest, all), Found(eightBit), Found(Named("a", 3))};
 

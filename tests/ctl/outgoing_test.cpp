@@ -7,16 +7,16 @@
 
 #include "ctl/dry_run.h"
 #include "tests/ctl/ctl_units.h"
-#include "tests/support/unit_commands.h"
+#include "tools/unitwire/unit_commands.h"
 
 namespace tesk::ctl {
 namespace {
 
 using test::Found;
-using test::Ip;
 using test::Named;
+using unitwire::Ip;
 
-test::AnnounceFields Static(std::uint8_t mode) {
+unitwire::AnnounceFields Static(std::uint8_t mode) {
   auto f = Named("clock-7", 7);
   f.address = Ip(192, 168, 1, 20);
   f.subnet = Ip(255, 255, 255, 0);
@@ -25,15 +25,15 @@ test::AnnounceFields Static(std::uint8_t mode) {
   return f;
 }
 
-test::SetNetworkFields Sent(const FoundUnit& unit, const NetworkChoice& choice) {
+unitwire::SetNetworkFields Sent(const FoundUnit& unit, const NetworkChoice& choice) {
   std::string error;
   const Outgoing c = SetNetworkCommand(unit, ChosenNetwork(unit, choice, &error));
   EXPECT_EQ(error, "");
   EXPECT_EQ(c.type, MSG_SET_NETWORK);
   EXPECT_EQ(c.unitAddress, unit.announce.address);
-  const auto f = test::DecodeSetNetwork(c.bytes.data(), c.bytes.size());
+  const auto f = unitwire::DecodeSetNetwork(c.bytes.data(), c.bytes.size());
   EXPECT_TRUE(f.has_value());
-  return f ? *f : test::SetNetworkFields{};
+  return f ? *f : unitwire::SetNetworkFields{};
 }
 
 TEST(NetworkChoice, WhatIsNotGivenKeepsTheAnnouncedValues) {
@@ -61,7 +61,7 @@ TEST(NetworkChoice, WhatIsNotGivenKeepsTheAnnouncedValues) {
       {"static, only the address given", 1, moveOnly, 0, Ip(192, 168, 1, 30), "clock-7"},
   };
   for (const Case& c : cases) {
-    const test::SetNetworkFields f = Sent(Found(Static(c.announcedMode)), c.choice);
+    const unitwire::SetNetworkFields f = Sent(Found(Static(c.announcedMode)), c.choice);
     EXPECT_EQ(f.ipMode, c.mode) << c.what;
     EXPECT_EQ(f.address, c.address) << c.what;
     EXPECT_EQ(f.subnet, c.mode == 0 ? Ip(255, 255, 255, 0) : 0u) << c.what;
@@ -86,8 +86,8 @@ TEST(NetworkChoice, AnEightBitNameCannotBeKeptUnasked) {
   EXPECT_EQ(error, "");
 }
 
-test::StatusFields TwoServers() {
-  test::StatusFields s;
+unitwire::StatusFields TwoServers() {
+  unitwire::StatusFields s;
   s.servers[0] = {0, 1, 0x0C, 4, Ip(10, 1, 0, 1)};
   s.servers[1] = {0, 7, 0, 2, Ip(10, 1, 0, 2)};
   s.servers[2] = {0, 0, 0, 0, Ip(10, 0, 0, 9)};
@@ -103,7 +103,7 @@ TEST(NtpChoice, ServersNotGivenKeepWhatTheUnitReports) {
   const auto servers = ChosenNtp(unit, choice, &refusal);
   ASSERT_TRUE(servers) << refusal;
   const Outgoing c = SetNtpCommand(unit, *servers);
-  const auto f = test::DecodeSetNtp(c.bytes.data(), c.bytes.size());
+  const auto f = unitwire::DecodeSetNtp(c.bytes.data(), c.bytes.size());
   ASSERT_TRUE(f);
   const std::uint8_t enabled[] = {0, 1, 0, 1};
   const std::uint32_t address[] = {Ip(10, 1, 0, 1), Ip(10, 1, 0, 2), Ip(10, 0, 0, 9),

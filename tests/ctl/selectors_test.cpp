@@ -10,8 +10,8 @@ namespace tesk::ctl {
 namespace {
 
 using test::Found;
-using test::Ip;
 using test::Named;
+using unitwire::Ip;
 
 class Selectors : public testing::Test {
  protected:

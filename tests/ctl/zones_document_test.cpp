@@ -20,16 +20,16 @@ FoundUnit Display(std::uint16_t softwareVersion) {
 
 // A table as a unit sends it, loaded as the record loads it.
 ZoneTable Loaded(bool longForm) {
-  test::ZoneTableFields f;
+  unitwire::ZoneTableFields f;
   f.longForm = longForm;
   f.pageCountByte = 2;
   f.holdTimeByte = 8;
   f.zonesPerPageByte = 4;
-  f.zones = {{1, 0, 6, test::Legend("LONDON")},
-             {54, 2, 8, test::Legend("NEW YORK")},
+  f.zones = {{1, 0, 6, unitwire::Legend("LONDON")},
+             {54, 2, 8, unitwire::Legend("NEW YORK")},
              {0, 1, 0, {}},
-             {31, 0, 6, test::Legend("SYDNEY")}};
-  const test::Bytes b = test::ZoneTableBytes(f);
+             {31, 0, 6, unitwire::Legend("SYDNEY")}};
+  const unitwire::Bytes b = unitwire::ZoneTableBytes(f);
   ZoneTable t;
   EXPECT_TRUE(longForm ? t.LoadLong(b.data(), b.size()) : t.LoadShort(b.data(), b.size()));
   return t;
