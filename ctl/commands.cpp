@@ -42,10 +42,10 @@ std::string Label(const FoundUnit& u) { return MacText(u) + " " + HostNameText(u
 class Runner {
  public:
   Runner(const Invocation& inv, Console& console, Session& session)
-      : inv_(inv), c_(console), session_(session), progress_(Progress::StandardError()) {}
+      : m_inv(inv), m_console(console), m_session(session), m_progress(Progress::StandardError()) {}
 
   int Execute() {
-    switch (inv_.command) {
+    switch (m_inv.command) {
       case Command::kScan:
         return ScanCommand();
       case Command::kShow:
@@ -70,19 +70,19 @@ class Runner {
   ScanPlan Plan(std::chrono::milliseconds wait) const {
     ScanPlan p;
     p.wait = wait;
-    p.targets = inv_.targets;
+    p.targets = m_inv.targets;
     return p;
   }
 
-  void Scan() { units_ = ctl::Scan(session_, Plan(inv_.wait), progress_); }
+  void Scan() { m_units = ctl::Scan(m_session, Plan(m_inv.wait), m_progress); }
 
   int Usage(const std::string& message) {
-    c_.err << "teskctl: " << message << "\n";
+    m_console.err << "teskctl: " << message << "\n";
     return kExitUsage;
   }
 
   std::optional<Indices> Choose(bool exactlyOne) {
-    Selected s = Select(units_, inv_.selection, exactlyOne);
+    Selected s = Select(m_units, m_inv.selection, exactlyOne);
     if (!s.error.empty()) {
       Usage(s.error);
       return std::nullopt;
@@ -93,45 +93,45 @@ class Runner {
   // Commands on more than one unit that can take it off the network or out
   // of service go ahead only with --yes or the operator's word.
   bool Confirmed(const std::string& what, std::size_t count) {
-    if (count <= 1 || inv_.yes || inv_.dryRun) return true;
+    if (count <= 1 || m_inv.yes || m_inv.dryRun) return true;
     const std::string question = what + " " + std::to_string(count) + " units?";
-    const std::optional<bool> answer = c_.ask ? c_.ask(question) : std::nullopt;
+    const std::optional<bool> answer = m_console.ask ? m_console.ask(question) : std::nullopt;
     if (!answer) {
       Usage(what + " of " + std::to_string(count) + " units needs --yes; nothing was sent");
       return false;
     }
-    if (!*answer) c_.err << "teskctl: nothing was sent\n";
+    if (!*answer) m_console.err << "teskctl: nothing was sent\n";
     return *answer;
   }
 
   // Sends a command, or under --dry-run prints the datagrams it would send.
   void Deliver(const FoundUnit& unit, const Outgoing& command) {
-    if (!inv_.dryRun) {
+    if (!m_inv.dryRun) {
       Send(command);
       return;
     }
     for (const Captured& d : CaptureSends([&] { Send(command); })) {
-      c_.out << Label(unit) << ": would send " << DescribeDatagram(d) << "\n";
+      m_console.out << Label(unit) << ": would send " << DescribeDatagram(d) << "\n";
     }
   }
 
   void Report(const FoundUnit& unit, const std::string& outcome) {
-    c_.out << Label(unit) << ": " << outcome << "\n";
+    m_console.out << Label(unit) << ": " << outcome << "\n";
   }
 
   void PrintUnits(const Units& units, bool withStatus) {
-    switch (inv_.format) {
+    switch (m_inv.format) {
       case Format::kJson:
-        c_.out << UnitsDocument(units, withStatus).dump(2) << "\n";
+        m_console.out << UnitsDocument(units, withStatus).dump(2) << "\n";
         return;
       case Format::kCsv:
-        c_.out << UnitsCsv(units, withStatus);
+        m_console.out << UnitsCsv(units, withStatus);
         return;
       case Format::kTable:
-        if (inv_.command == Command::kShow && units.size() == 1) {
-          c_.out << UnitDetails(units.front(), withStatus);
+        if (m_inv.command == Command::kShow && units.size() == 1) {
+          m_console.out << UnitDetails(units.front(), withStatus);
         } else {
-          c_.out << UnitsTable(units, withStatus);
+          m_console.out << UnitsTable(units, withStatus);
         }
         return;
     }
@@ -139,25 +139,25 @@ class Runner {
 
   Units Picked(const Indices& indices) const {
     Units picked;
-    for (std::size_t i : indices) picked.push_back(units_[i]);
+    for (std::size_t i : indices) picked.push_back(m_units[i]);
     return picked;
   }
 
   int ScanCommand() {
     Scan();
     Indices indices;
-    if (inv_.selection.Empty()) {
-      for (std::size_t i = 0; i < units_.size(); ++i) indices.push_back(i);
+    if (m_inv.selection.Empty()) {
+      for (std::size_t i = 0; i < m_units.size(); ++i) indices.push_back(i);
     } else {
       auto chosen = Choose(false);
       if (!chosen) return kExitUsage;
       indices = *chosen;
     }
-    if (inv_.status) AskStatus(session_, units_, indices, inv_.timeout, progress_);
-    PrintUnits(Picked(indices), inv_.status);
-    if (!inv_.status) return kExitDone;
+    if (m_inv.status) AskStatus(m_session, m_units, indices, m_inv.timeout, m_progress);
+    PrintUnits(Picked(indices), m_inv.status);
+    if (!m_inv.status) return kExitDone;
     for (std::size_t i : indices) {
-      if (!units_[i].status) return kExitUnitFailed;
+      if (!m_units[i].status) return kExitUnitFailed;
     }
     return kExitDone;
   }
@@ -166,16 +166,16 @@ class Runner {
     Scan();
     auto chosen = Choose(true);
     if (!chosen) return kExitUsage;
-    AskStatus(session_, units_, *chosen, inv_.timeout, progress_);
+    AskStatus(m_session, m_units, *chosen, m_inv.timeout, m_progress);
     PrintUnits(Picked(*chosen), true);
-    return units_[chosen->front()].status ? kExitDone : kExitUnitFailed;
+    return m_units[chosen->front()].status ? kExitDone : kExitUnitFailed;
   }
 
   int SetNetwork() {
     Scan();
     auto chosen = Choose(false);
     if (!chosen) return kExitUsage;
-    if (chosen->size() > 1 && inv_.network.address) {
+    if (chosen->size() > 1 && m_inv.network.address) {
       return Usage("--ip would give " + std::to_string(chosen->size()) +
                    " units one address; name one unit");
     }
@@ -183,19 +183,19 @@ class Runner {
     std::string faults;
     for (std::size_t i : *chosen) {
       std::string error;
-      settings.push_back(ChosenNetwork(units_[i], inv_.network, &error));
-      if (!error.empty()) faults += "\n  " + Label(units_[i]) + ": " + error;
+      settings.push_back(ChosenNetwork(m_units[i], m_inv.network, &error));
+      if (!error.empty()) faults += "\n  " + Label(m_units[i]) + ": " + error;
     }
     if (!faults.empty()) return Usage("cannot change the network settings of" + faults);
     if (!Confirmed("Change the network settings of", chosen->size())) return kExitUsage;
 
     for (std::size_t n = 0; n < chosen->size(); ++n) {
-      const FoundUnit& u = units_[(*chosen)[n]];
+      const FoundUnit& u = m_units[(*chosen)[n]];
       Deliver(u, SetNetworkCommand(u, settings[n]));
     }
-    if (inv_.dryRun) return kExitDone;
-    if (!inv_.verify) {
-      for (std::size_t i : *chosen) Report(units_[i], "sent");
+    if (m_inv.dryRun) return kExitDone;
+    if (!m_inv.verify) {
+      for (std::size_t i : *chosen) Report(m_units[i], "sent");
       return kExitDone;
     }
     return VerifyNetwork(*chosen, settings);
@@ -205,12 +205,12 @@ class Runner {
   // reads it back; a unit now at a static address it was given answers
   // from there.
   int VerifyNetwork(const Indices& chosen, const std::vector<NetworkSettings>& settings) {
-    const Units after = ctl::Scan(session_, Plan(std::max(inv_.wait, inv_.timeout)), progress_);
+    const Units after = ctl::Scan(m_session, Plan(std::max(m_inv.wait, m_inv.timeout)), m_progress);
     std::map<std::array<std::uint8_t, announce::kMacSize>, const FoundUnit*> byMac;
     for (const FoundUnit& a : after) byMac[a.announce.mac] = &a;
     int code = kExitDone;
     for (std::size_t n = 0; n < chosen.size(); ++n) {
-      const FoundUnit& before = units_[chosen[n]];
+      const FoundUnit& before = m_units[chosen[n]];
       const auto it = byMac.find(before.announce.mac);
       if (it == byMac.end()) {
         Report(before, "not answering");
@@ -260,35 +260,36 @@ class Runner {
     auto chosen = Choose(false);
     if (!chosen) return kExitUsage;
     // The servers not given are kept from what each unit reports now.
-    AskStatus(session_, units_, *chosen, inv_.timeout, progress_);
+    AskStatus(m_session, m_units, *chosen, m_inv.timeout, m_progress);
     int code = kExitDone;
     Indices sent;
     std::map<std::size_t, NtpServerSettings> chosenServers;
     for (std::size_t i : *chosen) {
       std::string refusal;
-      const auto servers = ChosenNtp(units_[i], inv_.ntp, &refusal);
+      const auto servers = ChosenNtp(m_units[i], m_inv.ntp, &refusal);
       if (!servers) {
-        const bool silent = !units_[i].status;
-        Report(units_[i], std::string(silent ? "not answering: " : "refused: ") + OneLine(refusal));
+        const bool silent = !m_units[i].status;
+        Report(m_units[i],
+               std::string(silent ? "not answering: " : "refused: ") + OneLine(refusal));
         code = kExitUnitFailed;
         continue;
       }
-      Deliver(units_[i], SetNtpCommand(units_[i], *servers));
+      Deliver(m_units[i], SetNtpCommand(m_units[i], *servers));
       chosenServers[i] = *servers;
       sent.push_back(i);
     }
-    if (inv_.dryRun || sent.empty()) return code;
-    if (!inv_.verify) {
-      for (std::size_t i : sent) Report(units_[i], "sent");
+    if (m_inv.dryRun || sent.empty()) return code;
+    if (!m_inv.verify) {
+      for (std::size_t i : sent) Report(m_units[i], "sent");
       return code;
     }
     for (std::size_t i : sent) {
-      units_[i].status.reset();
+      m_units[i].status.reset();
     }
-    AskStatus(session_, units_, sent, inv_.timeout, progress_);
+    AskStatus(m_session, m_units, sent, m_inv.timeout, m_progress);
     for (std::size_t i : sent) {
-      const std::string d = NtpDifferences(units_[i], chosenServers[i]);
-      Report(units_[i], d.empty() ? "applied" : d);
+      const std::string d = NtpDifferences(m_units[i], chosenServers[i]);
+      Report(m_units[i], d.empty() ? "applied" : d);
       if (!d.empty()) code = kExitUnitFailed;
     }
     return code;
@@ -325,7 +326,7 @@ class Runner {
       *code = kExitUsage;
       return std::nullopt;
     }
-    const FoundUnit& u = units_[chosen->front()];
+    const FoundUnit& u = m_units[chosen->front()];
     if (!IsZoneDisplay(u.announce.deviceType)) {
       *code = Usage(Label(u) +
                     ": This device is not a World Time Zone dsiplay or requires a "
@@ -342,8 +343,8 @@ class Runner {
   }
 
   bool LoadTable(const FoundUnit& u, ZoneTable& table) {
-    const auto index = static_cast<std::size_t>(&u - units_.data());
-    const auto block = AskZoneTable(session_, units_, index, inv_.timeout);
+    const auto index = static_cast<std::size_t>(&u - m_units.data());
+    const auto block = AskZoneTable(m_session, m_units, index, m_inv.timeout);
     if (!block) return false;
     return UsesLongZoneForm(u.announce.softwareVersion)
                ? table.LoadLong(block->data(), block->size())
@@ -354,28 +355,28 @@ class Runner {
     int code = kExitDone;
     const auto display = ReadDisplay(&code);
     if (!display) return code;
-    c_.out << ZonesDocument(units_[display->index], display->table).dump(2) << "\n";
+    m_console.out << ZonesDocument(m_units[display->index], display->table).dump(2) << "\n";
     return kExitDone;
   }
 
   int ZonesSet() {
     std::string text;
-    if (!ReadFile(inv_.zonesFile, &text)) {
-      return Usage(inv_.zonesFile + ": cannot be read");
+    if (!ReadFile(m_inv.zonesFile, &text)) {
+      return Usage(m_inv.zonesFile + ": cannot be read");
     }
     int code = kExitDone;
     auto display = ReadDisplay(&code);
     if (!display) return code;
-    const FoundUnit& u = units_[display->index];
+    const FoundUnit& u = m_units[display->index];
     ZoneTable table = display->table;
     std::string error;
-    if (!ApplyZonesDocument(text, inv_.zonesFile == "-" ? "standard input" : inv_.zonesFile, u,
+    if (!ApplyZonesDocument(text, m_inv.zonesFile == "-" ? "standard input" : m_inv.zonesFile, u,
                             table, &error)) {
       return Usage(error);
     }
     Deliver(u, SetZonesCommand(u, table));
-    if (inv_.dryRun) return kExitDone;
-    if (!inv_.verify) {
+    if (m_inv.dryRun) return kExitDone;
+    if (!m_inv.verify) {
       Report(u, "sent");
       return kExitDone;
     }
@@ -407,17 +408,17 @@ class Runner {
     const std::string verb = type == MSG_REBOOT ? "Reboot" : "Put into firmware-update mode";
     if (!Confirmed(verb, chosen->size())) return kExitUsage;
     for (std::size_t i : *chosen) {
-      Deliver(units_[i], ShortCommand(units_[i], type));
-      if (!inv_.dryRun) Report(units_[i], std::string(what) + " sent");
+      Deliver(m_units[i], ShortCommand(m_units[i], type));
+      if (!m_inv.dryRun) Report(m_units[i], std::string(what) + " sent");
     }
     return kExitDone;
   }
 
-  const Invocation& inv_;
-  Console& c_;
-  Session& session_;
-  Progress progress_;
-  Units units_;
+  const Invocation& m_inv;
+  Console& m_console;
+  Session& m_session;
+  Progress m_progress;
+  Units m_units;
 };
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include "protocol/announce.h"
 #include "protocol/messages.h"
-#include "protocol/transport.h"
+#include "protocol/send_command.h"
 
 namespace tesk::ctl {
 namespace {
@@ -95,28 +95,6 @@ Outgoing ShortCommand(const FoundUnit& unit, std::uint16_t type) {
   return Make(unit, type, BuildShortCommand(type, unit.announce.unitId));
 }
 
-void Send(const Outgoing& c) {
-  const std::uint8_t* data = c.bytes.data();
-  switch (c.type) {
-    case MSG_SET_NTP:
-      Send320(data, c.unitAddress);
-      return;
-    case MSG_SET_ZONES:
-      Send604(data, c.unitAddress);
-      return;
-    case MSG_SET_ZONES_LONG:
-      Send1052(data, c.unitAddress);
-      return;
-    case MSG_GET_STATUS:
-    case MSG_GET_ZONES:
-    case MSG_GET_ZONES_LONG:
-      Send16(data, c.unitAddress);
-      return;
-    default:
-      // Set network, reboot and firmware mode.
-      SendVariable(c.unitAddress, data, c.bytes.size());
-      return;
-  }
-}
+bool Send(const Outgoing& c) { return SendCommand(c.type, c.bytes, c.unitAddress); }
 
 }  // namespace tesk::ctl

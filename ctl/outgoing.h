@@ -62,7 +62,8 @@ Outgoing SetZonesCommand(const FoundUnit& unit, const ZoneTable& table);
 // Reboot, firmware mode: the header alone.
 Outgoing ShortCommand(const FoundUnit& unit, std::uint16_t type);
 
-// Sends through the routine the window uses for the type.
-void Send(const Outgoing& command);
+// Sends through the routine the message catalogue gives the type, as the
+// window does; false when the command was not sent.
+bool Send(const Outgoing& command);
 
 }  // namespace tesk::ctl

@@ -9,7 +9,7 @@ namespace tesk::ctl {
 class Progress {
  public:
   // Shows nothing unless `enabled`; StandardError() decides it for stderr.
-  explicit Progress(bool enabled) : enabled_(enabled) {}
+  explicit Progress(bool enabled) : m_enabled(enabled) {}
   static Progress StandardError();
   ~Progress() { Done(); }
 
@@ -19,8 +19,8 @@ class Progress {
   void Done();
 
  private:
-  bool enabled_;
-  bool shown_ = false;
+  bool m_enabled;
+  bool m_shown = false;
 };
 
 }  // namespace tesk::ctl

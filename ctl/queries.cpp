@@ -5,6 +5,7 @@
 #include "ctl/attribution.h"
 #include "protocol/messages.h"
 #include "protocol/screening.h"
+#include "protocol/send_command.h"
 #include "protocol/transport.h"
 
 namespace tesk::ctl {
@@ -15,7 +16,7 @@ void AskRound(const std::vector<FoundUnit>& units, const std::vector<std::size_t
   for (std::size_t i : round) {
     const auto request = BuildShortCommand(type, units[i].announce.unitId);
     // As the window asks a unit it selects: 0.0.0.0 is the limited broadcast.
-    Send16(request.data(), units[i].announce.address);
+    SendCommand(type, request, units[i].announce.address);
   }
 }
 

@@ -36,7 +36,7 @@ std::unique_ptr<Session> Session::Open(OpenError* error, std::string* detail) {
   return std::unique_ptr<Session>(new Session(fd));
 }
 
-Session::~Session() { ::close(fd_); }
+Session::~Session() { ::close(m_fd); }
 
 void Session::Receive(Clock::time_point deadline,
                       const std::function<bool(const Received&)>& take) {
@@ -45,7 +45,7 @@ void Session::Receive(Clock::time_point deadline,
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) return;
-    pollfd p{fd_, POLLIN, 0};
+    pollfd p{m_fd, POLLIN, 0};
     const int ready = ::poll(&p, 1, static_cast<int>(left.count()) + 1);
     if (ready < 0) {
       if (errno == EINTR) continue;
@@ -55,7 +55,7 @@ void Session::Receive(Clock::time_point deadline,
 
     sockaddr_in from{};
     socklen_t fromLength = sizeof from;
-    const ssize_t n = ::recvfrom(fd_, buffer.data(), buffer.size(), 0,
+    const ssize_t n = ::recvfrom(m_fd, buffer.data(), buffer.size(), 0,
                                  reinterpret_cast<sockaddr*>(&from), &fromLength);
     if (n < 0) continue;
     // The window's own screening, so that teskctl takes exactly what it takes.

@@ -41,8 +41,8 @@ class Session {
   void Receive(Clock::time_point deadline, const std::function<bool(const Received&)>& take);
 
  private:
-  explicit Session(int fd) : fd_(fd) {}
-  int fd_;
+  explicit Session(int fd) : m_fd(fd) {}
+  int m_fd;
 };
 
 }  // namespace tesk::ctl

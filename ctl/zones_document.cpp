@@ -69,10 +69,10 @@ std::string Position(const std::string& text, std::size_t offset) {
 
 class Reader {
  public:
-  Reader(const std::string& fileName, std::string* error) : file_(fileName), error_(error) {}
+  Reader(const std::string& fileName, std::string* error) : m_file(fileName), m_error(error) {}
 
   bool Fail(const std::string& where, const std::string& what) {
-    *error_ = file_ + ": " + where + ": " + what;
+    *m_error = m_file + ": " + where + ": " + what;
     return false;
   }
 
@@ -100,8 +100,8 @@ class Reader {
   }
 
  private:
-  std::string file_;
-  std::string* error_;
+  std::string m_file;
+  std::string* m_error;
 };
 
 bool ApplyZone(Reader& r, const Json& z, std::size_t j, std::uint8_t unitLocation,

@@ -16,29 +16,29 @@ using unitwire::Ip;
 class Selectors : public testing::Test {
  protected:
   void SetUp() override {
-    units_.push_back(Found(Named("Lobby-Zones", 1, 0x00010003)));
-    units_.push_back(Found(Named("master-a", 2, 0x00020000)));
-    units_.push_back(Found(Named("master-b", 3, 0x00020400)));
-    units_.push_back(Found(Named("Hall", 4, 0x00030000)));
-    units_.push_back(Found(Named("hall", 5, 0x00000000)));  // the same name, in another case
+    m_units.push_back(Found(Named("Lobby-Zones", 1, 0x00010003)));
+    m_units.push_back(Found(Named("master-a", 2, 0x00020000)));
+    m_units.push_back(Found(Named("master-b", 3, 0x00020400)));
+    m_units.push_back(Found(Named("Hall", 4, 0x00030000)));
+    m_units.push_back(Found(Named("hall", 5, 0x00000000)));  // the same name, in another case
     auto atNowhere = Named("spare", 6);
     atNowhere.address = 0;
-    units_.push_back(Found(atNowhere));
+    m_units.push_back(Found(atNowhere));
   }
 
   std::vector<std::size_t> Pick(Selection s, bool one = false) {
-    const Selected r = Select(units_, s, one);
+    const Selected r = Select(m_units, s, one);
     EXPECT_TRUE(r.error.empty()) << r.error;
     return r.indices;
   }
 
   std::string Fault(Selection s, bool one = false) {
-    const Selected r = Select(units_, s, one);
+    const Selected r = Select(m_units, s, one);
     EXPECT_TRUE(r.indices.empty());
     return r.error;
   }
 
-  std::vector<FoundUnit> units_;
+  std::vector<FoundUnit> m_units;
 };
 
 TEST_F(Selectors, EachKindOfUnitName) {
@@ -88,7 +88,7 @@ TEST_F(Selectors, FiltersNarrowOrSelectOnTheirOwn) {
 
   Selection all;
   all.all = true;
-  EXPECT_EQ(Pick(all).size(), units_.size());
+  EXPECT_EQ(Pick(all).size(), m_units.size());
 }
 
 TEST_F(Selectors, FaultsListTheCandidates) {
