@@ -222,13 +222,13 @@ void CTZDialog::OnPageChanged(wxBookCtrlEvent& event) {
   if (!m_unit) return;  // pages are added while the dialog is built
   if (event.GetSelection() < m_pageCount) return;
   m_notebook->ChangeSelection(0);
-  ShowErrorBox(this, "Error: Page selection Not valid.\nAdd more pages before selecting.");
+  tesk::ShowErrorBox(this, "Error: Page selection Not valid.\nAdd more pages before selecting.");
 }
 
 void CTZDialog::OnCalendar(wxCommandEvent& WXUNUSED(event)) { RefreshRows(false); }
 
 void CTZDialog::OnLegendTooLong(wxCommandEvent& WXUNUSED(event)) {
-  ShowErrorBox(this, "Error: You can enter a Maximum of 10 Characters.");
+  tesk::ShowErrorBox(this, "Error: You can enter a Maximum of 10 Characters.");
 }
 
 void CTZDialog::OnHoldTime(wxCommandEvent& WXUNUSED(event)) {

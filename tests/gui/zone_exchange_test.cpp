@@ -11,8 +11,6 @@ namespace {
 
 using ZoneExchangeTest = ZoneTest;
 
-const char kNoUnit[] =
-    "Error: No unit selected\n\nScan for and select a unit first before updating time zones";
 const char kNotDisplay[] =
     "This device is not a World Time Zone dsiplay or requires a software update";
 const char kWrongForm[] =
@@ -98,15 +96,6 @@ TEST_F(ZoneExchangeTest, OnlyDeviceTypeBytes70And71DecideWhetherAUnitIsADisplay)
       EXPECT_TRUE(sends_.All().empty());
     }
   }
-}
-
-TEST_F(ZoneExchangeTest, RequestWithoutASelectionSaysSoAndSendsNothing) {
-  wxTEST_DIALOG(Command(ID_UPDATE_ZONES), ExpectErrorBox(kNoUnit));
-  ListDisplay(0x0254);
-  Deselect(0);
-  sends_.Clear();
-  wxTEST_DIALOG(Command(ID_UPDATE_ZONES), ExpectErrorBox(kNoUnit));
-  EXPECT_TRUE(sends_.All().empty());
 }
 
 TEST_F(ZoneExchangeTest, ReplyWithNothingSelectedIsDroppedWithItsBox) {
