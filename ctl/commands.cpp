@@ -59,9 +59,9 @@ class Runner {
       case Command::kZonesSet:
         return ZonesSet();
       case Command::kReboot:
-        return Short(MSG_REBOOT, "reboot");
+        return Short(&RebootCommand, "Reboot", "reboot");
       case Command::kFirmwareMode:
-        return Short(MSG_FIRMWARE_MODE, "firmware-mode");
+        return Short(&FirmwareModeCommand, "Put into firmware-update mode", "firmware-mode");
     }
     return kExitUsage;
   }
@@ -105,7 +105,7 @@ class Runner {
   }
 
   // Sends a command, or under --dry-run prints the datagrams it would send.
-  void Deliver(const FoundUnit& unit, const Outgoing& command) {
+  void Deliver(const FoundUnit& unit, const UnitCommand& command) {
     if (!m_inv.dryRun) {
       Send(command);
       return;
@@ -226,7 +226,7 @@ class Runner {
 
   static std::string NetworkDifferences(const FoundUnit& now, const NetworkSettings& sent) {
     std::string d;
-    const Outgoing command = SetNetworkCommand(now, sent);
+    const UnitCommand command = SetNetworkCommand(now, sent);
     const std::uint8_t* name = &command.bytes[set_network::kHostName];
     const auto& held = now.announce.hostName;
     for (std::size_t i = 0; i < set_network::kHostNameSize; ++i) {
@@ -327,10 +327,9 @@ class Runner {
       return std::nullopt;
     }
     const FoundUnit& u = m_units[chosen->front()];
-    if (!IsZoneDisplay(u.announce.deviceType)) {
-      *code = Usage(Label(u) +
-                    ": This device is not a World Time Zone dsiplay or requires a "
-                    "software update");
+    const std::string refusal = ZoneRefusal(u);
+    if (!refusal.empty()) {
+      *code = Usage(Label(u) + ": " + OneLine(refusal));
       return std::nullopt;
     }
     Display d{chosen->front(), ZoneTable{}};
@@ -401,14 +400,13 @@ class Runner {
     return !in.bad();
   }
 
-  int Short(std::uint16_t type, const char* what) {
+  int Short(UnitCommand (*build)(const FoundUnit&), const std::string& verb, const char* what) {
     Scan();
     auto chosen = Choose(false);
     if (!chosen) return kExitUsage;
-    const std::string verb = type == MSG_REBOOT ? "Reboot" : "Put into firmware-update mode";
     if (!Confirmed(verb, chosen->size())) return kExitUsage;
     for (std::size_t i : *chosen) {
-      Deliver(m_units[i], ShortCommand(m_units[i], type));
+      Deliver(m_units[i], build(m_units[i]));
       if (!m_inv.dryRun) Report(m_units[i], std::string(what) + " sent");
     }
     return kExitDone;

@@ -32,6 +32,7 @@ std::optional<FoundUnit> UnitFromAnnounce(const Bytes& block, std::uint32_t sour
   FoundUnit unit;
   unit.announce = *info;
   unit.source = source;
+  unit.announceBlock = block;
   return unit;
 }
 
@@ -39,6 +40,7 @@ bool AttachStatus(FoundUnit& unit, const Bytes& block) {
   auto info = DecodeStatus(block.data(), block.size());
   if (!info) return false;
   unit.status = *info;
+  unit.statusBlock = block;
   return true;
 }
 

@@ -18,6 +18,10 @@ struct FoundUnit {
   AnnounceInfo announce;
   std::uint32_t source = 0;          // the address its announce came from
   std::optional<StatusInfo> status;  // the reply attributed to it, if any
+  // The blocks as screening passed them on, from which the window's record
+  // of the unit is made when a command is built for it.
+  Bytes announceBlock;
+  Bytes statusBlock;  // empty until a reply is attributed
 };
 
 // Builds a unit from a screened announce block; empty for any other size.

@@ -1,6 +1,7 @@
 #include "ctl/outgoing.h"
 
 #include "protocol/announce.h"
+#include "protocol/block.h"
 #include "protocol/messages.h"
 #include "protocol/send_command.h"
 
@@ -14,21 +15,22 @@ bool IsAscii(const wxString& text) {
   return true;
 }
 
-template <std::size_t N>
-Outgoing Make(const FoundUnit& unit, std::uint16_t type, const std::array<std::uint8_t, N>& d) {
-  Outgoing o;
-  o.type = type;
-  o.bytes.assign(d.begin(), d.end());
-  o.unitAddress = unit.announce.address;
-  return o;
+Block BlockOf(const Bytes& bytes) {
+  return Block::CopyOf(bytes.data(), bytes.size(), bytes.size());
 }
 
 }  // namespace
 
+std::unique_ptr<CClockNode> RecordOf(const FoundUnit& unit) {
+  auto record = std::make_unique<CClockNode>(BlockOf(unit.announceBlock));
+  if (!unit.statusBlock.empty()) record->UpdateStatus(BlockOf(unit.statusBlock));
+  return record;
+}
+
 NetworkSettings ChosenNetwork(const FoundUnit& unit, const NetworkChoice& choice,
                               std::string* error) {
   // The dialog's pre-fill, from the announce as received.
-  NetworkSettings s = NetworkSettingsFromAnnounce(unit.announce);
+  NetworkSettings s = Fleet::CurrentNetwork(*RecordOf(unit));
   if (s.ipMode < kIpModeStatic || s.ipMode > kIpModeFullDhcp) s.ipMode = kIpModeNone;
   if (choice.hostName) {
     s.hostName = wxString::FromUTF8(*choice.hostName);
@@ -45,19 +47,12 @@ NetworkSettings ChosenNetwork(const FoundUnit& unit, const NetworkChoice& choice
 
 std::optional<NtpServerSettings> ChosenNtp(const FoundUnit& unit, const NtpChoice& choice,
                                            std::string* refusal) {
-  if (!unit.status) {
-    *refusal = "Currently selected Clock software does not support this operation";
+  const auto record = RecordOf(unit);
+  if (const char* unfit = Fleet::UnfitFor(UnitAction::kUpdateNtp, *record)) {
+    *refusal = unfit;
     return std::nullopt;
   }
-  // Every mode above DHCP takes its servers from the DHCP server.
-  if (unit.announce.ipMode > kIpModeDhcp) {
-    *refusal =
-        "Currently selected unit is set for full DHCP mode.\n\nNTP time servers are configured "
-        "via option 42 on your DHCP server\n\nContact your Network admin / IT support team for "
-        "more information";
-    return std::nullopt;
-  }
-  NtpServerSettings servers = NtpServersFromStatus(*unit.status);
+  NtpServerSettings servers = Fleet::CurrentNtpServers(*record);
   for (std::size_t k = 0; k < servers.size(); ++k) {
     if (!choice[k]) continue;
     if (choice[k]->off) {
@@ -70,31 +65,36 @@ std::optional<NtpServerSettings> ChosenNtp(const FoundUnit& unit, const NtpChoic
   return servers;
 }
 
-Outgoing SetNetworkCommand(const FoundUnit& unit, const NetworkSettings& settings) {
-  return Make(unit, MSG_SET_NETWORK, BuildSetNetwork(unit.announce.unitId, settings));
+std::string ZoneRefusal(const FoundUnit& unit) {
+  const char* unfit = Fleet::UnfitFor(UnitAction::kUpdateZones, *RecordOf(unit));
+  return unfit ? unfit : "";
 }
 
-Outgoing SetNtpCommand(const FoundUnit& unit, const NtpServerSettings& servers) {
-  return Make(unit, MSG_SET_NTP, BuildSetNtp(unit.announce.unitId, servers));
+UnitCommand SetNetworkCommand(const FoundUnit& unit, const NetworkSettings& settings) {
+  return Fleet::SetNetwork(*RecordOf(unit), settings);
 }
 
-Outgoing SetZonesCommand(const FoundUnit& unit, const ZoneTable& table) {
-  if (UsesLongZoneForm(unit.announce.softwareVersion)) {
-    std::array<std::uint8_t, kZoneTableLongSize> set;
-    WriteCommandHeader(set.data(), set.size(), MSG_SET_ZONES_LONG, unit.announce.unitId);
-    table.WriteLong(set.data());
-    return Make(unit, MSG_SET_ZONES_LONG, set);
-  }
-  std::array<std::uint8_t, kZoneTableSize> set;
-  WriteCommandHeader(set.data(), set.size(), MSG_SET_ZONES, unit.announce.unitId);
-  table.WriteShort(set.data());
-  return Make(unit, MSG_SET_ZONES, set);
+UnitCommand SetNtpCommand(const FoundUnit& unit, const NtpServerSettings& servers) {
+  return Fleet::SetNtp(*RecordOf(unit), servers);
 }
 
-Outgoing ShortCommand(const FoundUnit& unit, std::uint16_t type) {
-  return Make(unit, type, BuildShortCommand(type, unit.announce.unitId));
+UnitCommand SetZonesCommand(const FoundUnit& unit, const ZoneTable& table) {
+  // The set carries the record's zone values, as the dialog's OK leaves them.
+  const auto record = RecordOf(unit);
+  record->Zones() = table;
+  return Fleet::SetZones(*record);
 }
 
-bool Send(const Outgoing& c) { return SendCommand(c.type, c.bytes, c.unitAddress); }
+UnitCommand RebootCommand(const FoundUnit& unit) { return Fleet::Reboot(*RecordOf(unit)); }
+
+UnitCommand FirmwareModeCommand(const FoundUnit& unit) {
+  return Fleet::FirmwareMode(*RecordOf(unit));
+}
+
+UnitCommand StatusRequest(const FoundUnit& unit) { return Fleet::StatusRequest(*RecordOf(unit)); }
+
+UnitCommand ZoneRequest(const FoundUnit& unit) { return Fleet::ZoneRequest(*RecordOf(unit)); }
+
+bool Send(const UnitCommand& c) { return SendCommand(c.type, c.bytes, c.address); }
 
 }  // namespace tesk::ctl

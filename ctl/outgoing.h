@@ -1,10 +1,13 @@
-// The commands teskctl sends to units, built by the same builders as the
-// window's and sent through the same send routines, so that for the same
-// unit and the same choices both put the same bytes on the wire.
+// The commands teskctl sends to units. They are built by the window-free
+// fleet model from the window's own record of the unit, and sent through the
+// send routine the message catalogue gives their type, so that for the same
+// unit and the same choices teskctl and the window put the same bytes on the
+// wire.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -12,14 +15,14 @@
 #include "protocol/set_network.h"
 #include "protocol/set_ntp.h"
 #include "protocol/zone_table.h"
+#include "units/clock_node.h"
+#include "units/fleet.h"
 
 namespace tesk::ctl {
 
-struct Outgoing {
-  std::uint16_t type = 0;
-  Bytes bytes;
-  std::uint32_t unitAddress = 0;  // the unit's announced address; the routine picks the destination
-};
+// The window's record of a unit as teskctl heard it: its announce and the
+// status reply attributed to it.
+std::unique_ptr<CClockNode> RecordOf(const FoundUnit& unit);
 
 // What the operator asked of set-network; what is not given keeps what the
 // unit announced, as the network dialog pre-fills it.
@@ -55,15 +58,23 @@ using NtpChoice = std::array<std::optional<ServerChoice>, set_ntp::kEntryCount>;
 std::optional<NtpServerSettings> ChosenNtp(const FoundUnit& unit, const NtpChoice& choice,
                                            std::string* refusal);
 
-Outgoing SetNetworkCommand(const FoundUnit& unit, const NetworkSettings& settings);
-Outgoing SetNtpCommand(const FoundUnit& unit, const NtpServerSettings& servers);
-// The zone set in the form the unit's software speaks.
-Outgoing SetZonesCommand(const FoundUnit& unit, const ZoneTable& table);
-// Reboot, firmware mode: the header alone.
-Outgoing ShortCommand(const FoundUnit& unit, std::uint16_t type);
+// The window's refusal of a zone command for this unit; empty when it is a
+// display that can take one.
+std::string ZoneRefusal(const FoundUnit& unit);
+
+UnitCommand SetNetworkCommand(const FoundUnit& unit, const NetworkSettings& settings);
+UnitCommand SetNtpCommand(const FoundUnit& unit, const NtpServerSettings& servers);
+// The zone set in the form the unit's software speaks, carrying `table`.
+UnitCommand SetZonesCommand(const FoundUnit& unit, const ZoneTable& table);
+UnitCommand RebootCommand(const FoundUnit& unit);
+UnitCommand FirmwareModeCommand(const FoundUnit& unit);
+// The questions: the status request, and the zone table request in the
+// form the unit's software speaks.
+UnitCommand StatusRequest(const FoundUnit& unit);
+UnitCommand ZoneRequest(const FoundUnit& unit);
 
 // Sends through the routine the message catalogue gives the type, as the
 // window does; false when the command was not sent.
-bool Send(const Outgoing& command);
+bool Send(const UnitCommand& command);
 
 }  // namespace tesk::ctl

@@ -3,25 +3,19 @@
 #include <map>
 
 #include "ctl/attribution.h"
+#include "ctl/outgoing.h"
 #include "protocol/messages.h"
 #include "protocol/screening.h"
-#include "protocol/send_command.h"
 #include "protocol/transport.h"
 
 namespace tesk::ctl {
 namespace {
 
+// As the window asks a unit it selects: a unit without an address of its
+// own is asked by broadcast.
 void AskRound(const std::vector<FoundUnit>& units, const std::vector<std::size_t>& round,
-              std::uint16_t type) {
-  for (std::size_t i : round) {
-    const auto request = BuildShortCommand(type, units[i].announce.unitId);
-    // As the window asks a unit it selects: 0.0.0.0 is the limited broadcast.
-    SendCommand(type, request, units[i].announce.address);
-  }
-}
-
-std::uint16_t ZoneRequestType(const FoundUnit& unit) {
-  return UsesLongZoneForm(unit.announce.softwareVersion) ? MSG_GET_ZONES_LONG : MSG_GET_ZONES;
+              UnitCommand (*question)(const FoundUnit&)) {
+  for (std::size_t i : round) Send(question(units[i]));
 }
 
 int ZoneEventId(const FoundUnit& unit) {
@@ -60,7 +54,7 @@ void AskStatus(Session& session, std::vector<FoundUnit>& units,
   std::size_t answered = 0;
   for (const std::vector<std::size_t>& round : QueryRounds(units, indices)) {
     std::size_t waiting = round.size();
-    AskRound(units, round, MSG_GET_STATUS);
+    AskRound(units, round, &StatusRequest);
     session.Receive(Clock::now() + timeout, [&](const Received& r) {
       if (r.eventId != ID_UNIT_STATUS) return false;
       const auto owner = Attribute(units, round, r.source);
@@ -80,7 +74,7 @@ void AskStatus(Session& session, std::vector<FoundUnit>& units,
 std::optional<Bytes> AskZoneTable(Session& session, const std::vector<FoundUnit>& units,
                                   std::size_t index, std::chrono::milliseconds timeout) {
   const std::vector<std::size_t> round{index};
-  AskRound(units, round, ZoneRequestType(units[index]));
+  AskRound(units, round, &ZoneRequest);
   std::optional<Bytes> table;
   session.Receive(Clock::now() + timeout, [&](const Received& r) {
     if (r.eventId != ZoneEventId(units[index])) return false;

@@ -27,10 +27,10 @@ unitwire::AnnounceFields Static(std::uint8_t mode) {
 
 unitwire::SetNetworkFields Sent(const FoundUnit& unit, const NetworkChoice& choice) {
   std::string error;
-  const Outgoing c = SetNetworkCommand(unit, ChosenNetwork(unit, choice, &error));
+  const UnitCommand c = SetNetworkCommand(unit, ChosenNetwork(unit, choice, &error));
   EXPECT_EQ(error, "");
   EXPECT_EQ(c.type, MSG_SET_NETWORK);
-  EXPECT_EQ(c.unitAddress, unit.announce.address);
+  EXPECT_EQ(c.address, unit.announce.address);
   const auto f = unitwire::DecodeSetNetwork(c.bytes.data(), c.bytes.size());
   EXPECT_TRUE(f.has_value());
   return f ? *f : unitwire::SetNetworkFields{};
@@ -102,7 +102,7 @@ TEST(NtpChoice, ServersNotGivenKeepWhatTheUnitReports) {
   std::string refusal;
   const auto servers = ChosenNtp(unit, choice, &refusal);
   ASSERT_TRUE(servers) << refusal;
-  const Outgoing c = SetNtpCommand(unit, *servers);
+  const UnitCommand c = SetNtpCommand(unit, *servers);
   const auto f = unitwire::DecodeSetNtp(c.bytes.data(), c.bytes.size());
   ASSERT_TRUE(f);
   const std::uint8_t enabled[] = {0, 1, 0, 1};
@@ -144,7 +144,7 @@ TEST(DryRun, PrintsWhatTheSendRoutineWouldPutOnTheWire) {
   auto nowhere = Static(0);
   nowhere.address = 0;
   const FoundUnit unit = Found(nowhere);
-  const auto sent = CaptureSends([&] { Send(ShortCommand(unit, MSG_REBOOT)); });
+  const auto sent = CaptureSends([&] { Send(RebootCommand(unit)); });
   ASSERT_EQ(sent.size(), 1u);
   // A unit without an address of its own is reached by broadcast, still
   // with its own identifier.
@@ -155,7 +155,7 @@ TEST(DryRun, PrintsWhatTheSendRoutineWouldPutOnTheWire) {
 
   auto here = Static(0);
   const FoundUnit unicast = Found(here);
-  const auto direct = CaptureSends([&] { Send(ShortCommand(unicast, MSG_FIRMWARE_MODE)); });
+  const auto direct = CaptureSends([&] { Send(FirmwareModeCommand(unicast)); });
   ASSERT_EQ(direct.size(), 1u);
   EXPECT_EQ(DescribeDatagram(direct[0]).substr(0, 40), "to 192.168.1.20 port 11110, 16 bytes: 66");
 }

@@ -35,7 +35,7 @@ ctl::Invocation Parsed(std::vector<std::string> args) {
 }
 
 // What teskctl sends for a command it built, through its own send path.
-std::vector<ctl::Captured> CtlSends(const ctl::Outgoing& command) {
+std::vector<ctl::Captured> CtlSends(const UnitCommand& command) {
   return ctl::CaptureSends([&] { EXPECT_TRUE(ctl::Send(command)); });
 }
 
@@ -225,7 +225,9 @@ TEST_F(WindowIdentityTest, RebootAndFirmwareMode) {
     const ctl::Invocation inv = Parsed({c.command, "clock-5"});
     EXPECT_EQ(inv.command,
               c.type == MSG_REBOOT ? ctl::Command::kReboot : ctl::Command::kFirmwareMode);
-    ExpectSame(window, CtlSends(ctl::ShortCommand(Found(unit), c.type)),
+    ExpectSame(window,
+               CtlSends(c.type == MSG_REBOOT ? ctl::RebootCommand(Found(unit))
+                                             : ctl::FirmwareModeCommand(Found(unit))),
                std::string(c.command) + " to " + std::to_string(c.address));
   }
 }
