@@ -121,11 +121,13 @@ wxThread::ExitCode CDiscoBroadcastThread::Entry() {
   // buffer it replaces: what is kept of a datagram is unchanged.
   std::vector<std::uint8_t> buffers(kReceiveBatch * tesk::kReceiveBufferSize);
   std::array<iovec, kReceiveBatch> slots{};
+  std::array<sockaddr_in, kReceiveBatch> senders{};
   std::array<mmsghdr, kReceiveBatch> messages{};
   for (unsigned i = 0; i < kReceiveBatch; ++i) {
     slots[i] = iovec{buffers.data() + i * tesk::kReceiveBufferSize, tesk::kReceiveBufferSize};
     messages[i].msg_hdr.msg_iov = &slots[i];
     messages[i].msg_hdr.msg_iovlen = 1;
+    messages[i].msg_hdr.msg_name = &senders[i];
   }
   std::array<pollfd, 2> watched{{{socket.get(), POLLIN, 0}, {m_wakeFd, POLLIN, 0}}};
   const int pollTimeout = m_wakeFd >= 0 ? -1 : kStopCheckMs;
@@ -144,6 +146,7 @@ wxThread::ExitCode CDiscoBroadcastThread::Entry() {
     // kernel (a bad checksum), and a blocking receive would then hold the
     // thread out of reach of Stop().
     while (!m_stopping.load()) {
+      for (mmsghdr& m : messages) m.msg_hdr.msg_namelen = sizeof(sockaddr_in);
       const int received =
           ::recvmmsg(socket.get(), messages.data(), kReceiveBatch, MSG_DONTWAIT, nullptr);
       if (received < 0) {
@@ -158,8 +161,10 @@ wxThread::ExitCode CDiscoBroadcastThread::Entry() {
         const std::uint8_t* data = static_cast<const std::uint8_t*>(slots[i].iov_base);
         tesk::Screened screened = tesk::Screen(data, messages[i].msg_len);
         if (screened.eventId == 0 || !screened.block) continue;
-        wxQueueEvent(m_destination,
-                     new CUnitDataEvent(screened.eventId, std::move(screened.block)));
+        // The sender goes with the block: replies name no unit, and only
+        // where one came from can tell a late reply from another unit.
+        wxQueueEvent(m_destination, new CUnitDataEvent(screened.eventId, std::move(screened.block),
+                                                       senders[i].sin_addr.s_addr));
       }
       if (received < static_cast<int>(kReceiveBatch)) break;  // nothing more waiting
     }

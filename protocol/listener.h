@@ -2,9 +2,10 @@
 //
 // A worker thread that binds the unit port, sends the first discovery
 // request, and then screens every datagram it receives, posting each accepted
-// one to its destination as a CUnitDataEvent. It touches nothing else. When
-// it cannot bind the port, or the first discovery could not leave, it says
-// so to its destination with a plain menu-command event (ids below).
+// one, with its sender's address, to its destination as a CUnitDataEvent. It
+// touches nothing else. When it cannot bind the port, or the first discovery
+// could not leave, it says so to its destination with a plain menu-command
+// event (ids below).
 #pragma once
 
 #include <wx/event.h>

@@ -136,4 +136,9 @@ SendResult BroadcastDiscovery() {
   return Send(kAddressBroadcast, true, request.data(), request.size());
 }
 
+bool SendDiscoveryTo(std::uint32_t address) {
+  const auto request = BuildDiscoverRequest();
+  return Made(Send(address, true, request.data(), request.size()));
+}
+
 }  // namespace tesk

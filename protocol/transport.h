@@ -70,5 +70,9 @@ bool SendVariable(std::uint32_t address, const std::uint8_t* data, std::size_t l
 bool SendDiscovery();
 // The same, saying whether it left by any interface: kSent when it did.
 SendResult BroadcastDiscovery();
+// The same request to one given address, such as the directed broadcast of
+// a routed subnet or a single unit, with broadcast permission set so that a
+// directed broadcast is not refused.
+bool SendDiscoveryTo(std::uint32_t address);
 
 }  // namespace tesk

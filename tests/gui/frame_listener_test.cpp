@@ -104,9 +104,9 @@ class ListenerFrameTest : public testing::Test {
   void TearDown() override { delete frame_; }
 
   void StartFrame(bool show = true) {
-    frame_ = new CMainFrame("Tesk", wxPoint(50, 50), wxSize(800, 600), true);
+    frame_ = new CMainFrame("Tesk", wxPoint(50, 50), wxSize(800, 600));
     if (show) frame_->Show();
-    ASSERT_NE(frame_->Listener(), nullptr);
+    ASSERT_NE(tesk::FrameProbe::Listener(*frame_), nullptr);
   }
 
   wxString Status() const { return frame_->GetStatusBar()->GetStatusText(0); }
@@ -126,7 +126,7 @@ class ListenerFrameTest : public testing::Test {
 
 TEST_F(ListenerFrameTest, LoopbackAnnouncesFillTheListAndTheFrameStopsPromptly) {
   StartFrame();
-  ASSERT_TRUE(RunUntil([&] { return frame_->Listener()->IsListening(); }));
+  ASSERT_TRUE(RunUntil([&] { return tesk::FrameProbe::Listener(*frame_)->IsListening(); }));
   // Bound first, then the first discovery request.
   ASSERT_TRUE(RunUntil([&] { return !sends_->All().empty(); }));
   auto sent = sends_->Take();
@@ -141,9 +141,9 @@ TEST_F(ListenerFrameTest, LoopbackAnnouncesFillTheListAndTheFrameStopsPromptly) 
   alpha.shortForm = true;
   ASSERT_TRUE(unit.SendToLoopback(AnnounceBytes(beta)));
   ASSERT_TRUE(unit.SendToLoopback(AnnounceBytes(alpha)));
-  ASSERT_TRUE(RunUntil([&] { return frame_->UnitList()->GetItemCount() == 2; }));
-  EXPECT_EQ(frame_->UnitList()->GetItemText(0, 0), "alpha");
-  EXPECT_EQ(frame_->UnitList()->GetItemText(1, 0), "beta");
+  ASSERT_TRUE(RunUntil([&] { return tesk::FrameProbe::UnitList(*frame_)->GetItemCount() == 2; }));
+  EXPECT_EQ(tesk::FrameProbe::UnitList(*frame_)->GetItemText(0, 0), "alpha");
+  EXPECT_EQ(tesk::FrameProbe::UnitList(*frame_)->GetItemText(1, 0), "beta");
   EXPECT_TRUE(RunUntil([&] {
     return frame_->GetStatusBar()->GetStatusText(0) == "Device Count 2\t";
   })) << frame_->GetStatusBar()->GetStatusText(0);
@@ -155,8 +155,9 @@ TEST_F(ListenerFrameTest, LoopbackAnnouncesFillTheListAndTheFrameStopsPromptly) 
   StatusFields status;
   status.syncSource = 2;
   ASSERT_TRUE(unit.SendToLoopback(StatusBytes(status)));
-  ASSERT_TRUE(
-      RunUntil([&] { return frame_->DetailPane()->GetValue().Contains("Sync Mode: \tGPS\n"); }));
+  ASSERT_TRUE(RunUntil([&] {
+    return tesk::FrameProbe::DetailPane(*frame_)->GetValue().Contains("Sync Mode: \tGPS\n");
+  }));
 
   // Datagrams still in flight or queued when the frame goes are no harm.
   for (int i = 0; i < 20; ++i) {
@@ -171,8 +172,8 @@ TEST_F(ListenerFrameTest, WithThePortTakenTheToolSaysSoOnceListsNothingAndEndsCl
   // Not shown yet: the notice waits for the window.
   StartFrame(false);
   // The listener ends by itself when it cannot bind.
-  ASSERT_TRUE(RunUntil([&] { return !frame_->Listener()->IsAlive(); }));
-  EXPECT_FALSE(frame_->Listener()->IsListening());
+  ASSERT_TRUE(RunUntil([&] { return !tesk::FrameProbe::Listener(*frame_)->IsAlive(); }));
+  EXPECT_FALSE(tesk::FrameProbe::Listener(*frame_)->IsListening());
   wxTheApp->ProcessPendingEvents();  // a box now would be unexpected, and fail the test
 
   int boxes = 0;
@@ -192,7 +193,7 @@ TEST_F(ListenerFrameTest, WithThePortTakenTheToolSaysSoOnceListsNothingAndEndsCl
   frame_->Show();
   wxTheApp->ProcessPendingEvents();
   EXPECT_EQ(boxes, 1);
-  EXPECT_EQ(frame_->UnitList()->GetItemCount(), 0);
+  EXPECT_EQ(tesk::FrameProbe::UnitList(*frame_)->GetItemCount(), 0);
   EXPECT_EQ(Status(), kCopyrightNotice);
 
   // The frame still works: Scan still sends its request.
@@ -208,7 +209,7 @@ TEST_F(ListenerFrameTest, ADiscoveryThatCannotLeaveIsSaidInTheStatusBarUntilTheN
   sends_.reset();
   StartFrame();
   ASSERT_TRUE(RunUntil([&] { return Status() == kNoNetwork; })) << Status();
-  ASSERT_TRUE(frame_->Listener()->IsListening());
+  ASSERT_TRUE(tesk::FrameProbe::Listener(*frame_)->IsListening());
   ASSERT_TRUE(frame_->ProcessCommand(ID_SCAN));
   EXPECT_EQ(Status(), kNoNetwork);
 
@@ -236,7 +237,7 @@ TEST_F(ListenerFrameTest, ADiscoveryThatLeavesLeavesTheStatusBarAlone) {
   std::string why;
   ASSERT_TRUE(RouteBroadcastOverLoopback(&why)) << why;
   StartFrame();
-  ASSERT_TRUE(RunUntil([&] { return frame_->Listener()->IsListening(); }));
+  ASSERT_TRUE(RunUntil([&] { return tesk::FrameProbe::Listener(*frame_)->IsListening(); }));
   ASSERT_TRUE(frame_->ProcessCommand(ID_SCAN));
   wxTheApp->ProcessPendingEvents();
   EXPECT_EQ(Status(), kCopyrightNotice);

@@ -36,8 +36,8 @@
 #include "protocol/narrow_text.h"
 #include "protocol/transport.h"
 #include "tools/loadbench/kernel_figures.h"
-#include "ui/list_order.h"
 #include "units/format.h"
+#include "units/list_order.h"
 
 namespace {
 
