@@ -206,7 +206,11 @@ simulator's wildcard socket (descriptor limit $(ulimit -Sn)).")
 # --- The table ------------------------------------------------------------
 
 # The values of "KEY":value in the JSON lines on standard input.
-field() { grep -o "\"$1\":[^,}]*" | cut -d: -f2 | tr -d '"'; }
+# Nothing (not a failure) when no line has it: a burst whose every round
+# missed units still gets its row.
+field() { { grep -o "\"$1\":[^,}]*" || true; } | cut -d: -f2 | tr -d '"'; }
+# The figures of the rounds that finished (-1: never got there).
+finished() { grep -v '^-1' || true; }
 # The median of numbers, one a line; "-" when there are none.
 median() {
   sort -n | awk '{ v[NR] = $1 } END {
@@ -279,7 +283,7 @@ burst_table() {
     scan_lines=$(grep '"trigger":"scan"' "$tesk_file" || true)
     listed=$(field listed <<<"$scan_lines" | sort -n | head -1)
     [ -n "$listed" ] || listed="-"
-    tesk_ms=$(field onScreenMs <<<"$scan_lines" | grep -v '^-1' | median)
+    tesk_ms=$(field onScreenMs <<<"$scan_lines" | finished | median)
     busy_ms=$(field longestBusyMs <<<"$scan_lines" | sort -n | tail -1)
     [ -n "$busy_ms" ] || busy_ms="-"
     bare_complete=$(grep -v '"lastMs":-1' "$bare_file" || true)
@@ -287,7 +291,7 @@ burst_table() {
     bare_short=$(($(grep -c . "$bare_file" || true) - $(grep -c . <<<"$bare_complete" || true)))
     [ "$bare_short" -le 0 ] ||
       failures+=("$label: the bare loop missed announces in $bare_short rounds")
-    list_ms=$(grep '"trigger":"scan"' "$list_file" | field onScreenMs | grep -v '^-1' | median)
+    list_ms=$({ grep '"trigger":"scan"' "$list_file" || true; } | field onScreenMs | finished | median)
     r=$(ratio "$tesk_ms" "$bare_ms")
     rl=$(ratio "$tesk_ms" "$list_ms")
     listed_text=$listed
@@ -315,8 +319,8 @@ if [ ${#stock_counts[@]} -gt 0 ]; then
   burst_table "$results/stock" ", stock cap" "${pairs[@]}"
 fi
 
-tesk_start=$(field readyMs <"$results/startup-tesk.jsonl" | grep -v '^-1' | median)
-bare_start=$(field readyMs <"$results/startup-bare.jsonl" | grep -v '^-1' | median)
+tesk_start=$(field readyMs <"$results/startup-tesk.jsonl" | finished | median)
+bare_start=$(field readyMs <"$results/startup-bare.jsonl" | finished | median)
 start_ratio=$(ratio "$tesk_start" "$bare_start")
 for f in startup-tesk startup-bare; do
   bad=$(grep -vc '"launch":"ready".*"window":"800x600"' "$results/$f.jsonl" || true)
@@ -326,7 +330,7 @@ empty_kb=$(field rssKb <"$results/memory-empty.jsonl" | median)
 loaded_kb=$(grep '"memory":"loaded"' "$results/memory-loaded.jsonl" | field rssKb | median)
 kib_per_unit=$(awk -v a="$loaded_kb" -v b="$empty_kb" -v n="$memory_units" \
   'BEGIN { if (a == "-" || b == "-") print "-"; else printf "%.2f\n", (a - b) / n }')
-exit_ms=$(field exitMs <"$results/memory-loaded.jsonl" | grep -v '^-1' | median)
+exit_ms=$(field exitMs <"$results/memory-loaded.jsonl" | finished | median)
 while IFS= read -r line; do
   [ "$(field statusReplies <<<"$line")" = "$memory_units" ] ||
     failures+=("memory run: $(field statusReplies <<<"$line") of $memory_units status replies handled")
