@@ -169,30 +169,28 @@ UnitChoice Fleet::ChooseForCommand(int selectedCount, long row, const char* noSe
 UnitChoice Fleet::ChooseFor(UnitAction action, int selectedCount, long row) const {
   UnitChoice choice = ChooseForCommand(selectedCount, row, NoSelectionText(action));
   if (!choice.unit) return choice;
-  const CClockNode& unit = *choice.unit;
-  const char* unfit = nullptr;
+  if (const char* unfit = UnfitFor(action, *choice.unit)) return UnitChoice{nullptr, unfit};
+  return choice;
+}
+
+const char* Fleet::UnfitFor(UnitAction action, const CClockNode& unit) {
   switch (action) {
     case UnitAction::kUpdateNtp:
       // The servers are known only from a status reply; a unit whose
       // software never answered one cannot take this command. Every mode
       // above DHCP, 2 and 3 and whatever a later unit may report, takes its
       // servers from the DHCP server.
-      if (!unit.LastStatus()) {
-        unfit = kNtpWithoutStatus;
-      } else if (unit.IpMode() > kIpModeDhcp) {
-        unfit = kNtpFromDhcp;
-      }
-      break;
+      if (!unit.LastStatus()) return kNtpWithoutStatus;
+      if (unit.IpMode() > kIpModeDhcp) return kNtpFromDhcp;
+      return nullptr;
     case UnitAction::kUpdateZones:
-      if (!IsZoneDisplay(unit.DeviceType())) unfit = kNotZoneDisplay;
-      break;
+      return IsZoneDisplay(unit.DeviceType()) ? nullptr : kNotZoneDisplay;
     case UnitAction::kUpdateNetwork:
     case UnitAction::kReboot:
     case UnitAction::kFirmwareMode:
-      break;
+      return nullptr;
   }
-  if (unfit) return UnitChoice{nullptr, unfit};
-  return choice;
+  return nullptr;
 }
 
 long Fleet::ChooseForActivation(int selectedCount, long row, const char** refusal) const {

@@ -135,6 +135,9 @@ class Fleet {
   UnitChoice ChooseForCommand(int selectedCount, long row, const char* noSelection) const;
   // For each command, with the checks that make the unit unfit for it.
   UnitChoice ChooseFor(UnitAction action, int selectedCount, long row) const;
+  // Those checks alone, for a unit chosen some other way: the text of the
+  // box that refuses the command, or null when the unit can take it.
+  static const char* UnfitFor(UnitAction action, const CClockNode& unit);
   // For an activation: the row to mark, or -1 after `*refusal` is set.
   long ChooseForActivation(int selectedCount, long row, const char** refusal) const;
   // A row was selected: its unit, or the box when the row has no record.
