@@ -1,24 +1,36 @@
 #!/usr/bin/env bash
-# Keeps the include graph one-way: app -> ui -> dialogs -> units -> protocol,
-# with tools and tests on top. A file may include, by its quoted project
-# path, only files of its own folder or of a folder below it; tools may
-# include every layer but never tests/; only tests include from tests/.
+# Keeps the include graph one-way: app -> ui -> dialogs -> units -> protocol;
+# the command-line companion (ctl) beside the windows, on dialogs, units and
+# protocol; tools and tests on top. A file may include, by its project path,
+# only files of its own folder or of the folders listed for it below; only
+# tests include from tests/.
 #
 #   bash scripts/check_layers.sh [ROOT]
 #
-# ROOT defaults to the repository. Lists every edge that breaks the order as
+# ROOT defaults to the repository. Lists every edge that breaks the graph as
 # FILE:LINE: ..., and ends non-zero when there is one (2 when ROOT holds no
 # source file at all, so that a wrong ROOT cannot pass).
 set -euo pipefail
 root=${1:-"$(dirname "${BASH_SOURCE[0]}")/.."}
 cd "$root"
 
-# Each folder's height, lowest first; a file may include nothing higher
-# than its own folder.
-layers=(protocol units dialogs ui app tools tests)
+# Each folder and what it may include besides itself.
+graph=(
+  "protocol:"
+  "units:protocol"
+  "dialogs:units,protocol"
+  "ui:dialogs,units,protocol"
+  "app:ui,dialogs,units,protocol"
+  "ctl:dialogs,units,protocol"
+  "tools:app,ui,dialogs,units,protocol,ctl"
+  "tests:app,ui,dialogs,units,protocol,ctl,tools"
+)
 
 folders=()
-for f in "${layers[@]}"; do [ -d "$f" ] && folders+=("$f"); done
+for entry in "${graph[@]}"; do
+  f=${entry%%:*}
+  [ -d "$f" ] && folders+=("$f")
+done
 files=()
 if [ ${#folders[@]} -gt 0 ]; then
   mapfile -d '' files < <(find "${folders[@]}" -type f \
@@ -29,37 +41,37 @@ if [ ${#files[@]} -eq 0 ]; then
   exit 2
 fi
 
-awk -v layers="${layers[*]}" -v count="${#files[@]}" '
+awk -v graph="${graph[*]}" -v count="${#files[@]}" '
   BEGIN {
-    n = split(layers, names, " ")
-    for (i = 1; i <= n; ++i) rank[names[i]] = i
+    n = split(graph, entries, " ")
+    for (i = 1; i <= n; ++i) {
+      split(entries[i], parts, ":")
+      known[parts[1]] = 1
+      allowed[parts[1], parts[1]] = 1
+      m = split(parts[2], below, ",")
+      for (j = 1; j <= m; ++j) allowed[parts[1], below[j]] = 1
+    }
     bad = 0
   }
-  # Quoted project paths, and angle-bracketed ones that name a layer.
+  # Quoted project paths, and angle-bracketed ones that name a folder here.
   /^[ \t]*#[ \t]*include[ \t]*["<]/ {
     target = $0
     sub(/^[^"<]*["<]/, "", target)
     sub(/[">].*$/, "", target)
-    if ($0 ~ /include[ \t]*</) {
-      top = target
-      sub(/\/.*$/, "", top)
-      if (!(top in rank)) next
-    }
+    to = target
+    sub(/\/.*$/, "", to)
+    if ($0 ~ /include[ \t]*</ && !(to in known)) next
     from = FILENAME
     sub(/\/.*$/, "", from)
-    to = target
-    if (index(to, "/") == 0) {
+    if (index(target, "/") == 0) {
       # A bare name hides which folder it comes from.
       printf "%s:%d: %s includes \"%s\", which names no folder\n", FILENAME, FNR, from, target
       bad = 1
-      next
-    }
-    sub(/\/.*$/, "", to)
-    if (!(to in rank)) {
+    } else if (!(to in known)) {
       printf "%s:%d: %s includes \"%s\" from unknown folder %s\n", FILENAME, FNR, from, target, to
       bad = 1
-    } else if (rank[to] > rank[from]) {
-      printf "%s:%d: %s includes \"%s\", a layer above it\n", FILENAME, FNR, from, target
+    } else if (!((from, to) in allowed)) {
+      printf "%s:%d: %s includes \"%s\", which %s may not\n", FILENAME, FNR, from, target, from
       bad = 1
     }
   }

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The include-graph check, on small trees of one file each: every layer's
+# The include-graph check, on small trees of one file each: every folder's
 # allowed and forbidden edges, the spellings of a directive it must still
 # read, and a tree with no sources, which must not pass.
 #
@@ -53,6 +53,17 @@ check dialogs/tz.cpp      '#include "ui/error_box.h"'      1
 check ui/a.cpp            '#include "app/Tesk.h"'          1
 check app/a.cpp           '#include "tools/x.h"'           1
 check protocol/a.cpp      '#include "app/b.h"'             1
+
+# The command-line companion stands on the window-free layers, and only
+# the tools and tests stand on it.
+check ctl/a.cpp           '#include "units/fleet.h"'       0
+check ctl/a.cpp           '#include "dialogs/address.h"'   0
+check tests/ctl/a.cpp     '#include "ctl/selectors.h"'     0
+check ctl/a.cpp           '#include "ui/main_frame.h"'     1
+check ctl/a.cpp           '#include "app/Tesk.h"'          1
+check ui/a.cpp            '#include "ctl/selectors.h"'     1
+check app/a.cpp           '#include "ctl/selectors.h"'     1
+check units/a.cpp         '#include "ctl/selectors.h"'     1
 
 # Only tests include from tests/.
 check tools/sim/a.cpp     '#include "tests/support/b.h"'   1
