@@ -102,14 +102,44 @@ std::ostream& operator<<(std::ostream& os, const Outcome& o) {
   return os << "exit " << o.exit << "\n--- stdout\n" << o.out << "--- stderr\n" << o.err;
 }
 
+// A terminal for standard error: the master side to read, the side the
+// child writes to. Both -1 when none can be had.
+struct Terminal {
+  int master = -1;
+  int child = -1;
+};
+
+Terminal OpenTerminal() {
+  Terminal t;
+  t.master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (t.master < 0) return t;
+  if (::grantpt(t.master) != 0 || ::unlockpt(t.master) != 0) return t;
+  const char* name = ::ptsname(t.master);
+  if (name) t.child = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  return t;
+}
+
 // Runs teskctl with these arguments, standard input from /dev/null (so never
 // a terminal), and collects both outputs; a run past the deadline is killed.
-Outcome Ctl(const std::vector<std::string>& args) {
+// With `errOnTerminal`, standard error is a terminal of its own.
+Outcome Ctl(const std::vector<std::string>& args, bool errOnTerminal = false) {
   Outcome o;
   int outPipe[2], errPipe[2];
   if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0) {
     ADD_FAILURE() << "no pipes";
     return o;
+  }
+  if (errOnTerminal) {
+    const Terminal t = OpenTerminal();
+    if (t.child < 0) {
+      ADD_FAILURE() << "no terminal";
+      return o;
+    }
+    // The terminal stands in for the pipe: the same reading below.
+    ::close(errPipe[0]);
+    ::close(errPipe[1]);
+    errPipe[0] = t.master;
+    errPipe[1] = t.child;
   }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -281,6 +311,7 @@ class CtlEndToEnd : public testing::Test {
 TEST_F(CtlEndToEnd, ScanListsTheFleetInEveryFormat) {
   const Outcome json = Ctl({"scan", "--format", "json"});
   ASSERT_EQ(json.exit, 0) << json;
+  EXPECT_EQ(json.err, "") << "progress went to standard error, which is not a terminal";
   const Json doc = ParseJson(json);
   EXPECT_EQ(doc["version"], 1);
   ASSERT_EQ(doc["units"].size(), m_fleet.size()) << json;
@@ -312,6 +343,13 @@ TEST_F(CtlEndToEnd, ScanListsTheFleetInEveryFormat) {
           << Mac(u) << " server " << k + 1;
     }
   }
+
+  // On a terminal the progress shows there, and the results stay the same.
+  const Outcome onTerminal = Ctl({"scan", "--status", "--format", "json"}, true);
+  ASSERT_EQ(onTerminal.exit, 0) << onTerminal;
+  EXPECT_NE(onTerminal.err.find("scanning: "), std::string::npos) << onTerminal;
+  EXPECT_NE(onTerminal.err.find("status: "), std::string::npos) << onTerminal;
+  EXPECT_EQ(ParseJson(onTerminal)["units"].size(), m_fleet.size());
 
   const Outcome csv = Ctl({"scan", "--format", "csv"});
   ASSERT_EQ(csv.exit, 0) << csv;
