@@ -687,6 +687,21 @@ TEST_F(CtlEndToEnd, DryRunAndUnconfirmedBulkCommandsSendNoCommand) {
     EXPECT_EQ(o.exit, 2) << args[0] << "\n" << o;
     EXPECT_NE(o.err.find("needs --yes; nothing was sent"), std::string::npos) << o;
   }
+  // Bad input is refused with the argument or the file position at fault.
+  const Outcome address = Ctl({"set-network", "cedar-eth2", "--static", "--ip", "10.77.300.1"});
+  EXPECT_EQ(address.exit, 2) << address;
+  EXPECT_NE(address.err.find("--ip \"10.77.300.1\""), std::string::npos) << address;
+  const Outcome file = Ctl(
+      {"zones", "set", "World-Wall", WriteFile("bad.json", "{\"zones\": [\n  {\"zone\": 0,}\n]}")});
+  EXPECT_EQ(file.exit, 2) << file;
+  EXPECT_NE(file.err.find("bad.json: line 2, column "), std::string::npos) << file;
+  Json shortDoc = ParseJson(get);
+  shortDoc["zones"].erase(shortDoc["zones"].size() - 1);
+  const Outcome count =
+      Ctl({"zones", "set", "World-Wall", WriteFile("short.json", shortDoc.dump())});
+  EXPECT_EQ(count.exit, 2) << count;
+  EXPECT_NE(count.err.find("short.json: "), std::string::npos) << count;
+
   for (const Json& c : Commands(Settled(Log()))) {
     ADD_FAILURE() << "a command was sent: " << c.dump();
   }
