@@ -17,6 +17,7 @@ TESK_PACKAGES=(
   desktop-file-utils appstream man-db libxml2-utils
   clang-format shellcheck
   tshark
+  locales
 )
 
 tesk_as_root() {

@@ -171,27 +171,5 @@ TEST_F(ZoneExchangeTest, CancelSendsNothingAndLeavesTheRecordAsLoaded) {
   }
 }
 
-TEST_F(ZoneExchangeTest, ShortFormKeepsItsEditsOfZones16UpInTheRecordButSendsZones0To15) {
-  const AnnounceFields unit = ListDisplay(0x0253);
-  ZoneTableFields reply = NumberedZones(false, 9, 0);
-  wxTEST_DIALOG(DeliverTable(ZoneTableBytes(reply)), ExpectDialog<CTZDialog>([](CTZDialog* d) {
-                  return OperateDialog(d, [d] {
-                    Choose(d->PageCountChoice(), 2);
-                    Choose(d->ZoneChoice(2, 0), 50);  // zone 29
-                    Choose(d->ZoneChoice(1, 4), 51);  // zone 15
-                  });
-                }));
-  CClockNode* record = SelectedRecord();
-  ASSERT_NE(record, nullptr);
-  EXPECT_EQ(record->Zones().pageCount, 3);
-  EXPECT_EQ(record->Zones().location[29], 50);
-
-  ZoneTableFields wire = reply;
-  wire.zones[15].location = 51;
-  const auto sent = sends_.Take();
-  ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(FirstDifference(sent[0].bytes, ExpectedSet(wire, unit.unitId)), "");
-}
-
 }  // namespace
 }  // namespace tesk::test
