@@ -632,6 +632,25 @@ TEST_F(CtlEndToEnd, UnitsWithoutAnAddressAreAskedOneAtATime) {
   EXPECT_EQ(line["broadcast"], true);
 }
 
+// The unit sends its name as UTF-8 bytes: they read as its characters in a
+// UTF-8 locale, and one character a byte in the C locale, as in the window.
+TEST_F(CtlEndToEnd, HostNamesReadInTheOperatorsCharacterSet) {
+  struct Case {
+    const char* locale;
+    const char* hostName;
+  };
+  for (const Case& c :
+       {Case{"C.UTF-8", "M\xC3\xBCnchen-Uhr"}, Case{"C", "M\xC3\x83\xC2\xBCnchen-Uhr"}}) {
+    ::setenv("LC_ALL", c.locale, 1);
+    const Outcome show = Ctl({"show", "10.77.3.4", "--format", "json"});
+    ASSERT_EQ(show.exit, 0) << c.locale << "\n" << show;
+    EXPECT_EQ(ParseJson(show)["units"][0]["hostName"], c.hostName) << c.locale;
+    const Outcome byName = Ctl({"show", c.hostName, "--format", "json"});
+    EXPECT_EQ(byName.exit, 0) << c.locale << ": selected by that name\n" << byName;
+  }
+  ::unsetenv("LC_ALL");
+}
+
 TEST_F(CtlEndToEnd, APortHeldElsewhereIsReportedAndNothingIsSent) {
   const int held = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   ASSERT_GE(held, 0);
