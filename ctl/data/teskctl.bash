@@ -1,4 +1,5 @@
-# bash completion for teskctl                              -*- shell-script -*-
+# shellcheck shell=bash
+# bash completion for teskctl
 
 _teskctl() {
   # Plain COMP_WORDS, so that the completion works with or without the
