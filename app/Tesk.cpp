@@ -6,11 +6,11 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 
-#include "app/character_type.h"
 #include "app/icon.h"
 #include "app/instance_lock.h"
 #include "app/socket_library.h"
 #include "dialogs/error_box.h"
+#include "protocol/character_type.h"
 #include "ui/main_frame.h"
 
 wxIMPLEMENT_APP(CTeskApp);

@@ -9,7 +9,7 @@ TESK_PACKAGES=(
   libgtest-dev
   xvfb xauth
   clang libclang-rt-14-dev
-  nlohmann-json3-dev libcli11-dev
+  nlohmann-json3-dev libcli11-dev jq
   iproute2
   xdotool imagemagick x11-utils
   librsvg2-bin libglib2.0-dev

@@ -22,7 +22,7 @@ if [ "${1:-}" != "--lan" ] && [ "$(id -u)" -ne 0 ]; then
 fi
 tesk_install_deps
 cmake -S "$TESK_ROOT" -B "$build" >/dev/null
-cmake --build "$build" -j "$(nproc)" --target tesk unitsim
+cmake --build "$build" -j "$(nproc)" --target tesk unitsim teskctl
 
 if [ "${1:-}" = "--lan" ]; then
   shift

@@ -13,6 +13,7 @@ id=$TESK_APP_ID
 desktop=$prefix/share/applications/$id.desktop
 metainfo=$prefix/share/metainfo/$id.metainfo.xml
 man_page=$prefix/share/man/man1/tesk.1.gz
+ctl_man_page=$prefix/share/man/man1/teskctl.1.gz
 
 if ! install_component "$prefix" tesk; then
   echo "FAIL installing the tesk component" >&2
@@ -210,9 +211,12 @@ check "the scalable icon is the clock artwork" scalable_icon_is_the_artwork
 
 # --- Man page -------------------------------------------------------------
 
+# man_page_renders PAGE TITLE SECTIONS...: the page renders without a
+# warning and carries its title, each section, the version and the date.
 man_page_renders() {
-  local out err
-  out=$(MANWIDTH=80 man --warnings -l "$man_page" 2>"$scratch/man.err" | col -b)
+  local page=$1 title=$2 out err
+  shift 2
+  out=$(MANWIDTH=80 man --warnings -l "$page" 2>"$scratch/man.err" | col -b)
   err=$(cat "$scratch/man.err")
   local ok=0
   if [ -n "$err" ]; then
@@ -221,24 +225,29 @@ man_page_renders() {
     ok=1
   fi
   local want
-  for want in "TESK(1)" "NAME" "SYNOPSIS" "DESCRIPTION" "OPTIONS" \
-    "Tesk $TESK_VERSION" "$TESK_RELEASE_DATE"; do
+  for want in "$title" "$@" "Tesk $TESK_VERSION" "$TESK_RELEASE_DATE"; do
     if ! grep -qF -- "$want" <<<"$out"; then
-      echo "  the rendered page lacks '$want'" >&2
+      echo "  the rendered page $(basename "$page") lacks '$want'" >&2
       ok=1
     fi
   done
   return $ok
 }
-check "man -l renders the page without warnings" man_page_renders
+check "man -l renders the page without warnings" \
+  man_page_renders "$man_page" "TESK(1)" NAME SYNOPSIS DESCRIPTION OPTIONS
+check "man -l renders teskctl(1) without warnings" \
+  man_page_renders "$ctl_man_page" "TESKCTL(1)" NAME SYNOPSIS DESCRIPTION COMMANDS OPTIONS \
+  "EXIT STATUS" EXAMPLES
 
-# man finds the page by name once the prefix is on its path: right section,
-# right directory.
+# man finds each page by name once the prefix is on its path: right
+# section, right directory.
 man_finds_the_page_by_name() {
   local found
-  found=$(man -M "$prefix/share/man" -w 1 tesk 2>&1)
-  equals "man -w tesk" "$found" "$man_page"
+  found=$(man -M "$prefix/share/man" -w 1 "$1" 2>&1)
+  equals "man -w $1" "$found" "$2"
 }
-check "man finds tesk(1) under the prefix" man_finds_the_page_by_name
+check "man finds tesk(1) under the prefix" man_finds_the_page_by_name tesk "$man_page"
+check "man finds teskctl(1) under the prefix" \
+  man_finds_the_page_by_name teskctl "$ctl_man_page"
 
 finish
