@@ -107,6 +107,10 @@ class ListenerFrameTest : public testing::Test {
                    << "): the frame's listener binds the unit port, and is not run on the "
                       "machine's own network";
     }
+    // Run in one process, the cases share the namespace: each starts from
+    // loopback alone, whatever the one before it routed.
+    std::string why;
+    ASSERT_TRUE(UnrouteBroadcast(&why)) << why;
     sends_.emplace();  // the discovery and status requests go nowhere
   }
   void TearDown() override { delete frame_; }

@@ -64,7 +64,11 @@ bool EnterPrivateNetwork(std::string* why) {
   return ok;
 }
 
-bool RouteBroadcastOverLoopback(std::string* why) {
+namespace {
+
+// Adds or deletes (per `request`) the host route for 255.255.255.255 over
+// loopback.
+bool ChangeBroadcastRoute(unsigned long request, const char* what, std::string* why) {
   const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
   if (fd < 0) {
     *why = Errno("socket");
@@ -80,10 +84,21 @@ bool RouteBroadcastOverLoopback(std::string* why) {
   route.rt_flags = RTF_UP | RTF_HOST;
   char device[] = "lo";
   route.rt_dev = device;
-  const bool ok = ::ioctl(fd, SIOCADDRT, &route) == 0;
-  if (!ok) *why = Errno("adding the broadcast route");
+  // Deleting a route that is not there leaves what was asked for.
+  const bool ok = ::ioctl(fd, request, &route) == 0 || (request == SIOCDELRT && errno == ESRCH);
+  if (!ok) *why = Errno(what);
   ::close(fd);
   return ok;
+}
+
+}  // namespace
+
+bool RouteBroadcastOverLoopback(std::string* why) {
+  return ChangeBroadcastRoute(SIOCADDRT, "adding the broadcast route", why);
+}
+
+bool UnrouteBroadcast(std::string* why) {
+  return ChangeBroadcastRoute(SIOCDELRT, "deleting the broadcast route", why);
 }
 
 std::string RunInPrivateNetwork(const std::function<void(ChildReport&)>& body, bool* skipped) {
