@@ -36,6 +36,7 @@
 #include "protocol/narrow_text.h"
 #include "protocol/transport.h"
 #include "tools/loadbench/kernel_figures.h"
+#include "tools/perfbench/unit_port.h"
 #include "units/format.h"
 #include "units/list_order.h"
 
@@ -46,8 +47,6 @@ using Bytes = std::vector<std::uint8_t>;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-// The listener's request (protocol/listener.cpp); the system may grant less.
-constexpr int kReceiveBufferRequest = 4 * 1024 * 1024;
 constexpr double kQuietMs = 200;
 // Tesk's column widths (ui/panes.cpp).
 constexpr int kHostNameWidth = 200;
@@ -56,12 +55,6 @@ constexpr int kMacWidth = 150;
 wxDEFINE_EVENT(EVT_ANNOUNCE, wxThreadEvent);
 
 int g_result = 0;  // 1 when a round listed fewer rows than expected
-
-bool IsAnnounce(const std::uint8_t* data, ssize_t length) {
-  return (length == static_cast<ssize_t>(tesk::kAnnounceSize) ||
-          length == static_cast<ssize_t>(tesk::kAnnounceShortSize)) &&
-         tesk::ReadU16(data + tesk::kTypeOffset) == tesk::MSG_ANNOUNCE;
-}
 
 // Receives on the unit port until stopped, one event per announce.
 class Receiver {
@@ -76,17 +69,9 @@ class Receiver {
   Receiver& operator=(const Receiver&) = delete;
 
   bool Start() {
-    m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
+    const char* failed = "";
+    m_fd = tesk::bench::BindUnitPort(&m_granted, &failed);
     if (m_fd < 0) return false;
-    const int request = kReceiveBufferRequest;
-    ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &request, sizeof request);
-    socklen_t length = sizeof m_granted;
-    ::getsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &m_granted, &length);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_port = htons(tesk::kUnitPort);
-    local.sin_addr.s_addr = htonl(INADDR_ANY);
-    if (::bind(m_fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) return false;
     m_thread = std::thread([this] { Run(); });
     return true;
   }
@@ -100,7 +85,7 @@ class Receiver {
     while (!m_stopping.load()) {
       if (::poll(&p, 1, 100) <= 0) continue;
       const ssize_t n = ::recv(m_fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
-      if (n < 0 || !IsAnnounce(buffer.data(), n)) continue;
+      if (n < 0 || !tesk::bench::IsAnnounce(buffer.data(), n)) continue;
       auto* event = new wxThreadEvent(EVT_ANNOUNCE);
       event->SetPayload(Bytes(buffer.data(), buffer.data() + n));
       wxQueueEvent(m_destination, event);
