@@ -5,7 +5,6 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,6 +13,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "tests/support/child_process.h"
 
 namespace {
 
@@ -94,33 +95,17 @@ constexpr gid_t kNoGroup = 65534;
 // one line each; empty when every check held.
 std::string AsUnprivilegedUser(const std::function<std::string()>& body) {
   if (::geteuid() != 0) return body();
-  int channel[2];
-  if (::pipe(channel) != 0) return "pipe failed";
-  const pid_t child = ::fork();
-  if (child < 0) return "fork failed";
-  if (child == 0) {
-    ::close(channel[0]);
-    std::string found;
+  const tesk::test::ChildOutcome outcome = tesk::test::RunInChild([&](std::string* found) {
     if (::setgroups(0, nullptr) != 0 || ::setgid(kNoGroup) != 0 || ::setuid(kNobody) != 0) {
-      found = std::string("cannot become the unprivileged user: ") + std::strerror(errno);
+      *found = std::string("cannot become the unprivileged user: ") + std::strerror(errno);
     } else if (::geteuid() == 0) {
-      found = "still root";
+      *found = "still root";
     } else {
-      found = body();
+      *found = body();
     }
-    (void)!::write(channel[1], found.data(), found.size());
-    ::_exit(0);
-  }
-  ::close(channel[1]);
-  std::string found;
-  char buffer[256];
-  ssize_t n;
-  while ((n = ::read(channel[0], buffer, sizeof buffer)) > 0) found.append(buffer, n);
-  ::close(channel[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) found += "the child did not end normally";
-  return found;
+    return 0;
+  });
+  return outcome.said + outcome.Abnormal();
 }
 
 // Gives a scratch path to the unprivileged user (a no-op when not root).

@@ -6,12 +6,13 @@
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+
+#include "tests/support/child_process.h"
 
 namespace tesk::test {
 namespace {
@@ -102,45 +103,25 @@ bool UnrouteBroadcast(std::string* why) {
 }
 
 std::string RunInPrivateNetwork(const std::function<void(ChildReport&)>& body, bool* skipped) {
+  constexpr int kNoNamespace = 3;
   *skipped = false;
-  int channel[2];
-  if (::pipe(channel) != 0) return Errno("pipe");
-  const pid_t child = ::fork();
-  if (child < 0) return Errno("fork");
-  if (child == 0) {
-    ::close(channel[0]);
+  const ChildOutcome outcome = RunInChild([&](std::string* said) {
     std::string why;
-    std::string message;
-    int code = 0;
     if (!EnterPrivateNetwork(&why)) {
-      message = why;
-      code = 3;  // no namespace to be had
-    } else {
-      ChildReport report;
-      body(report);
-      message = report.Failures();
+      *said = why;
+      return kNoNamespace;
     }
-    (void)!::write(channel[1], message.data(), message.size());
-    ::_exit(code);
-  }
-  ::close(channel[1]);
-  std::string message;
-  char buffer[512];
-  ssize_t n;
-  while ((n = ::read(channel[0], buffer, sizeof buffer)) > 0) message.append(buffer, n);
-  ::close(channel[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 3) {
+    ChildReport report;
+    body(report);
+    *said = report.Failures();
+    return 0;
+  });
+  if (!outcome.ran) return outcome.said;
+  if (outcome.exitCode == kNoNamespace) {
     *skipped = true;
-    return message;
+    return outcome.said;
   }
-  if (WIFSIGNALED(status))
-    return message + "child died of signal " + std::to_string(WTERMSIG(status));
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    return message + "child exited with " + std::to_string(WEXITSTATUS(status));
-  }
-  return message;
+  return outcome.said + outcome.Abnormal();
 }
 
 }  // namespace tesk::test
