@@ -11,7 +11,8 @@
 #include "app/socket_library.h"
 #include "ui/main_frame.h"
 
-wxIMPLEMENT_APP(CTeskApp);
+// The entry point is in app/main.cpp: it reads the command line first.
+wxIMPLEMENT_APP_NO_MAIN(CTeskApp);
 
 // ----------------------------------------------------------------------------
 // CTeskApp
