@@ -11,6 +11,8 @@ tesk_install_deps
 
 echo "== Formatting and shell scripts"
 bash "$TESK_ROOT/scripts/lint.sh"
+echo "== Licence headers"
+bash "$TESK_ROOT/scripts/spdx.sh" --check
 
 jobs=$(nproc)
 supp="$TESK_ROOT/tests/lsan.supp"
