@@ -14,9 +14,9 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "dialogs/error_box.h"
 #include "dialogs/settings_dialog.h"
 #include "dialogs/zone_catalogue.h"
-#include "ui/error_box.h"
 #include "units/clock_node.h"
 
 namespace {

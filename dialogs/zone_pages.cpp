@@ -1,7 +1,7 @@
 #include "dialogs/zone_pages.h"
 
 #include "dialogs/zone_catalogue.h"
-#include "units/narrow_text.h"
+#include "protocol/narrow_text.h"
 
 namespace tesk {
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "units/zone_table.h"
+#include "protocol/zone_table.h"
 
 namespace tesk {
 

@@ -12,19 +12,13 @@ std::optional<AnnounceInfo> DecodeAnnounce(const std::uint8_t* data, std::size_t
   info.address = ReadAddress(data + announce::kAddress);
   info.subnet = ReadAddress(data + announce::kSubnet);
   info.gateway = ReadAddress(data + announce::kGateway);
-  info.unitId = UnitIdOf(data);
+  std::copy_n(data + announce::kUnitId, info.unitId.size(), info.unitId.begin());
   info.deviceType = ReadU32(data + announce::kDeviceType);
   info.bootloaderVersion = ReadU16(data + announce::kBootloaderVersion);
   info.softwareVersion = ReadU16(data + announce::kSoftwareVersion);
   info.timeZoneVersion = ReadU16(data + announce::kTimeZoneVersion);
   info.ipMode = data[announce::kIpMode];
   return info;
-}
-
-UnitId UnitIdOf(const std::uint8_t* announceBlock) {
-  UnitId id;
-  std::copy_n(announceBlock + announce::kUnitId, id.size(), id.begin());
-  return id;
 }
 
 bool IsZoneDisplay(std::uint32_t deviceType) {

@@ -28,9 +28,6 @@ struct AnnounceInfo {
 // Reads an announce block. Empty unless `size` is exactly the long form's.
 std::optional<AnnounceInfo> DecodeAnnounce(const std::uint8_t* data, std::size_t size);
 
-// The unit identifier of an announce block of the long form's size.
-UnitId UnitIdOf(const std::uint8_t* announce);
-
 // Whether the device type word names a time zone display: the upper 16 bits
 // must be exactly 1 (class 1, bits 24-31 zero).
 bool IsZoneDisplay(std::uint32_t deviceType);

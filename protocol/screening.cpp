@@ -1,7 +1,5 @@
 #include "protocol/screening.h"
 
-#include <cstring>
-
 #include "protocol/messages.h"
 
 namespace tesk {
@@ -35,9 +33,8 @@ Screened Screen(const std::uint8_t* data, std::size_t length) {
   for (const Acceptance& a : kAccepted) {
     if (a.type != type || a.length != length) continue;
     // Zero-filled, so a short announce reads as a long one with no versions.
-    result.block = Block::Zeroed(a.blockSize);
+    result.block = Block::CopyOf(data, length, a.blockSize);
     if (!result.block) return result;
-    std::memcpy(result.block.data(), data, length);
     result.eventId = a.eventId;
     return result;
   }

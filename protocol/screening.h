@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "units/block.h"
+#include "protocol/block.h"
 
 namespace tesk {
 

@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <cstring>
 
-#include "units/narrow_text.h"
+#include "protocol/narrow_text.h"
 
 namespace tesk {
 
-NetworkSettings NetworkSettingsFromAnnounce(const std::uint8_t* announce) {
+NetworkSettings NetworkSettingsFromAnnounce(const AnnounceInfo& announce) {
   NetworkSettings s;
-  s.hostName = DecodeHostName(announce + announce::kHostName, announce::kHostNameSize);
-  s.ipMode = announce[announce::kIpMode];
-  s.address = ReadAddress(announce + announce::kAddress);
-  s.subnet = ReadAddress(announce + announce::kSubnet);
-  s.gateway = ReadAddress(announce + announce::kGateway);
+  s.hostName = DecodeHostName(announce.hostName.data(), announce.hostName.size());
+  s.ipMode = announce.ipMode;
+  s.address = announce.address;
+  s.subnet = announce.subnet;
+  s.gateway = announce.gateway;
   return s;
 }
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "protocol/announce.h"
 #include "protocol/messages.h"
 
 namespace tesk {
@@ -27,10 +28,10 @@ struct NetworkSettings {
   std::uint32_t gateway = 0;
 };
 
-// The settings an 84-byte announce block reports. The host name decodes as
-// the unit record's does; the IP mode is byte 82 whatever the software
-// version, so a widened short announce reads as static.
-NetworkSettings NetworkSettingsFromAnnounce(const std::uint8_t* announce);
+// The settings a decoded announce reports. The host name decodes as the unit
+// record's does; the IP mode is byte 82 whatever the software version, so a
+// widened short announce reads as static.
+NetworkSettings NetworkSettingsFromAnnounce(const AnnounceInfo& announce);
 
 // The whole datagram. The addresses go out only in static mode: a unit told
 // to use DHCP must not be handed a stale static address along with it. The

@@ -5,12 +5,11 @@ namespace tesk {
 static_assert(set_ntp::kEntryCount == status::kServerCount,
               "a set entry for every server the status reply reports");
 
-NtpServerSettings NtpServersFromStatus(const std::uint8_t* status) {
+NtpServerSettings NtpServersFromStatus(const StatusInfo& status) {
   NtpServerSettings servers;
   for (std::size_t k = 0; k < servers.size(); ++k) {
-    const std::uint8_t* entry = status + status::ServerOffset(k);
-    servers[k].enabled = entry[status::kServerEnabled];
-    servers[k].address = ReadAddress(entry + status::kServerAddress);
+    servers[k].enabled = status.servers[k].enabled;
+    servers[k].address = status.servers[k].address;
   }
   return servers;
 }

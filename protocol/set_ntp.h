@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "protocol/messages.h"
+#include "protocol/status_reply.h"
 
 namespace tesk {
 
@@ -16,9 +17,9 @@ struct NtpServerSetting {
 
 using NtpServerSettings = std::array<NtpServerSetting, set_ntp::kEntryCount>;
 
-// The servers a 392-byte status block reports. The enabled byte is widened
-// as it stands, so a unit's 7 stays 7 until the dialog reads it back.
-NtpServerSettings NtpServersFromStatus(const std::uint8_t* status);
+// The servers a decoded status reply reports. The enabled byte is widened as
+// it stands, so a unit's 7 stays 7 until the dialog reads it back.
+NtpServerSettings NtpServersFromStatus(const StatusInfo& status);
 
 // The whole datagram: each set entry carries address mode 0, the enabled
 // flag as 1 or 0, and the address, which is sent for disabled servers too.

@@ -1,15 +1,12 @@
 #include "protocol/unit_event.h"
 
-#include <cstring>
 #include <utility>
 
 namespace {
 
 tesk::Block CopyOf(const tesk::Block& block) {
   if (!block) return {};
-  tesk::Block copy = tesk::Block::Zeroed(block.size());
-  if (copy) std::memcpy(copy.data(), block.data(), block.size());
-  return copy;
+  return tesk::Block::CopyOf(block.data(), block.size(), block.size());
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 #include <wx/event.h>
 
-#include "units/block.h"
+#include "protocol/block.h"
 
 class CUnitDataEvent : public wxCommandEvent {
  public:

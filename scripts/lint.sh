@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The checks that need no build: every C++ file as the repository's
-# .clang-format lays it out, and every shell script free of the faults
-# shellcheck counts as errors. Run by scripts/test.sh before it builds;
+# .clang-format lays it out, and every shell script free of what the shell
+# checker counts as errors. Run by scripts/test.sh before it builds;
 # run alone after installing the packages (scripts/deps.sh).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."

@@ -4,11 +4,11 @@
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 
+#include "dialogs/error_box.h"
 #include "protocol/listener.h"
 #include "protocol/messages.h"
 #include "protocol/transport.h"
 #include "ui/detail_text.h"
-#include "ui/error_box.h"
 #include "ui/panes.h"
 #include "ui/status_bar.h"
 

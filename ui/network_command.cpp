@@ -12,7 +12,7 @@ void CMainFrame::OnUpdateNetwork(wxCommandEvent& WXUNUSED(event)) {
   if (!unit) return;
 
   // Filled from the announce as received, not from the display texts.
-  const tesk::NetworkSettings current = tesk::NetworkSettingsFromAnnounce(unit->AnnounceBlock());
+  const tesk::NetworkSettings current = tesk::NetworkSettingsFromAnnounce(unit->Announce());
   CIPDialog dialog(this, ID_IP_DIALOG, "Tesk: Change Network settings");
   dialog.SetAddress(current.address);
   dialog.SetSubnet(current.subnet);

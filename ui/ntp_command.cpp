@@ -1,10 +1,10 @@
 // Update NTP Servers: the selected unit's four time servers, changed through
 // the NTP dialog and sent in one datagram.
+#include "dialogs/error_box.h"
 #include "dialogs/ntp_dialog.h"
 #include "protocol/set_network.h"
 #include "protocol/set_ntp.h"
 #include "protocol/transport.h"
-#include "ui/error_box.h"
 #include "ui/main_frame.h"
 
 static_assert(CNTPSDialog::kServerCount == std::tuple_size<tesk::NtpServerSettings>::value,
@@ -16,7 +16,7 @@ void CMainFrame::OnUpdateNtp(wxCommandEvent& WXUNUSED(event)) {
 
   // The servers are known only from a status reply; a unit whose software
   // never answered one cannot take this command.
-  if (!unit->StatusBlock()) {
+  if (!unit->LastStatus()) {
     ShowErrorBox(this, "Currently selected Clock software does not support this operation");
     return;
   }
@@ -31,7 +31,7 @@ void CMainFrame::OnUpdateNtp(wxCommandEvent& WXUNUSED(event)) {
   }
 
   CNTPSDialog dialog(this, ID_NTP_DIALOG, "Tesk: NTP Servers");
-  const tesk::NtpServerSettings current = tesk::NtpServersFromStatus(unit->StatusBlock());
+  const tesk::NtpServerSettings current = tesk::NtpServersFromStatus(*unit->LastStatus());
   for (std::size_t k = 0; k < current.size(); ++k) {
     dialog.SetEnabled(k, current[k].enabled);
     dialog.SetServer(k, current[k].address);

@@ -3,12 +3,12 @@
 // sends back in the form the unit's software speaks.
 #include <array>
 
+#include "dialogs/error_box.h"
 #include "dialogs/tz_dialog.h"
 #include "protocol/announce.h"
 #include "protocol/messages.h"
 #include "protocol/transport.h"
 #include "protocol/unit_event.h"
-#include "ui/error_box.h"
 #include "ui/main_frame.h"
 
 namespace {

@@ -1,30 +1,21 @@
 #include "units/clock_node.h"
 
-#include <algorithm>
-#include <cstring>
 #include <wx/listimpl.cpp>
 
 #include "protocol/announce.h"
+#include "protocol/narrow_text.h"
 #include "protocol/status_reply.h"
 #include "units/format.h"
-#include "units/narrow_text.h"
 
 WX_DEFINE_LIST(CClockNodeList);
 
 CClockNode::CClockNode(tesk::Block announceBlock) : announce_(std::move(announceBlock)) {
-  // The commands read the kept block at the long form's offsets. Anything
-  // shorter (which the listener never delivers) is widened the way a short
-  // announce is, and never read past its end.
-  if (announce_.size() != tesk::kAnnounceSize) {
-    tesk::Block widened = tesk::Block::Zeroed(tesk::kAnnounceSize);
-    if (announce_) {
-      std::memcpy(widened.data(), announce_.data(),
-                  std::min(announce_.size(), tesk::kAnnounceSize));
-    }
-    announce_ = std::move(widened);
-  }
-  const auto info =
-      tesk::DecodeAnnounce(announce_.data(), announce_.size()).value_or(tesk::AnnounceInfo{});
+  // The listener hands on every announce in the long form. A block of any
+  // other size is kept as an empty long form, never read past its end.
+  const auto decoded = tesk::DecodeAnnounce(announce_.data(), announce_.size());
+  if (!decoded) announce_ = tesk::Block::Zeroed(tesk::kAnnounceSize);
+  announceInfo_ = decoded.value_or(tesk::AnnounceInfo{});
+  const tesk::AnnounceInfo& info = announceInfo_;
 
   hostName_ = tesk::DecodeHostName(info.hostName.data(), info.hostName.size());
   macText_ = tesk::FormatMac(info.mac.data());
@@ -48,6 +39,7 @@ void CClockNode::UpdateStatus(tesk::Block block) {
   const auto info = tesk::DecodeStatus(block.data(), block.size());
   if (!info) return;  // the block goes with `block`
   status_ = std::move(block);
+  statusInfo_ = info;
 
   syncSource_ = info->syncSource;
   syncSourceText_ = tesk::SyncSourceName(syncSource_);
@@ -87,11 +79,9 @@ bool CClockNode::SetLongZoneBlock(tesk::Block table) {
   return true;
 }
 
-tesk::UnitId CClockNode::UnitId() const { return tesk::UnitIdOf(announce_.data()); }
+tesk::UnitId CClockNode::UnitId() const { return announceInfo_.unitId; }
 
-std::uint32_t CClockNode::Address() const {
-  return tesk::ReadAddress(announce_.data() + tesk::announce::kAddress);
-}
+std::uint32_t CClockNode::Address() const { return announceInfo_.address; }
 
 void AppendUnit(CClockNodeList& units, CClockNode* node) { units.Append(node->MacText(), node); }
 

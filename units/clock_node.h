@@ -9,10 +9,11 @@
 #include <cstdint>
 #include <optional>
 
+#include "protocol/announce.h"
+#include "protocol/block.h"
 #include "protocol/messages.h"
 #include "protocol/status_reply.h"
-#include "units/block.h"
-#include "units/zone_table.h"
+#include "protocol/zone_table.h"
 
 struct NtpServerTexts {
   std::uint8_t enabled = 0;
@@ -25,7 +26,8 @@ struct NtpServerTexts {
 
 class CClockNode : public wxObject {
  public:
-  // Takes over an 84-byte long-form announce block and decodes it.
+  // Takes over an 84-byte long-form announce block (as the listener hands it
+  // on) and decodes it.
   explicit CClockNode(tesk::Block announce);
   ~CClockNode() override;
 
@@ -43,11 +45,18 @@ class CClockNode : public wxObject {
   void WriteShortZoneTable(std::uint8_t* buffer) const { zones_.WriteShort(buffer); }
   void WriteLongZoneTable(std::uint8_t* buffer) const { zones_.WriteLong(buffer); }
 
-  // Raw blocks, for the commands that read fields at their offsets.
-  const std::uint8_t* AnnounceBlock() const { return announce_.data(); }
-  const std::uint8_t* StatusBlock() const { return status_.data(); }  // null until a reply
-  const std::uint8_t* ShortZoneBlock() const { return shortZones_.data(); }
-  const std::uint8_t* LongZoneBlock() const { return longZones_.data(); }
+  // What the kept announce and the latest status reply say, decoded once;
+  // the commands build from these, never from the raw bytes.
+  const tesk::AnnounceInfo& Announce() const { return announceInfo_; }
+  const std::optional<tesk::StatusInfo>& LastStatus() const {
+    return statusInfo_;
+  }  // until a reply: empty
+
+  // The blocks as received, each with its size; empty until one arrives.
+  const tesk::Block& AnnounceBlock() const { return announce_; }
+  const tesk::Block& StatusBlock() const { return status_; }
+  const tesk::Block& ShortZoneBlock() const { return shortZones_; }
+  const tesk::Block& LongZoneBlock() const { return longZones_; }
 
   tesk::UnitId UnitId() const;
   std::uint32_t Address() const;  // the unit's own address, network order as held
@@ -80,10 +89,12 @@ class CClockNode : public wxObject {
   const tesk::ZoneTable& Zones() const { return zones_; }
 
  private:
-  tesk::Block announce_;    // 84-byte long form, never empty
-  tesk::Block status_;      // latest status reply
-  tesk::Block shortZones_;  // latest 604-byte zone table
-  tesk::Block longZones_;   // latest 1052-byte zone table
+  tesk::Block announce_;  // 84-byte long form, never empty
+  tesk::AnnounceInfo announceInfo_;
+  std::optional<tesk::StatusInfo> statusInfo_;  // the latest reply, whatever its source
+  tesk::Block status_;                          // latest status reply
+  tesk::Block shortZones_;                      // latest 604-byte zone table
+  tesk::Block longZones_;                       // latest 1052-byte zone table
   std::uint16_t bootloaderVersion_ = 0;
   std::uint16_t softwareVersion_ = 0;
   std::uint16_t timeZoneVersion_ = 0;

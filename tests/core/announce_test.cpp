@@ -92,9 +92,11 @@ TEST(DecodeAnnounce, ReadsOnlyInsideTheGivenBytes) {
   }
 }
 
-TEST(UnitIdOf, CopiesBytesFiftyTwoToSixtyThree) {
+TEST(DecodeAnnounce, UnitIdCopiesBytesFiftyTwoToSixtyThree) {
   const UnitId id{0x11, 0x12, 0x13, 0x14, 0x21, 0x22, 0x23, 0x24, 0x31, 0x32, 0x33, 0x34};
-  EXPECT_EQ(UnitIdOf(kAnnounce.data()), id);
+  const auto info = DecodeAnnounce(kAnnounce.data(), kAnnounce.size());
+  ASSERT_TRUE(info.has_value());
+  EXPECT_EQ(info->unitId, id);
 }
 
 TEST(IsZoneDisplay, OnlyClassOneWithTopByteClear) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstring>
 #include <string>
 
 #include "protocol/messages.h"
@@ -60,8 +61,8 @@ TEST(ClockNode, LongAnnounceFillsEveryValue) {
   EXPECT_EQ(Utf8(node.IpModeText()), "Full DHCP");
 
   // The raw announce stays available to the commands.
-  ASSERT_NE(node.AnnounceBlock(), nullptr);
-  EXPECT_EQ(ReadAddress(node.AnnounceBlock() + announce::kAddress), Ip(192, 168, 1, 20));
+  ASSERT_NE(node.AnnounceBlock().data(), nullptr);
+  EXPECT_EQ(ReadAddress(node.AnnounceBlock().data() + announce::kAddress), Ip(192, 168, 1, 20));
 }
 
 TEST(ClockNode, ShortAnnounceReadsAsVersionsZero) {
@@ -83,7 +84,25 @@ TEST(ClockNode, ShortAnnounceReadsAsVersionsZero) {
   EXPECT_EQ(Utf8(node.IpModeText()), "Not reported");
   EXPECT_EQ(Utf8(node.MacText()), "00:1A:2B:3C:4D:5E");
   EXPECT_EQ(Utf8(node.HostName()), "clock-1");
-  for (std::size_t i = 76; i < 84; ++i) EXPECT_EQ(node.AnnounceBlock()[i], 0) << "byte " << i;
+  for (std::size_t i = 76; i < 84; ++i)
+    EXPECT_EQ(node.AnnounceBlock().data()[i], 0) << "byte " << i;
+}
+
+TEST(ClockNode, ABlockOfAnyOtherSizeIsKeptAsAnEmptyLongForm) {
+  // The listener widens every short announce; whatever else reaches the
+  // record is never read past its end (the sanitizer build sees that) and
+  // leaves a record with no values rather than half of a unit's.
+  for (const std::size_t size : {0u, 16u, 76u, 83u, 85u}) {
+    SCOPED_TRACE("size " + std::to_string(size));
+    Block block = size ? Block::Zeroed(size) : Block();
+    if (size > 0) std::memset(block.data(), 0xAB, size);
+    const CClockNode node(std::move(block));
+    EXPECT_EQ(node.AnnounceBlock().size(), kAnnounceSize);
+    EXPECT_EQ(Utf8(node.MacText()), "00:00:00:00:00:00");
+    EXPECT_EQ(node.Address(), 0u);
+    EXPECT_EQ(node.UnitId(), UnitId{});
+    EXPECT_EQ(Utf8(node.HostName()), "");
+  }
 }
 
 TEST(ClockNode, IpModeIsNamedOnlyFromVersionFourThirtyEight) {
@@ -133,9 +152,9 @@ TEST(ClockNode, EightBitHostNameIsNotEmptyUnderTheCLocale) {
 
 TEST(ClockNode, StartsWithoutStatusAndWithDefaultZoneValues) {
   const CClockNode node = Record(AnnounceFields{});
-  EXPECT_EQ(node.StatusBlock(), nullptr);
-  EXPECT_EQ(node.ShortZoneBlock(), nullptr);
-  EXPECT_EQ(node.LongZoneBlock(), nullptr);
+  EXPECT_EQ(node.StatusBlock().data(), nullptr);
+  EXPECT_EQ(node.ShortZoneBlock().data(), nullptr);
+  EXPECT_EQ(node.LongZoneBlock().data(), nullptr);
   EXPECT_EQ(Utf8(node.SyncSourceText()), "");
   EXPECT_EQ(Utf8(node.LockedText()), "");
   for (const NtpServerTexts& s : node.NtpServers()) {
@@ -202,8 +221,8 @@ TEST(ClockNode, NtpStatusFillsTheEntryTexts) {
   EXPECT_EQ(Utf8(node.SyncSourceText()), "NTP");
   EXPECT_EQ(Utf8(node.LockedText()), "Locked");
   ExpectEntries(node, kNtpStatusTexts);
-  ASSERT_NE(node.StatusBlock(), nullptr);
-  EXPECT_EQ(node.StatusBlock()[status::kSyncSource], 1);
+  ASSERT_NE(node.StatusBlock().data(), nullptr);
+  EXPECT_EQ(node.StatusBlock().data()[status::kSyncSource], 1);
 }
 
 TEST(ClockNode, ReplyFromAnotherSourceKeepsTheNtpTexts) {
@@ -235,8 +254,9 @@ TEST(ClockNode, ReplyFromAnotherSourceKeepsTheNtpTexts) {
     EXPECT_EQ(Utf8(node.SyncSourceText()), c.sourceText);
     EXPECT_EQ(Utf8(node.LockedText()), c.lockedText);
     ExpectEntries(node, kNtpStatusTexts);
-    ASSERT_NE(node.StatusBlock(), nullptr);
-    EXPECT_EQ(node.StatusBlock()[status::kSyncSource], c.source);  // the latest block is kept
+    ASSERT_NE(node.StatusBlock().data(), nullptr);
+    EXPECT_EQ(node.StatusBlock().data()[status::kSyncSource],
+              c.source);  // the latest block is kept
   }
 }
 
@@ -288,8 +308,8 @@ TEST(ClockNode, StatusBlockOfAnotherSizeIsReleasedUnread) {
     ExpectEntries(node, kNtpStatusTexts);
     // The kept block is still the last good reply, which the commands read
     // at the full reply's offsets.
-    ASSERT_NE(node.StatusBlock(), nullptr);
-    EXPECT_EQ(node.StatusBlock()[status::kSyncSource], 1);
+    ASSERT_NE(node.StatusBlock().data(), nullptr);
+    EXPECT_EQ(node.StatusBlock().data()[status::kSyncSource], 1);
   }
 }
 

@@ -1,4 +1,4 @@
-#include "units/narrow_text.h"
+#include "protocol/narrow_text.h"
 
 #include <gtest/gtest.h>
 

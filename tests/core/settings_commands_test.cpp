@@ -3,8 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "protocol/announce.h"
 #include "protocol/set_network.h"
 #include "protocol/set_ntp.h"
+#include "protocol/status_reply.h"
 #include "tests/support/unit_blocks.h"
 
 namespace tesk {
@@ -52,6 +54,11 @@ class Wire {
 template <std::size_t N>
 Bytes AsBytes(const std::array<std::uint8_t, N>& a) {
   return Bytes(a.begin(), a.end());
+}
+
+// The announce as the record keeps it: decoded from the bytes a unit sends.
+AnnounceInfo Decoded(const Bytes& announce) {
+  return DecodeAnnounce(announce.data(), announce.size()).value();
 }
 
 // ---------------------------------------------------------------------------
@@ -144,7 +151,7 @@ TEST(SetNetwork, SettingsComeFromTheAnnounceBytes) {
   f.gateway = Ip(192, 168, 0, 1);
   f.ipMode = 3;
   const Bytes announce = AnnounceBytes(f);
-  const NetworkSettings s = NetworkSettingsFromAnnounce(announce.data());
+  const NetworkSettings s = NetworkSettingsFromAnnounce(Decoded(announce));
   EXPECT_EQ(s.hostName, "lobby-clock");
   EXPECT_EQ(s.address, f.address);
   EXPECT_EQ(s.subnet, f.subnet);
@@ -155,14 +162,14 @@ TEST(SetNetwork, SettingsComeFromTheAnnounceBytes) {
 TEST(SetNetwork, ModeByteReadsUnsigned) {
   AnnounceFields f;
   f.ipMode = 0xFF;
-  const NetworkSettings s = NetworkSettingsFromAnnounce(AnnounceBytes(f).data());
+  const NetworkSettings s = NetworkSettingsFromAnnounce(Decoded(AnnounceBytes(f)));
   EXPECT_EQ(s.ipMode, 255);
 }
 
 TEST(SetNetwork, AFullHostNameFieldIsReadWhole) {
   AnnounceFields f;
   f.hostName = std::string(32, 'h');
-  const NetworkSettings s = NetworkSettingsFromAnnounce(AnnounceBytes(f).data());
+  const NetworkSettings s = NetworkSettingsFromAnnounce(Decoded(AnnounceBytes(f)));
   EXPECT_EQ(s.hostName, wxString(32, 'h'));
 }
 
@@ -216,7 +223,8 @@ TEST(SetNtp, ServersComeFromTheStatusEntries) {
   f.servers[3].enabled = 0xFF;
   f.servers[3].address = Ip(10, 1, 0, 4);
   f.servers[3].addressMode = 1;
-  const NtpServerSettings s = NtpServersFromStatus(StatusBytes(f).data());
+  const NtpServerSettings s =
+      NtpServersFromStatus(*DecodeStatus(StatusBytes(f).data(), kStatusSize));
   const std::int32_t enabled[] = {1, 7, 0, 255};
   for (std::size_t k = 0; k < 4; ++k) {
     SCOPED_TRACE("server " + std::to_string(k + 1));

@@ -202,7 +202,8 @@ TEST_F(RoutineTest, StatusRequestGoesToTheAnnouncedAddressWithItsIdentifier) {
     fields.unitId = {0xA1, 0xA2, 0xA3, 0xA4, 0xB1, 0xB2, 0xB3, 0xB4, 0xC1, 0xC2, 0xC3, 0xC4};
     const Bytes announce = test::AnnounceBytes(fields);
 
-    const auto command = BuildShortCommand(MSG_GET_STATUS, UnitIdOf(announce.data()));
+    const auto command =
+        BuildShortCommand(MSG_GET_STATUS, DecodeAnnounce(announce.data(), announce.size())->unitId);
     Send16(command.data(), ReadAddress(&announce[announce::kAddress]));
 
     ASSERT_EQ(g_handed.size(), 1u);

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "units/zone_table.h"
+#include "protocol/zone_table.h"
 
 namespace tesk::test {
 namespace {

@@ -1,6 +1,6 @@
 // The zone codec on hand-built tables: what a reply puts into the record and
 // what a set carries back, byte for byte.
-#include "units/zone_table.h"
+#include "protocol/zone_table.h"
 
 #include <gtest/gtest.h>
 

@@ -24,11 +24,11 @@
 #include "dialogs/tz_dialog.h"
 #include "dialogs/zone_pages.h"
 #include "protocol/listener.h"
+#include "protocol/zone_table.h"
 #include "tests/gui/gui_test.h"
 #include "tools/unitsim/fleet.h"
 #include "ui/main_frame.h"
 #include "ui/panes.h"
-#include "units/zone_table.h"
 
 extern char** environ;
 
@@ -350,8 +350,8 @@ TEST_F(EndToEnd, ZoneChangeReadsBackInASecondRequestInBothForms) {
         ExpectDialog<CTZDialog>([&](CTZDialog* d) {
           opened = true;
           const CClockNode* unit = d->Unit();
-          decoded = c.longForm ? readBack.LoadLong(unit->LongZoneBlock(), kZoneTableLongSize)
-                               : readBack.LoadShort(unit->ShortZoneBlock(), kZoneTableSize);
+          decoded = c.longForm ? readBack.LoadLong(unit->LongZoneBlock().data(), kZoneTableLongSize)
+                               : readBack.LoadShort(unit->ShortZoneBlock().data(), kZoneTableSize);
           return CancelDialog(d, nullptr);
         }));
     ASSERT_TRUE(opened && decoded) << c.hostName << ": no second zone table";

@@ -15,13 +15,13 @@
 
 #include "protocol/announce.h"
 #include "protocol/messages.h"
+#include "protocol/narrow_text.h"
 #include "protocol/screening.h"
 #include "protocol/unit_event.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "ui/detail_text.h"
 #include "units/clock_node.h"
 #include "units/format.h"
-#include "units/narrow_text.h"
 
 namespace {
 
@@ -191,7 +191,7 @@ void WriteBothSets(const CClockNode& node, std::vector<std::uint8_t>* shortSet,
 // The announce handler: a new record appended under its MAC text.
 void OnAnnounce(CClockNodeList& units, Block block) {
   auto* node = new CClockNode(std::move(block));
-  FUZZ_CHECK(node->AnnounceBlock() != nullptr);
+  FUZZ_CHECK(node->AnnounceBlock().data() != nullptr);
   FUZZ_CHECK(node->MacText().length() == 17);
   AppendUnit(units, node);
   FoldRecord(*node);
@@ -213,8 +213,8 @@ void OnStatus(CClockNodeList& units, Block block) {
   if (!node) return;  // the handler frees the block
   const std::vector<std::uint8_t> copy(block.data(), block.data() + block.size());
   node->UpdateStatus(std::move(block));
-  FUZZ_CHECK(node->StatusBlock() != nullptr);
-  FUZZ_CHECK(std::memcmp(node->StatusBlock(), copy.data(), copy.size()) == 0);
+  FUZZ_CHECK(node->StatusBlock().data() != nullptr);
+  FUZZ_CHECK(std::memcmp(node->StatusBlock().data(), copy.data(), copy.size()) == 0);
   FoldRecord(*node);
 }
 
@@ -229,7 +229,7 @@ void OnZoneTable(CClockNodeList& units, Block block) {
   const bool loaded = useLong ? node->SetLongZoneBlock(std::move(block))
                               : node->SetShortZoneBlock(std::move(block));
   FUZZ_CHECK(loaded == sizeMatches);
-  const std::uint8_t* kept = useLong ? node->LongZoneBlock() : node->ShortZoneBlock();
+  const std::uint8_t* kept = useLong ? node->LongZoneBlock().data() : node->ShortZoneBlock().data();
   if (loaded) FUZZ_CHECK(kept && std::memcmp(kept, reply.data(), reply.size()) == 0);
   FoldZones(node->Zones());
 

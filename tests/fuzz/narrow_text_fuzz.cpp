@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "protocol/narrow_text.h"
 #include "tests/fuzz/fuzz_check.h"
-#include "units/narrow_text.h"
 
 namespace {
 

@@ -131,7 +131,7 @@ TEST_F(UnitsTest, DetailPaneReproducesTheWorkedExampleLineForLine) {
   };
   all.insert(all.end(), syncInfo.begin(), syncInfo.end());
   EXPECT_EQ(PaneLines(), all);
-  ASSERT_NE(frame_->Units().GetFirst()->GetData()->StatusBlock(), nullptr);
+  ASSERT_NE(frame_->Units().GetFirst()->GetData()->StatusBlock().data(), nullptr);
 
   // A second reply appends a second section; the next selection starts over.
   Status(status);
@@ -165,8 +165,8 @@ TEST_F(UnitsTest, ReplyBelongsToTheUnitSelectedWhenItArrives) {
   const CClockNode* beta = FindUnit(frame_->Units(), wxString(kMacPrefix) + "02");
   ASSERT_NE(alpha, nullptr);
   ASSERT_NE(beta, nullptr);
-  EXPECT_EQ(alpha->StatusBlock(), nullptr);
-  EXPECT_NE(beta->StatusBlock(), nullptr);
+  EXPECT_EQ(alpha->StatusBlock().data(), nullptr);
+  EXPECT_NE(beta->StatusBlock().data(), nullptr);
   EXPECT_EQ(PaneLines()[9], "Host Name:     \tbeta");
   EXPECT_EQ(PaneLines()[15], "Synchronisation");
 }
@@ -177,7 +177,7 @@ TEST_F(UnitsTest, ReplyWithNothingSelectedIsReportedAndDiscarded) {
   const auto pane = PaneLines();
   wxTEST_DIALOG(Status(StatusFields{}),
                 ExpectErrorBox("Error: Data received with no unit selected"));
-  EXPECT_EQ(frame_->Units().GetFirst()->GetData()->StatusBlock(), nullptr);
+  EXPECT_EQ(frame_->Units().GetFirst()->GetData()->StatusBlock().data(), nullptr);
   EXPECT_EQ(PaneLines(), pane);
 
   // With an empty list too.
@@ -200,7 +200,7 @@ TEST_F(UnitsTest, RowWithoutRecordIsRefusedOnSelectionAndItsReplyDropped) {
   // The reply is dropped without a box; the fallback hook fails the test if
   // one opens.
   Status(StatusFields{});
-  EXPECT_EQ(frame_->Units().GetFirst()->GetData()->StatusBlock(), nullptr);
+  EXPECT_EQ(frame_->Units().GetFirst()->GetData()->StatusBlock().data(), nullptr);
   EXPECT_EQ(PaneLines(), pane);
 }
 

@@ -120,7 +120,7 @@ TEST_F(ZoneExchangeTest, ReplyWithNothingSelectedIsDroppedWithItsBox) {
   Deselect(0);
   wxTEST_DIALOG(DeliverTable(table), ExpectErrorBox(kReplyWithoutSelection));
   EXPECT_EQ(TableDifference(record->Zones(), before), "");
-  EXPECT_EQ(record->LongZoneBlock(), nullptr);
+  EXPECT_EQ(record->LongZoneBlock().data(), nullptr);
   EXPECT_TRUE(sends_.All().empty());
 }
 
@@ -146,16 +146,16 @@ TEST_F(ZoneExchangeTest, TableOfTheOtherFormIsDiscardedWithItsBoxAndNoDialog) {
         DeliverTable(ZoneTableBytes(NumberedZones(!c.tableLong, 4, 2))),
         ExpectDialog<CTZDialog>([](CTZDialog* dialog) { return CancelDialog(dialog, nullptr); }));
     const ZoneTable loaded = record->Zones();
-    const std::uint8_t* shortBlock = record->ShortZoneBlock();
-    const std::uint8_t* longBlock = record->LongZoneBlock();
+    const std::uint8_t* shortBlock = record->ShortZoneBlock().data();
+    const std::uint8_t* longBlock = record->LongZoneBlock().data();
     ASSERT_NE(c.tableLong ? shortBlock : longBlock, nullptr);
 
     ZoneTableFields other = NumberedZones(c.tableLong, 9, 3);
     for (ZoneFields& z : other.zones) z.location = 99;
     wxTEST_DIALOG(DeliverTable(ZoneTableBytes(other)), ExpectErrorBox(kWrongForm));
     EXPECT_EQ(TableDifference(record->Zones(), loaded), "");
-    EXPECT_EQ(record->ShortZoneBlock(), shortBlock);
-    EXPECT_EQ(record->LongZoneBlock(), longBlock);
+    EXPECT_EQ(record->ShortZoneBlock().data(), shortBlock);
+    EXPECT_EQ(record->LongZoneBlock().data(), longBlock);
     EXPECT_TRUE(sends_.All().empty());
   }
 }

@@ -6,8 +6,8 @@
 
 #include "protocol/announce.h"
 #include "protocol/status_reply.h"
+#include "protocol/zone_table.h"
 #include "tests/support/unit_commands.h"
-#include "units/zone_table.h"
 
 namespace tesk::sim {
 namespace {

@@ -9,9 +9,9 @@
 
 #include "protocol/announce.h"
 #include "protocol/status_reply.h"
+#include "protocol/zone_table.h"
 #include "tests/sim/sim_process.h"
 #include "tools/unitsim/junk.h"
-#include "units/zone_table.h"
 
 namespace tesk::sim::test {
 namespace {

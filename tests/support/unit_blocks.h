@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "protocol/block.h"
 #include "protocol/messages.h"
-#include "units/block.h"
 
 namespace tesk::test {
 

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace tesk {
@@ -27,6 +28,17 @@ class Block {
     Block b;
     b.data_.reset(static_cast<std::uint8_t*>(std::calloc(size, 1)));
     if (b.data_) b.size_ = size;
+    return b;
+  }
+
+  // Allocates `size` zero-filled bytes and copies into them the first
+  // `length` bytes of `data`, never more than `size`: a shorter datagram
+  // reads as the longer form with its missing fields zero. Empty when the
+  // allocation fails.
+  static Block CopyOf(const std::uint8_t* data, std::size_t length, std::size_t size) {
+    Block b = Zeroed(size);
+    if (b && data != nullptr && length > 0)
+      std::memcpy(b.data(), data, length < size ? length : size);
     return b;
   }
 

@@ -1,4 +1,4 @@
-#include "ui/error_box.h"
+#include "dialogs/error_box.h"
 
 #include <wx/msgdlg.h>
 

@@ -1,4 +1,4 @@
-#include "units/zone_table.h"
+#include "protocol/zone_table.h"
 
 #include <algorithm>
 
