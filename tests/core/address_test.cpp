@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "dialogs/address.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "tests/support/unit_commands.h"
 
 #include <algorithm>
