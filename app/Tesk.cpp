@@ -1,5 +1,3 @@
-// SPDX-License-Identifier: MIT
-
 #include "app/Tesk.h"
 
 #include <glib.h>

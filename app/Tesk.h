@@ -1,5 +1,3 @@
-// SPDX-License-Identifier: MIT
-
 // The application object: start-up, the single-instance guard, the socket
 // library's life and the main window.
 #pragma once

@@ -1,5 +1,3 @@
-// SPDX-License-Identifier: MIT
-
 // The tool's own clock icon, compiled in.
 #pragma once
 

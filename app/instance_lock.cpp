@@ -1,5 +1,3 @@
-// SPDX-License-Identifier: MIT
-
 #include "app/instance_lock.h"
 
 #include <sys/stat.h>

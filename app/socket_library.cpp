@@ -1,5 +1,3 @@
-// SPDX-License-Identifier: MIT
-
 #include "app/socket_library.h"
 
 #ifdef _WIN32

@@ -1,5 +1,3 @@
-// SPDX-License-Identifier: MIT
-
 #include "dialogs/address_validator.h"
 
 #include <wx/intl.h>

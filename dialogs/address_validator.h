@@ -1,5 +1,3 @@
-// SPDX-License-Identifier: MIT
-
 // The validator of every address field in the settings dialogs.
 #pragma once
 

@@ -1,5 +1,3 @@
-// SPDX-License-Identifier: MIT
-
 #include "dialogs/error_box.h"
 
 #include <wx/msgdlg.h>

@@ -1,5 +1,3 @@
-// SPDX-License-Identifier: MIT
-
 // The one way the tool reports a problem to the operator.
 #pragma once
 

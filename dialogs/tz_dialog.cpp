@@ -1,5 +1,3 @@
-// SPDX-License-Identifier: MIT
-
 #include "dialogs/tz_dialog.h"
 
 #include <wx/button.h>

@@ -1,5 +1,3 @@
-// SPDX-License-Identifier: MIT
-
 #include "dialogs/zone_pages.h"
 
 #include "dialogs/zone_catalogue.h"

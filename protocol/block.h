@@ -1,5 +1,3 @@
-// SPDX-License-Identifier: MIT
-
 // A received datagram kept on the heap.
 //
 // The listener allocates every accepted datagram with the C allocator, in a

@@ -1,5 +1,3 @@
-// SPDX-License-Identifier: MIT
-
 #include "protocol/screening.h"
 
 #include "protocol/messages.h"

@@ -1,5 +1,3 @@
-// SPDX-License-Identifier: MIT
-
 #include "protocol/set_ntp.h"
 
 namespace tesk {

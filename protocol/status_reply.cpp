@@ -1,5 +1,3 @@
-// SPDX-License-Identifier: MIT
-
 #include "protocol/status_reply.h"
 
 namespace tesk {

@@ -1,5 +1,3 @@
-// SPDX-License-Identifier: MIT
-
 // Decoding of the status reply: synchronisation source and NTP server state.
 #pragma once
 

@@ -1,5 +1,3 @@
-// SPDX-License-Identifier: MIT
-
 #include "protocol/transport.h"
 
 #include <netinet/in.h>

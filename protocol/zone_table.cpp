@@ -1,5 +1,3 @@
-// SPDX-License-Identifier: MIT
-
 #include "protocol/zone_table.h"
 
 #include <algorithm>

@@ -1,5 +1,4 @@
 #!/usr/bin/env bash
-# SPDX-License-Identifier: MIT
 # Floods Tesk's listener with junk for a while and checks that it loses
 # nothing it should keep:
 #

@@ -1,5 +1,4 @@
 #!/usr/bin/env bash
-# SPDX-License-Identifier: MIT
 # The demo: installs what is missing, builds Tesk and the unit simulator,
 # makes a network of their own (scripts/netns.sh), starts the simulator with
 # the demo fleet and Tesk beside it, so that the window lists the fleet.

@@ -1,5 +1,3 @@
-// SPDX-License-Identifier: MIT
-
 #include "ui/main_frame.h"
 
 #include <wx/menu.h>

@@ -1,5 +1,3 @@
-// SPDX-License-Identifier: MIT
-
 // Update Network: the selected unit's host name, IP mode and static
 // addresses, changed through the network dialog and sent in one datagram.
 #include "dialogs/ip_dialog.h"

@@ -1,5 +1,3 @@
-// SPDX-License-Identifier: MIT
-
 // Update NTP Servers: the selected unit's four time servers, changed through
 // the NTP dialog and sent in one datagram.
 #include "dialogs/error_box.h"

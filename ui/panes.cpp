@@ -1,5 +1,3 @@
-// SPDX-License-Identifier: MIT
-
 #include "ui/panes.h"
 
 #include <wx/frame.h>

@@ -1,5 +1,3 @@
-// SPDX-License-Identifier: MIT
-
 // The main frame's status bar.
 #pragma once
 

@@ -1,5 +1,3 @@
-// SPDX-License-Identifier: MIT
-
 // Reboot and firmware-update mode: one short command each, no question
 // asked and nothing shown on success.
 #include <cstdint>

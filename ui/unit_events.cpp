@@ -1,5 +1,3 @@
-// SPDX-License-Identifier: MIT
-
 // The listener's announce and status events, on the GUI thread.
 #include <wx/app.h>
 #include <wx/string.h>

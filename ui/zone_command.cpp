@@ -1,5 +1,3 @@
-// SPDX-License-Identifier: MIT
-
 // The zone table exchange of a world time zone display: the request, the
 // reply that opens the time zone dialog, and the set that the dialog's OK
 // sends back in the form the unit's software speaks.

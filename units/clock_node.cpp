@@ -1,5 +1,3 @@
-// SPDX-License-Identifier: MIT
-
 #include "units/clock_node.h"
 
 #include <wx/listimpl.cpp>

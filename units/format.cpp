@@ -1,5 +1,3 @@
-// SPDX-License-Identifier: MIT
-
 #include "units/format.h"
 
 #include <algorithm>

@@ -1,5 +1,3 @@
-// SPDX-License-Identifier: MIT
-
 #include "dialogs/address.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,3 @@
-// SPDX-License-Identifier: MIT
-
 #include "app/command_line.h"
 
 #include <gtest/gtest.h>

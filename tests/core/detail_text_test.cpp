@@ -1,5 +1,3 @@
-// SPDX-License-Identifier: MIT
-
 #include "ui/detail_text.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,3 @@
-// SPDX-License-Identifier: MIT
-
 #include "ui/list_order.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,3 @@
-// SPDX-License-Identifier: MIT
-
 #include "protocol/messages.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,3 @@
-// SPDX-License-Identifier: MIT
-
 #include "protocol/narrow_text.h"
 
 #include <gtest/gtest.h>

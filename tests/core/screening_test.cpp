@@ -1,5 +1,3 @@
-// SPDX-License-Identifier: MIT
-
 #include "protocol/screening.h"
 
 #include <gtest/gtest.h>

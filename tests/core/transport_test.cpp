@@ -1,5 +1,3 @@
-// SPDX-License-Identifier: MIT
-
 #include "protocol/transport.h"
 
 #include <dirent.h>

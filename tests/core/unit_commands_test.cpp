@@ -1,5 +1,3 @@
-// SPDX-License-Identifier: MIT
-
 // The unit's reading of the tool's commands, checked against annotated bytes
 // and against the tool's own encoders.
 #include "tests/support/unit_commands.h"

@@ -1,5 +1,3 @@
-// SPDX-License-Identifier: MIT
-
 #include "dialogs/zone_catalogue.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,3 @@
-// SPDX-License-Identifier: MIT
-
 #include "tests/gui/frame_fixture.h"
 
 #include <wx/app.h>

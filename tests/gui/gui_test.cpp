@@ -1,5 +1,3 @@
-// SPDX-License-Identifier: MIT
-
 #include "tests/gui/gui_test.h"
 
 #include <glib.h>

@@ -1,5 +1,3 @@
-// SPDX-License-Identifier: MIT
-
 #include "app/icon.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,3 @@
-// SPDX-License-Identifier: MIT
-
 #include "tests/gui/settings_checks.h"
 
 namespace tesk::test {

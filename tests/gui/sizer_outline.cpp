@@ -1,5 +1,3 @@
-// SPDX-License-Identifier: MIT
-
 #include "tests/gui/sizer_outline.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,3 @@
-// SPDX-License-Identifier: MIT
-
 #include "tests/gui/zone_fixture.h"
 
 #include <sstream>

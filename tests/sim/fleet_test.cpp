@@ -1,5 +1,3 @@
-// SPDX-License-Identifier: MIT
-
 // Fleet files and generated fleets.
 #include "tools/unitsim/fleet.h"
 

@@ -1,5 +1,3 @@
-// SPDX-License-Identifier: MIT
-
 #include "tests/sim/sim_process.h"
 
 #include <arpa/inet.h>

@@ -1,5 +1,3 @@
-// SPDX-License-Identifier: MIT
-
 #include "tests/support/private_network.h"
 
 #include <net/if.h>

@@ -1,5 +1,3 @@
-// SPDX-License-Identifier: MIT
-
 #include "tests/support/unit_blocks.h"
 
 #include <algorithm>

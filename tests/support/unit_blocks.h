@@ -1,5 +1,3 @@
-// SPDX-License-Identifier: MIT
-
 // Datagrams as a unit sends them, built field by field for tests.
 //
 // The builders write the unit's side of the wire (announce, status reply,

@@ -1,5 +1,3 @@
-// SPDX-License-Identifier: MIT
-
 #include "tests/support/unit_commands.h"
 
 #include <algorithm>

@@ -1,5 +1,3 @@
-// SPDX-License-Identifier: MIT
-
 #include "tools/loadbench/busy_watch.h"
 
 #include <glib.h>

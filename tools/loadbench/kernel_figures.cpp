@@ -1,5 +1,3 @@
-// SPDX-License-Identifier: MIT
-
 #include "tools/loadbench/kernel_figures.h"
 
 #include <time.h>

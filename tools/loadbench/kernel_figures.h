@@ -1,5 +1,3 @@
-// SPDX-License-Identifier: MIT
-
 // Figures the kernel keeps about this process and its network namespace.
 #pragma once
 

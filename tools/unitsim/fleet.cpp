@@ -1,5 +1,3 @@
-// SPDX-License-Identifier: MIT
-
 #include "tools/unitsim/fleet.h"
 
 #include <arpa/inet.h>

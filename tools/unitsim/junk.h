@@ -1,5 +1,3 @@
-// SPDX-License-Identifier: MIT
-
 // Datagrams that no tool may accept: a stress for the tool's screening.
 #pragma once
 

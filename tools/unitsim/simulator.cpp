@@ -1,5 +1,3 @@
-// SPDX-License-Identifier: MIT
-
 #include "tools/unitsim/simulator.h"
 
 #include <arpa/inet.h>

@@ -1,5 +1,3 @@
-// SPDX-License-Identifier: MIT
-
 #include "tools/unitsim/unit_behaviour.h"
 
 #include <algorithm>
