@@ -7,7 +7,8 @@
 #
 #   bash scripts/spdx.sh           add the header where it is missing
 #   bash scripts/spdx.sh --check   only list the files without one; fails
-#                                  when there is any (run by scripts/test.sh)
+#                                  when there is any (scripts/test.sh runs
+#                                  it when TESK_SPDX_CHECK is 1)
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
