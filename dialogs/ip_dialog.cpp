@@ -10,6 +10,7 @@
 #include "dialogs/address_validator.h"
 #include "dialogs/field_size.h"
 #include "dialogs/settings_dialog.h"
+#include "protocol/set_network.h"
 #include "units/format.h"
 
 namespace {
@@ -17,7 +18,6 @@ namespace {
 // Mode box entries, in the order of the IP mode values the unit takes.
 const wxString kModeNames[] = {"Static IP", "DHCP", "Full DHCP"};
 constexpr int kModeCount = static_cast<int>(sizeof kModeNames / sizeof kModeNames[0]);
-constexpr int kModeStatic = 0;
 
 // A host name field as wide as the longest name a unit keeps.
 const wxString kHostNameSample = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345";
@@ -97,7 +97,7 @@ void CIPDialog::CreateControls() {
 }
 
 void CIPDialog::ApplyEnablingRule() {
-  const bool isStatic = m_ipMode == kModeStatic;
+  const bool isStatic = m_ipMode == tesk::kIpModeStatic;
   m_addressField->Enable(isStatic);
   m_subnetField->Enable(isStatic);
   m_gatewayField->Enable(isStatic);

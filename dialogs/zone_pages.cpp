@@ -18,7 +18,7 @@ std::uint8_t PageCountFromChoice(int selection) {
   // A read-only choice always has an entry; without one, one page is the
   // only count that every display can show.
   if (selection < 0) return zones::kMinPageCount;
-  return static_cast<std::uint8_t>(selection % kPageCountModulus + 1);
+  return static_cast<std::uint8_t>(selection % zones::kMaxPageCount + 1);
 }
 
 std::uint8_t LocationFromChoice(int selection) {

@@ -11,11 +11,11 @@
 
 namespace tesk {
 
-constexpr int kZonePages = 3;  // the display cycles through at most three pages
+// One page of rows for every page a display can cycle through.
+constexpr int kZonePages = zones::kMaxPageCount;
 constexpr int kZoneRows = 10;  // rows offered on each page
 constexpr int kNoZone = -1;    // a row that shows no zone and stays hidden
 constexpr int kNoChoice = -1;  // a choice control without a selection
-constexpr int kPageCountModulus = 3;
 constexpr int kLocationModulus = 101;
 
 // The zone that row `row` of page `page` edits, for a table with the given

@@ -26,8 +26,8 @@ class Block {
   // allocation fails.
   static Block Zeroed(std::size_t size) {
     Block b;
-    b.data_.reset(static_cast<std::uint8_t*>(std::calloc(size, 1)));
-    if (b.data_) b.size_ = size;
+    b.m_data.reset(static_cast<std::uint8_t*>(std::calloc(size, 1)));
+    if (b.m_data) b.m_size = size;
     return b;
   }
 
@@ -43,26 +43,26 @@ class Block {
   }
 
   // Takes over a block from the C allocator.
-  Block(std::uint8_t* data, std::size_t size) : data_(data), size_(data ? size : 0) {}
+  Block(std::uint8_t* data, std::size_t size) : m_data(data), m_size(data ? size : 0) {}
 
-  Block(Block&& other) noexcept : data_(std::move(other.data_)), size_(other.size_) {
-    other.size_ = 0;
+  Block(Block&& other) noexcept : m_data(std::move(other.m_data)), m_size(other.m_size) {
+    other.m_size = 0;
   }
   Block& operator=(Block&& other) noexcept {
-    data_ = std::move(other.data_);
-    size_ = other.size_;
-    other.size_ = 0;
+    m_data = std::move(other.m_data);
+    m_size = other.m_size;
+    other.m_size = 0;
     return *this;
   }
 
-  std::uint8_t* data() { return data_.get(); }
-  const std::uint8_t* data() const { return data_.get(); }
-  std::size_t size() const { return size_; }
-  explicit operator bool() const { return static_cast<bool>(data_); }
+  std::uint8_t* data() { return m_data.get(); }
+  const std::uint8_t* data() const { return m_data.get(); }
+  std::size_t size() const { return m_size; }
+  explicit operator bool() const { return static_cast<bool>(m_data); }
 
  private:
-  std::unique_ptr<std::uint8_t[], FreeDeleter> data_;
-  std::size_t size_ = 0;
+  std::unique_ptr<std::uint8_t[], FreeDeleter> m_data;
+  std::size_t m_size = 0;
 };
 
 }  // namespace tesk

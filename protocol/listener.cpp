@@ -28,16 +28,16 @@ constexpr int kStopCheckMs = 100;
 // Closes the descriptor when the scope ends, whichever way Entry leaves.
 class ScopedFd {
  public:
-  explicit ScopedFd(int fd) : fd_(fd) {}
+  explicit ScopedFd(int fd) : m_fd(fd) {}
   ~ScopedFd() {
-    if (fd_ >= 0) ::close(fd_);
+    if (m_fd >= 0) ::close(m_fd);
   }
   ScopedFd(const ScopedFd&) = delete;
   ScopedFd& operator=(const ScopedFd&) = delete;
-  int get() const { return fd_; }
+  int get() const { return m_fd; }
 
  private:
-  int fd_;
+  int m_fd;
 };
 
 }  // namespace
@@ -48,22 +48,22 @@ class ScopedFd {
 
 CDiscoBroadcastThread::CDiscoBroadcastThread(wxEvtHandler* destination, std::uint16_t port)
     : wxThread(wxTHREAD_JOINABLE),
-      destination_(destination),
-      port_(port),
-      wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+      m_destination(destination),
+      m_port(port),
+      m_wakeFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
 CDiscoBroadcastThread::~CDiscoBroadcastThread() {
   // A joinable thread must not outlive its object, nor run on after the
   // members it reads are gone.
   Stop();
-  if (wakeFd_ >= 0) ::close(wakeFd_);
+  if (m_wakeFd >= 0) ::close(m_wakeFd);
 }
 
 void CDiscoBroadcastThread::Stop() {
-  stopping_.store(true);
-  if (wakeFd_ >= 0) {
+  m_stopping.store(true);
+  if (m_wakeFd >= 0) {
     const std::uint64_t one = 1;
-    (void)!::write(wakeFd_, &one, sizeof one);
+    (void)!::write(m_wakeFd, &one, sizeof one);
   }
 
   // Never created: there is no thread to join.
@@ -71,15 +71,15 @@ void CDiscoBroadcastThread::Stop() {
 
   // Created but never run: the thread waits for Run() before it enters
   // Entry. Let it go, so that it sees the stop request and ends at once.
-  if (!IsAlive() && !entered_.load()) Run();
+  if (!IsAlive() && !m_entered.load()) Run();
 
   // Joins exactly once; later calls return at once.
   Wait();
 }
 
 wxThread::ExitCode CDiscoBroadcastThread::Entry() {
-  entered_.store(true);
-  if (stopping_.load()) return 0;
+  m_entered.store(true);
+  if (m_stopping.load()) return 0;
 
   ScopedFd socket(::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP));
   if (socket.get() < 0) return 0;
@@ -89,27 +89,27 @@ wxThread::ExitCode CDiscoBroadcastThread::Entry() {
   int granted = 0;
   socklen_t grantedLength = sizeof granted;
   if (::getsockopt(socket.get(), SOL_SOCKET, SO_RCVBUF, &granted, &grantedLength) == 0) {
-    grantedReceiveBuffer_.store(granted);
+    m_grantedReceiveBuffer.store(granted);
   }
 
   // No SO_REUSEADDR: a second copy of the tool on this machine must not
   // share the unit port and split the replies with the first.
   sockaddr_in local{};
   local.sin_family = AF_INET;
-  local.sin_port = htons(port_);
+  local.sin_port = htons(m_port);
   local.sin_addr.s_addr = htonl(INADDR_ANY);
   if (::bind(socket.get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
     return 0;
   }
-  listening_.store(true);
+  m_listening.store(true);
 
   // Only now that the port is bound can no early reply be missed.
   tesk::SendDiscovery();
 
   std::array<std::uint8_t, tesk::kReceiveBufferSize> buffer;
-  std::array<pollfd, 2> watched{{{socket.get(), POLLIN, 0}, {wakeFd_, POLLIN, 0}}};
-  const int pollTimeout = wakeFd_ >= 0 ? -1 : kStopCheckMs;
-  while (!stopping_.load()) {
+  std::array<pollfd, 2> watched{{{socket.get(), POLLIN, 0}, {m_wakeFd, POLLIN, 0}}};
+  const int pollTimeout = m_wakeFd >= 0 ? -1 : kStopCheckMs;
+  while (!m_stopping.load()) {
     watched[0].revents = 0;
     watched[1].revents = 0;
     if (::poll(watched.data(), watched.size(), pollTimeout) < 0) {
@@ -135,7 +135,7 @@ wxThread::ExitCode CDiscoBroadcastThread::Entry() {
 
     tesk::Screened screened = tesk::Screen(buffer.data(), static_cast<std::size_t>(received));
     if (screened.eventId == 0 || !screened.block) continue;
-    wxQueueEvent(destination_, new CUnitDataEvent(screened.eventId, std::move(screened.block)));
+    wxQueueEvent(m_destination, new CUnitDataEvent(screened.eventId, std::move(screened.block)));
   }
   return 0;
 }

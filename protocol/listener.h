@@ -26,20 +26,20 @@ class CDiscoBroadcastThread : public wxThread {
 
   // The receive buffer size the system granted on the listening socket, or
   // 0 before the socket exists.
-  int GrantedReceiveBuffer() const { return grantedReceiveBuffer_.load(); }
+  int GrantedReceiveBuffer() const { return m_grantedReceiveBuffer.load(); }
 
   // Whether the socket was bound (false until binding has been tried).
-  bool IsListening() const { return listening_.load(); }
+  bool IsListening() const { return m_listening.load(); }
 
  protected:
   ExitCode Entry() override;
 
  private:
-  wxEvtHandler* destination_;
-  std::uint16_t port_;
-  int wakeFd_ = -1;  // eventfd written by Stop()
-  std::atomic<int> grantedReceiveBuffer_{0};
-  std::atomic<bool> listening_{false};
-  std::atomic<bool> stopping_{false};
-  std::atomic<bool> entered_{false};  // Entry has begun: a thread that ended, not one never run
+  wxEvtHandler* m_destination;
+  std::uint16_t m_port;
+  int m_wakeFd = -1;  // eventfd written by Stop()
+  std::atomic<int> m_grantedReceiveBuffer{0};
+  std::atomic<bool> m_listening{false};
+  std::atomic<bool> m_stopping{false};
+  std::atomic<bool> m_entered{false};  // Entry has begun: a thread that ended, not one never run
 };

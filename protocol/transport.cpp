@@ -52,9 +52,9 @@ bool SendOverSocket(const Datagram& datagram) {
 }
 
 ScopedSendPrimitive::ScopedSendPrimitive(SendPrimitive primitive)
-    : previous_(g_primitive.exchange(primitive)) {}
+    : m_previous(g_primitive.exchange(primitive)) {}
 
-ScopedSendPrimitive::~ScopedSendPrimitive() { g_primitive.store(previous_); }
+ScopedSendPrimitive::~ScopedSendPrimitive() { g_primitive.store(m_previous); }
 
 bool Send16(const std::uint8_t* data, std::uint32_t address) {
   return Send(Destination(address), true, data, kShortCommandSize);

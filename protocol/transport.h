@@ -41,7 +41,7 @@ class ScopedSendPrimitive {
   ScopedSendPrimitive& operator=(const ScopedSendPrimitive&) = delete;
 
  private:
-  SendPrimitive previous_;
+  SendPrimitive m_previous;
 };
 
 // address 0 goes to 255.255.255.255; broadcast permission always set.

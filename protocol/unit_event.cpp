@@ -16,16 +16,20 @@ tesk::Block CopyOf(const tesk::Block& block) {
 // ----------------------------------------------------------------------------
 
 CUnitDataEvent::CUnitDataEvent(int id, tesk::Block block)
-    : wxCommandEvent(wxEVT_MENU, id), block_(std::move(block)) {}
+    : wxCommandEvent(wxEVT_MENU, id), m_block(std::move(block)) {}
 
 CUnitDataEvent::CUnitDataEvent(const CUnitDataEvent& other)
-    : wxCommandEvent(other), block_(CopyOf(other.block_)) {}
+    : wxCommandEvent(other), m_block(CopyOf(other.m_block)) {}
 
-tesk::Block CUnitDataEvent::TakeBlock() { return std::move(block_); }
+tesk::Block CUnitDataEvent::TakeBlock() { return std::move(m_block); }
 
 wxEvent* CUnitDataEvent::Clone() const { return new CUnitDataEvent(*this); }
 
-tesk::Block TakeUnitData(wxCommandEvent& event) {
+namespace tesk {
+
+Block TakeUnitData(wxCommandEvent& event) {
   auto* data = dynamic_cast<CUnitDataEvent*>(&event);
-  return data ? data->TakeBlock() : tesk::Block();
+  return data ? data->TakeBlock() : Block();
 }
+
+}  // namespace tesk

@@ -18,15 +18,19 @@ class CUnitDataEvent : public wxCommandEvent {
 
   // Hands the block to the handler; the event keeps nothing afterwards.
   tesk::Block TakeBlock();
-  const tesk::Block& PeekBlock() const { return block_; }
+  const tesk::Block& PeekBlock() const { return m_block; }
 
   // Copies the block: a cloned event owns a block of its own.
   wxEvent* Clone() const override;
 
  private:
-  tesk::Block block_;
+  tesk::Block m_block;
 };
+
+namespace tesk {
 
 // The block of a listener event, or an empty block for a menu event of the
 // same id that carries none.
-tesk::Block TakeUnitData(wxCommandEvent& event);
+Block TakeUnitData(wxCommandEvent& event);
+
+}  // namespace tesk

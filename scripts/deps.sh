@@ -17,6 +17,7 @@ TESK_PACKAGES=(
   desktop-file-utils appstream man-db libxml2-utils
   clang-format shellcheck
   debhelper dpkg-dev lintian
+  tshark
 )
 
 tesk_as_root() {
@@ -34,6 +35,10 @@ tesk_install_deps() {
   if [ ${#missing[@]} -gt 0 ]; then
     echo "Installing: ${missing[*]}"
     tesk_as_root apt-get update -qq
+    # tshark's installer asks whether ordinary users may capture; the tests
+    # capture as root only, so the answer is no, given before it can ask.
+    echo "wireshark-common wireshark-common/install-setuid boolean false" |
+      tesk_as_root debconf-set-selections
     tesk_as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
       "${missing[@]}"
   fi

@@ -7,6 +7,7 @@
 #include "dialogs/error_box.h"
 #include "protocol/listener.h"
 #include "protocol/messages.h"
+#include "protocol/send_command.h"
 #include "protocol/transport.h"
 #include "ui/detail_text.h"
 #include "ui/panes.h"
@@ -157,7 +158,7 @@ CMainFrame::~CMainFrame() {
     delete m_listener;
     m_listener = nullptr;
   }
-  ClearUnits(m_units);
+  tesk::ClearUnits(m_units);
 }
 
 wxStatusBar* CMainFrame::OnCreateStatusBar(int number, long style, wxWindowID id,
@@ -170,7 +171,7 @@ wxStatusBar* CMainFrame::OnCreateStatusBar(int number, long style, wxWindowID id
 void CMainFrame::OnExit(wxCommandEvent& WXUNUSED(event)) {
   DropWaitingAnnounces();
   m_unitList->DeleteAllItems();
-  ClearUnits(m_units);
+  tesk::ClearUnits(m_units);
   Close(true);
 }
 
@@ -183,7 +184,7 @@ void CMainFrame::OnScan(wxCommandEvent& WXUNUSED(event)) {
   // answers arrive.
   DropWaitingAnnounces();
   m_unitList->DeleteAllItems();
-  ClearUnits(m_units);
+  tesk::ClearUnits(m_units);
   tesk::SendDiscovery();
 }
 
@@ -199,7 +200,8 @@ void CMainFrame::OnUnitActivated(wxListEvent& WXUNUSED(event)) {
 
 void CMainFrame::OnUnitSelected(wxListEvent& event) {
   const long row = event.GetIndex();
-  CClockNode* unit = FindUnit(m_units, m_unitList->GetItemText(row, MyListControl::kMacColumn));
+  CClockNode* unit =
+      tesk::FindUnit(m_units, m_unitList->GetItemText(row, MyListControl::kMacColumn));
   if (!unit) {
     ShowErrorBox(this, kNoRecordForRow);
     return;
@@ -207,13 +209,14 @@ void CMainFrame::OnUnitSelected(wxListEvent& event) {
   m_detail->Clear();
   m_detail->AppendText(tesk::UnitInfoText(*unit));
   const auto request = tesk::BuildShortCommand(tesk::MSG_GET_STATUS, unit->UnitId());
-  tesk::Send16(request.data(), unit->Address());
+  tesk::SendCommand(tesk::MSG_GET_STATUS, request, unit->Address());
 }
 
 CClockNode* CMainFrame::SelectedUnit(const wxString& noSelectionMessage) {
   const long row = CheckedSelectedRow(this, m_unitList, noSelectionMessage, wxString());
   if (row < 0) return nullptr;
-  CClockNode* unit = FindUnit(m_units, m_unitList->GetItemText(row, MyListControl::kMacColumn));
+  CClockNode* unit =
+      tesk::FindUnit(m_units, m_unitList->GetItemText(row, MyListControl::kMacColumn));
   if (!unit) ShowErrorBox(this, kNoRecordForRow);
   return unit;
 }
@@ -224,5 +227,5 @@ CClockNode* CMainFrame::UnitForReply() {
   if (row < 0) return nullptr;
   // A row without a record cannot arise while rows and records are added and
   // cleared together; the reply is then dropped, as on the other paths.
-  return FindUnit(m_units, m_unitList->GetItemText(row, MyListControl::kMacColumn));
+  return tesk::FindUnit(m_units, m_unitList->GetItemText(row, MyListControl::kMacColumn));
 }

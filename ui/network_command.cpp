@@ -1,8 +1,8 @@
 // Update Network: the selected unit's host name, IP mode and static
 // addresses, changed through the network dialog and sent in one datagram.
 #include "dialogs/ip_dialog.h"
+#include "protocol/send_command.h"
 #include "protocol/set_network.h"
-#include "protocol/transport.h"
 #include "ui/main_frame.h"
 
 void CMainFrame::OnUpdateNetwork(wxCommandEvent& WXUNUSED(event)) {
@@ -30,5 +30,5 @@ void CMainFrame::OnUpdateNetwork(wxCommandEvent& WXUNUSED(event)) {
   const auto command = tesk::BuildSetNetwork(unit->UnitId(), chosen);
   // The unit is told at the address it announced, which the command may be
   // about to change.
-  tesk::SendVariable(unit->Address(), command.data(), command.size());
+  tesk::SendCommand(tesk::MSG_SET_NETWORK, command, unit->Address());
 }

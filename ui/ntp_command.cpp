@@ -2,9 +2,9 @@
 // the NTP dialog and sent in one datagram.
 #include "dialogs/error_box.h"
 #include "dialogs/ntp_dialog.h"
+#include "protocol/send_command.h"
 #include "protocol/set_network.h"
 #include "protocol/set_ntp.h"
-#include "protocol/transport.h"
 #include "ui/main_frame.h"
 
 static_assert(CNTPSDialog::kServerCount == std::tuple_size<tesk::NtpServerSettings>::value,
@@ -44,5 +44,5 @@ void CMainFrame::OnUpdateNtp(wxCommandEvent& WXUNUSED(event)) {
     chosen[k].address = dialog.GetServer(k);
   }
   const auto command = tesk::BuildSetNtp(unit->UnitId(), chosen);
-  tesk::Send320(command.data(), unit->Address());
+  tesk::SendCommand(tesk::MSG_SET_NTP, command, unit->Address());
 }

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "protocol/messages.h"
-#include "protocol/transport.h"
+#include "protocol/send_command.h"
 #include "ui/main_frame.h"
 
 namespace {
@@ -16,7 +16,7 @@ const char kFwUpdateWithoutSelection[] =
 void SendShortCommand(const CClockNode& unit, std::uint16_t type) {
   const auto command = tesk::BuildShortCommand(type, unit.UnitId());
   // A unit that reported no address of its own is reached by broadcast.
-  tesk::SendVariable(unit.Address(), command.data(), command.size());
+  tesk::SendCommand(type, command, unit.Address());
 }
 
 }  // namespace

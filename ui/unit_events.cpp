@@ -15,7 +15,7 @@ using ListingClock = std::chrono::steady_clock;
 }  // namespace
 
 void CMainFrame::OnUnitAnnounce(wxCommandEvent& event) {
-  tesk::Block block = TakeUnitData(event);
+  tesk::Block block = tesk::TakeUnitData(event);
   // Only the listener raises this id, always with a widened announce; a
   // stray event of the same id carries nothing to build a record from.
   if (block.size() != tesk::kAnnounceSize) return;
@@ -45,8 +45,7 @@ void CMainFrame::OnUnitAnnounce(wxCommandEvent& event) {
 }
 
 void CMainFrame::ListUnit(tesk::Block announce) {
-  auto* unit = new CClockNode(std::move(announce));
-  AppendUnit(m_units, unit);
+  CClockNode* unit = tesk::AppendUnit(m_units, std::make_unique<CClockNode>(std::move(announce)));
   const long row = m_unitList->InsertSorted(unit->HostName());
   m_unitList->SetItem(row, MyListControl::kMacColumn, unit->MacText());
 
@@ -96,7 +95,7 @@ void CMainFrame::ShowUnitCount() {
 }
 
 void CMainFrame::OnUnitStatus(wxCommandEvent& event) {
-  tesk::Block block = TakeUnitData(event);
+  tesk::Block block = tesk::TakeUnitData(event);
   if (block.size() != tesk::kStatusSize) return;
 
   // The reply names no unit: it belongs to whichever is selected now. On

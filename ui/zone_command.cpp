@@ -7,7 +7,7 @@
 #include "dialogs/tz_dialog.h"
 #include "protocol/announce.h"
 #include "protocol/messages.h"
-#include "protocol/transport.h"
+#include "protocol/send_command.h"
 #include "protocol/unit_event.h"
 #include "ui/main_frame.h"
 
@@ -27,12 +27,12 @@ void SendZoneTable(const CClockNode& unit, bool longForm) {
     std::array<std::uint8_t, tesk::kZoneTableLongSize> set;
     tesk::WriteCommandHeader(set.data(), set.size(), tesk::MSG_SET_ZONES_LONG, unit.UnitId());
     unit.WriteLongZoneTable(set.data());
-    tesk::Send1052(set.data(), unit.Address());
+    tesk::SendCommand(tesk::MSG_SET_ZONES_LONG, set, unit.Address());
   } else {
     std::array<std::uint8_t, tesk::kZoneTableSize> set;
     tesk::WriteCommandHeader(set.data(), set.size(), tesk::MSG_SET_ZONES, unit.UnitId());
     unit.WriteShortZoneTable(set.data());
-    tesk::Send604(set.data(), unit.Address());
+    tesk::SendCommand(tesk::MSG_SET_ZONES, set, unit.Address());
   }
 }
 
@@ -49,13 +49,13 @@ void CMainFrame::OnUpdateZones(wxCommandEvent& WXUNUSED(event)) {
                                  ? tesk::MSG_GET_ZONES_LONG
                                  : tesk::MSG_GET_ZONES;
   const auto request = tesk::BuildShortCommand(type, unit->UnitId());
-  tesk::Send16(request.data(), unit->Address());
+  tesk::SendCommand(type, request, unit->Address());
   // The table arrives later, as a listener event.
 }
 
 void CMainFrame::OnZoneTable(wxCommandEvent& event) {
   // Taken first, so that every way out of here releases the table.
-  tesk::Block table = TakeUnitData(event);
+  tesk::Block table = tesk::TakeUnitData(event);
   CClockNode* unit = UnitForReply();
   if (!unit) return;
 

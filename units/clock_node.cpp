@@ -9,28 +9,28 @@
 
 WX_DEFINE_LIST(CClockNodeList);
 
-CClockNode::CClockNode(tesk::Block announceBlock) : announce_(std::move(announceBlock)) {
+CClockNode::CClockNode(tesk::Block announceBlock) : m_announce(std::move(announceBlock)) {
   // The listener hands on every announce in the long form. A block of any
   // other size is kept as an empty long form, never read past its end.
-  const auto decoded = tesk::DecodeAnnounce(announce_.data(), announce_.size());
-  if (!decoded) announce_ = tesk::Block::Zeroed(tesk::kAnnounceSize);
-  announceInfo_ = decoded.value_or(tesk::AnnounceInfo{});
-  const tesk::AnnounceInfo& info = announceInfo_;
+  const auto decoded = tesk::DecodeAnnounce(m_announce.data(), m_announce.size());
+  if (!decoded) m_announce = tesk::Block::Zeroed(tesk::kAnnounceSize);
+  m_announceInfo = decoded.value_or(tesk::AnnounceInfo{});
+  const tesk::AnnounceInfo& info = m_announceInfo;
 
-  hostName_ = tesk::DecodeHostName(info.hostName.data(), info.hostName.size());
-  macText_ = tesk::FormatMac(info.mac.data());
-  addressText_ = tesk::FormatAddress(info.address);
-  subnetText_ = tesk::FormatAddress(info.subnet);
-  gatewayText_ = tesk::FormatAddress(info.gateway);
-  deviceType_ = info.deviceType;
-  bootloaderVersion_ = info.bootloaderVersion;
-  softwareVersion_ = info.softwareVersion;
-  timeZoneVersion_ = info.timeZoneVersion;
-  bootloaderVersionText_ = tesk::FormatVersion(bootloaderVersion_);
-  softwareVersionText_ = tesk::FormatVersion(softwareVersion_);
-  timeZoneVersionText_ = tesk::FormatVersion(timeZoneVersion_);
-  ipMode_ = info.ipMode;
-  ipModeText_ = tesk::IpModeName(ipMode_, softwareVersion_);
+  m_hostName = tesk::DecodeHostName(info.hostName.data(), info.hostName.size());
+  m_macText = tesk::FormatMac(info.mac.data());
+  m_addressText = tesk::FormatAddress(info.address);
+  m_subnetText = tesk::FormatAddress(info.subnet);
+  m_gatewayText = tesk::FormatAddress(info.gateway);
+  m_deviceType = info.deviceType;
+  m_bootloaderVersion = info.bootloaderVersion;
+  m_softwareVersion = info.softwareVersion;
+  m_timeZoneVersion = info.timeZoneVersion;
+  m_bootloaderVersionText = tesk::FormatVersion(m_bootloaderVersion);
+  m_softwareVersionText = tesk::FormatVersion(m_softwareVersion);
+  m_timeZoneVersionText = tesk::FormatVersion(m_timeZoneVersion);
+  m_ipMode = info.ipMode;
+  m_ipModeText = tesk::IpModeName(m_ipMode, m_softwareVersion);
 }
 
 CClockNode::~CClockNode() = default;
@@ -38,24 +38,24 @@ CClockNode::~CClockNode() = default;
 void CClockNode::UpdateStatus(tesk::Block block) {
   const auto info = tesk::DecodeStatus(block.data(), block.size());
   if (!info) return;  // the block goes with `block`
-  status_ = std::move(block);
-  statusInfo_ = info;
+  m_status = std::move(block);
+  m_statusInfo = info;
 
-  syncSource_ = info->syncSource;
-  syncSourceText_ = tesk::SyncSourceName(syncSource_);
-  lockedText_ = tesk::LockedText(info->locked);
+  m_syncSource = info->syncSource;
+  m_syncSourceText = tesk::SyncSourceName(m_syncSource);
+  m_lockedText = tesk::LockedText(info->locked);
 
   // The server entries mean something only while the unit syncs by NTP;
   // otherwise the texts of the last NTP reply stay.
-  if (syncSource_ != tesk::status::kSyncSourceNtp) return;
-  ntpServers_ = info->servers;
+  if (m_syncSource != tesk::status::kSyncSourceNtp) return;
+  m_ntpServers = info->servers;
 }
 
 std::array<NtpServerTexts, tesk::status::kServerCount> CClockNode::NtpServers() const {
   std::array<NtpServerTexts, tesk::status::kServerCount> texts;
-  if (!ntpServers_) return texts;
+  if (!m_ntpServers) return texts;
   for (std::size_t k = 0; k < texts.size(); ++k) {
-    const tesk::NtpServerInfo& in = (*ntpServers_)[k];
+    const tesk::NtpServerInfo& in = (*m_ntpServers)[k];
     NtpServerTexts& out = texts[k];
     out.enabled = in.enabled;
     out.enabledText = tesk::EnabledText(in.enabled);
@@ -68,22 +68,28 @@ std::array<NtpServerTexts, tesk::status::kServerCount> CClockNode::NtpServers() 
 }
 
 bool CClockNode::SetShortZoneBlock(tesk::Block table) {
-  if (!zones_.LoadShort(table.data(), table.size())) return false;
-  shortZones_ = std::move(table);
+  if (!m_zones.LoadShort(table.data(), table.size())) return false;
+  m_shortZones = std::move(table);
   return true;
 }
 
 bool CClockNode::SetLongZoneBlock(tesk::Block table) {
-  if (!zones_.LoadLong(table.data(), table.size())) return false;
-  longZones_ = std::move(table);
+  if (!m_zones.LoadLong(table.data(), table.size())) return false;
+  m_longZones = std::move(table);
   return true;
 }
 
-tesk::UnitId CClockNode::UnitId() const { return announceInfo_.unitId; }
+tesk::UnitId CClockNode::UnitId() const { return m_announceInfo.unitId; }
 
-std::uint32_t CClockNode::Address() const { return announceInfo_.address; }
+std::uint32_t CClockNode::Address() const { return m_announceInfo.address; }
 
-void AppendUnit(CClockNodeList& units, CClockNode* node) { units.Append(node->MacText(), node); }
+namespace tesk {
+
+CClockNode* AppendUnit(CClockNodeList& units, std::unique_ptr<CClockNode> node) {
+  CClockNode* record = node.release();
+  units.Append(record->MacText(), record);
+  return record;
+}
 
 CClockNode* FindUnit(const CClockNodeList& units, const wxString& mac) {
   // The list walks from the first node, so a key appended twice resolves to
@@ -96,3 +102,5 @@ void ClearUnits(CClockNodeList& units) {
   units.DeleteContents(true);
   units.Clear();
 }
+
+}  // namespace tesk

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "protocol/announce.h"
@@ -42,42 +43,42 @@ class CClockNode : public wxObject {
   bool SetLongZoneBlock(tesk::Block table);
 
   // Fill a zeroed set buffer (header written) from the zone values.
-  void WriteShortZoneTable(std::uint8_t* buffer) const { zones_.WriteShort(buffer); }
-  void WriteLongZoneTable(std::uint8_t* buffer) const { zones_.WriteLong(buffer); }
+  void WriteShortZoneTable(std::uint8_t* buffer) const { m_zones.WriteShort(buffer); }
+  void WriteLongZoneTable(std::uint8_t* buffer) const { m_zones.WriteLong(buffer); }
 
   // What the kept announce and the latest status reply say, decoded once;
   // the commands build from these, never from the raw bytes.
-  const tesk::AnnounceInfo& Announce() const { return announceInfo_; }
+  const tesk::AnnounceInfo& Announce() const { return m_announceInfo; }
   const std::optional<tesk::StatusInfo>& LastStatus() const {
-    return statusInfo_;
+    return m_statusInfo;
   }  // until a reply: empty
 
   // The blocks as received, each with its size; empty until one arrives.
-  const tesk::Block& AnnounceBlock() const { return announce_; }
-  const tesk::Block& StatusBlock() const { return status_; }
-  const tesk::Block& ShortZoneBlock() const { return shortZones_; }
-  const tesk::Block& LongZoneBlock() const { return longZones_; }
+  const tesk::Block& AnnounceBlock() const { return m_announce; }
+  const tesk::Block& StatusBlock() const { return m_status; }
+  const tesk::Block& ShortZoneBlock() const { return m_shortZones; }
+  const tesk::Block& LongZoneBlock() const { return m_longZones; }
 
   tesk::UnitId UnitId() const;
   std::uint32_t Address() const;  // the unit's own address, network order as held
 
-  std::uint16_t BootloaderVersion() const { return bootloaderVersion_; }
-  std::uint16_t SoftwareVersion() const { return softwareVersion_; }
-  std::uint16_t TimeZoneVersion() const { return timeZoneVersion_; }
-  const wxString& HostName() const { return hostName_; }
-  const wxString& MacText() const { return macText_; }
-  const wxString& AddressText() const { return addressText_; }
-  const wxString& SubnetText() const { return subnetText_; }
-  const wxString& GatewayText() const { return gatewayText_; }
-  const wxString& IpModeText() const { return ipModeText_; }
-  std::uint8_t IpMode() const { return ipMode_; }
-  std::uint32_t DeviceType() const { return deviceType_; }
-  const wxString& BootloaderVersionText() const { return bootloaderVersionText_; }
-  const wxString& SoftwareVersionText() const { return softwareVersionText_; }
-  const wxString& TimeZoneVersionText() const { return timeZoneVersionText_; }
-  const wxString& SyncSourceText() const { return syncSourceText_; }
-  std::uint8_t SyncSource() const { return syncSource_; }
-  const wxString& LockedText() const { return lockedText_; }
+  std::uint16_t BootloaderVersion() const { return m_bootloaderVersion; }
+  std::uint16_t SoftwareVersion() const { return m_softwareVersion; }
+  std::uint16_t TimeZoneVersion() const { return m_timeZoneVersion; }
+  const wxString& HostName() const { return m_hostName; }
+  const wxString& MacText() const { return m_macText; }
+  const wxString& AddressText() const { return m_addressText; }
+  const wxString& SubnetText() const { return m_subnetText; }
+  const wxString& GatewayText() const { return m_gatewayText; }
+  const wxString& IpModeText() const { return m_ipModeText; }
+  std::uint8_t IpMode() const { return m_ipMode; }
+  std::uint32_t DeviceType() const { return m_deviceType; }
+  const wxString& BootloaderVersionText() const { return m_bootloaderVersionText; }
+  const wxString& SoftwareVersionText() const { return m_softwareVersionText; }
+  const wxString& TimeZoneVersionText() const { return m_timeZoneVersionText; }
+  const wxString& SyncSourceText() const { return m_syncSourceText; }
+  std::uint8_t SyncSource() const { return m_syncSource; }
+  const wxString& LockedText() const { return m_lockedText; }
   // The texts of the server entries of the last reply that synced by NTP;
   // empty texts before any such reply. Made when asked: only the selected
   // unit's are ever shown, and a fleet of thousands would otherwise carry
@@ -85,43 +86,50 @@ class CClockNode : public wxObject {
   std::array<NtpServerTexts, tesk::status::kServerCount> NtpServers() const;
 
   // The zone values, which the time zone dialog edits in place.
-  tesk::ZoneTable& Zones() { return zones_; }
-  const tesk::ZoneTable& Zones() const { return zones_; }
+  tesk::ZoneTable& Zones() { return m_zones; }
+  const tesk::ZoneTable& Zones() const { return m_zones; }
 
  private:
-  tesk::Block announce_;  // 84-byte long form, never empty
-  tesk::AnnounceInfo announceInfo_;
-  std::optional<tesk::StatusInfo> statusInfo_;  // the latest reply, whatever its source
-  tesk::Block status_;                          // latest status reply
-  tesk::Block shortZones_;                      // latest 604-byte zone table
-  tesk::Block longZones_;                       // latest 1052-byte zone table
-  std::uint16_t bootloaderVersion_ = 0;
-  std::uint16_t softwareVersion_ = 0;
-  std::uint16_t timeZoneVersion_ = 0;
-  wxString hostName_;
-  wxString macText_;  // the registry key
-  wxString addressText_;
-  wxString subnetText_;
-  wxString gatewayText_;
-  wxString ipModeText_;
-  std::uint8_t ipMode_ = 0;  // byte 82, kept whatever the software version
-  std::uint32_t deviceType_ = 0;
-  wxString bootloaderVersionText_;
-  wxString softwareVersionText_;
-  wxString timeZoneVersionText_;
-  wxString syncSourceText_;  // empty until the first status reply
-  std::uint8_t syncSource_ = 0;
-  wxString lockedText_;
-  std::optional<std::array<tesk::NtpServerInfo, tesk::status::kServerCount>> ntpServers_;
-  tesk::ZoneTable zones_;
+  tesk::Block m_announce;  // 84-byte long form, never empty
+  tesk::AnnounceInfo m_announceInfo;
+  std::optional<tesk::StatusInfo> m_statusInfo;  // the latest reply, whatever its source
+  tesk::Block m_status;                          // latest status reply
+  tesk::Block m_shortZones;                      // latest 604-byte zone table
+  tesk::Block m_longZones;                       // latest 1052-byte zone table
+  std::uint16_t m_bootloaderVersion = 0;
+  std::uint16_t m_softwareVersion = 0;
+  std::uint16_t m_timeZoneVersion = 0;
+  wxString m_hostName;
+  wxString m_macText;  // the registry key
+  wxString m_addressText;
+  wxString m_subnetText;
+  wxString m_gatewayText;
+  wxString m_ipModeText;
+  std::uint8_t m_ipMode = 0;  // byte 82, kept whatever the software version
+  std::uint32_t m_deviceType = 0;
+  wxString m_bootloaderVersionText;
+  wxString m_softwareVersionText;
+  wxString m_timeZoneVersionText;
+  wxString m_syncSourceText;  // empty until the first status reply
+  std::uint8_t m_syncSource = 0;
+  wxString m_lockedText;
+  std::optional<std::array<tesk::NtpServerInfo, tesk::status::kServerCount>> m_ntpServers;
+  tesk::ZoneTable m_zones;
 };
 
 // The registry: records keyed by MAC text. Append does not look for an
 // existing key; Find returns the first record appended with the key.
 WX_DECLARE_LIST(CClockNode, CClockNodeList);
 
+namespace tesk {
+
 // The registry operations as the handlers use them. The list must be
 // created with string keys (wxKEY_STRING).
-void AppendUnit(CClockNodeList& units, CClockNode* node);                // takes ownership
+
+// The registry takes the record over; the result is the record, now the
+// registry's, valid until the registry is cleared.
+CClockNode* AppendUnit(CClockNodeList& units, std::unique_ptr<CClockNode> node);
 CClockNode* FindUnit(const CClockNodeList& units, const wxString& mac);  // null when absent
 void ClearUnits(CClockNodeList& units);  // destroys every record and its blocks
+
+}  // namespace tesk

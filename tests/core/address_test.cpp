@@ -5,12 +5,12 @@
 #include <cstring>
 #include <string>
 
-#include "tests/support/unit_blocks.h"
+#include "tools/unitwire/unit_blocks.h"
 
 namespace tesk {
 namespace {
 
-using test::Ip;
+using unitwire::Ip;
 
 TEST(ParseAddress, FirstNumberGoesToTheLowestByte) {
   const std::uint32_t value = ParseAddress("10.1.0.100");

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/unit_blocks.h"
+#include "tools/unitwire/unit_blocks.h"
 
 namespace tesk {
 namespace {
 
-using test::Bytes;
-using test::Ip;
+using unitwire::Bytes;
+using unitwire::Ip;
 
 // An announce written out as a unit sends it.
 const Bytes kAnnounce = {

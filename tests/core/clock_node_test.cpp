@@ -8,22 +8,25 @@
 
 #include "protocol/messages.h"
 #include "tests/core/wx_text.h"
-#include "tests/support/unit_blocks.h"
+#include "tests/support/screened_block.h"
+#include "tools/unitwire/unit_blocks.h"
 
 namespace tesk {
 namespace {
 
-using test::AnnounceFields;
-using test::Bytes;
-using test::Ip;
-using test::StatusFields;
 using test::Utf8;
+using unitwire::AnnounceFields;
+using unitwire::Bytes;
+using unitwire::Ip;
+using unitwire::StatusFields;
 
 CClockNode Record(const AnnounceFields& fields) {
-  return CClockNode(test::ToBlock(test::AnnounceBytes(fields)));
+  return CClockNode(test::ToBlock(unitwire::AnnounceBytes(fields)));
 }
 
-Block StatusBlock(const StatusFields& fields) { return test::ToBlock(test::StatusBytes(fields)); }
+Block StatusBlock(const StatusFields& fields) {
+  return test::ToBlock(unitwire::StatusBytes(fields));
+}
 
 // ---------------------------------------------------------------------------
 // Announce values.
@@ -70,7 +73,7 @@ TEST(ClockNode, ShortAnnounceReadsAsVersionsZero) {
   f.shortForm = true;          // 76 bytes: no versions, no IP mode
   f.softwareVersion = 0x0254;  // not sent in the short form
   f.ipMode = 1;
-  const Bytes wire = test::AnnounceBytes(f);
+  const Bytes wire = unitwire::AnnounceBytes(f);
   ASSERT_EQ(wire.size(), 76u);
   const CClockNode node(test::ToBlock(wire));
 
@@ -326,11 +329,11 @@ class CountedNode : public CClockNode {
   ~CountedNode() override { ++g_destroyed; }
 };
 
-CClockNode* NewRecord(const std::string& host, std::array<std::uint8_t, 6> mac) {
+std::unique_ptr<CClockNode> NewRecord(const std::string& host, std::array<std::uint8_t, 6> mac) {
   AnnounceFields f;
   f.hostName = host;
   f.mac = mac;
-  return new CountedNode(test::ToBlock(test::AnnounceBytes(f)));
+  return std::make_unique<CountedNode>(test::ToBlock(unitwire::AnnounceBytes(f)));
 }
 
 const std::array<std::uint8_t, 6> kMacA{0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
@@ -388,14 +391,13 @@ TEST_F(Registry, FindInAnEmptyRegistryIsNull) {
 // as a leak when the test ends: nothing here keeps a pointer to one.
 TEST_F(Registry, ClearDestroysEveryRecordAndItsBlocks) {
   for (int i = 0; i < 3; ++i) {
-    CClockNode* node = NewRecord("unit-" + std::to_string(i), kMacA);
+    CClockNode* node = AppendUnit(units_, NewRecord("unit-" + std::to_string(i), kMacA));
     node->UpdateStatus(StatusBlock(NtpStatus()));
     node->UpdateStatus(StatusBlock(NtpStatus()));  // replaces the first reply
-    test::ZoneTableFields shortTable;
+    unitwire::ZoneTableFields shortTable;
     shortTable.longForm = false;
-    EXPECT_TRUE(node->SetShortZoneBlock(test::ToBlock(test::ZoneTableBytes(shortTable))));
-    EXPECT_TRUE(node->SetLongZoneBlock(test::ToBlock(test::ZoneTableBytes({}))));
-    AppendUnit(units_, node);
+    EXPECT_TRUE(node->SetShortZoneBlock(test::ToBlock(unitwire::ZoneTableBytes(shortTable))));
+    EXPECT_TRUE(node->SetLongZoneBlock(test::ToBlock(unitwire::ZoneTableBytes({}))));
   }
   ASSERT_EQ(units_.GetCount(), 3u);
 

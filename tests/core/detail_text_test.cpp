@@ -5,18 +5,19 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/unit_blocks.h"
+#include "tests/support/screened_block.h"
+#include "tools/unitwire/unit_blocks.h"
 #include "units/clock_node.h"
 
 namespace tesk {
 namespace {
 
-using test::AnnounceBytes;
-using test::AnnounceFields;
-using test::Ip;
-using test::StatusBytes;
-using test::StatusFields;
 using test::ToBlock;
+using unitwire::AnnounceBytes;
+using unitwire::AnnounceFields;
+using unitwire::Ip;
+using unitwire::StatusBytes;
+using unitwire::StatusFields;
 
 // The text as lines, each without its line feed; a text that does not end
 // with a line feed gets a last element "<no line end>".

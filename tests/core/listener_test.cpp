@@ -25,11 +25,11 @@
 #include "protocol/screening.h"
 #include "protocol/transport.h"
 #include "protocol/unit_event.h"
-#include "tests/support/unit_blocks.h"
+#include "tools/unitwire/unit_blocks.h"
 
 namespace {
 
-using tesk::test::Bytes;
+using tesk::unitwire::Bytes;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kDeadline = std::chrono::seconds(5);
@@ -170,7 +170,7 @@ class Destination : public wxEvtHandler {
 
  private:
   void OnUnitData(wxCommandEvent& event) {
-    const tesk::Block block = TakeUnitData(event);
+    const tesk::Block block = tesk::TakeUnitData(event);
     handled_.push_back({event.GetId(), Bytes(block.data(), block.data() + block.size())});
   }
 

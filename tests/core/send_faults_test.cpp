@@ -21,12 +21,12 @@
 #include "protocol/messages.h"
 #include "protocol/transport.h"
 #include "tests/support/private_network.h"
-#include "tests/support/unit_blocks.h"
+#include "tools/unitwire/unit_blocks.h"
 
 namespace {
 
 using tesk::test::ChildReport;
-using tesk::test::Ip;
+using tesk::unitwire::Ip;
 
 const std::uint32_t kLoopback = Ip(127, 0, 0, 1);
 

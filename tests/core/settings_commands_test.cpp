@@ -7,17 +7,17 @@
 #include "protocol/set_network.h"
 #include "protocol/set_ntp.h"
 #include "protocol/status_reply.h"
-#include "tests/support/unit_blocks.h"
+#include "tools/unitwire/unit_blocks.h"
 
 namespace tesk {
 namespace {
 
-using test::AnnounceBytes;
-using test::AnnounceFields;
-using test::Bytes;
-using test::Ip;
-using test::StatusBytes;
-using test::StatusFields;
+using unitwire::AnnounceBytes;
+using unitwire::AnnounceFields;
+using unitwire::Bytes;
+using unitwire::Ip;
+using unitwire::StatusBytes;
+using unitwire::StatusFields;
 
 const UnitId kUnit{0x11, 0x12, 0x13, 0x14, 0x21, 0x22, 0x23, 0x24, 0x31, 0x32, 0x33, 0x34};
 
@@ -41,14 +41,14 @@ class Wire {
     bytes_.insert(bytes_.end(), kUnit.begin(), kUnit.end());
     return *this;
   }
-  test::Bytes PaddedTo(std::size_t size) const {
-    test::Bytes b = bytes_;
+  unitwire::Bytes PaddedTo(std::size_t size) const {
+    unitwire::Bytes b = bytes_;
     b.resize(size, 0);
     return b;
   }
 
  private:
-  test::Bytes bytes_;
+  unitwire::Bytes bytes_;
 };
 
 template <std::size_t N>

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/unit_blocks.h"
+#include "tools/unitwire/unit_blocks.h"
 
 namespace tesk {
 namespace {
 
-using test::Bytes;
-using test::Ip;
+using unitwire::Bytes;
+using unitwire::Ip;
 
 // Bytes that the tool does not interpret are filled with this, so that a
 // field read from a neighbouring offset shows.

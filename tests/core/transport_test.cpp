@@ -17,13 +17,13 @@
 
 #include "protocol/announce.h"
 #include "protocol/messages.h"
-#include "tests/support/unit_blocks.h"
+#include "tools/unitwire/unit_blocks.h"
 
 namespace tesk {
 namespace {
 
-using test::Bytes;
-using test::Ip;
+using unitwire::Bytes;
+using unitwire::Ip;
 
 // ---------------------------------------------------------------------------
 // What the routines hand to the primitive, seen through a replacement.
@@ -197,10 +197,10 @@ TEST_F(RoutineTest, StatusRequestGoesToTheAnnouncedAddressWithItsIdentifier) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     g_handed.clear();
-    test::AnnounceFields fields;
+    unitwire::AnnounceFields fields;
     fields.address = c.announced;
     fields.unitId = {0xA1, 0xA2, 0xA3, 0xA4, 0xB1, 0xB2, 0xB3, 0xB4, 0xC1, 0xC2, 0xC3, 0xC4};
-    const Bytes announce = test::AnnounceBytes(fields);
+    const Bytes announce = unitwire::AnnounceBytes(fields);
 
     const auto command =
         BuildShortCommand(MSG_GET_STATUS, DecodeAnnounce(announce.data(), announce.size())->unitId);

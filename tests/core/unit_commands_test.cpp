@@ -1,12 +1,12 @@
 // The unit's reading of the tool's commands, checked against annotated bytes
 // and against the tool's own encoders.
-#include "tests/support/unit_commands.h"
+#include "tools/unitwire/unit_commands.h"
 
 #include <gtest/gtest.h>
 
 #include "protocol/zone_table.h"
 
-namespace tesk::test {
+namespace tesk::unitwire {
 namespace {
 
 Bytes Header(std::uint16_t type, std::size_t size) {
@@ -163,4 +163,4 @@ TEST(CommandCatalogue, LengthsAndNamesOfWhatAUnitAccepts) {
 }
 
 }  // namespace
-}  // namespace tesk::test
+}  // namespace tesk::unitwire

@@ -36,8 +36,8 @@ TEST(UnitDataEvent, IsAMenuCommandWithTheListenerId) {
 TEST(UnitDataEvent, TheBlockIsHandedOnOnce) {
   CUnitDataEvent event(tesk::ID_UNIT_STATUS, BlockOf(kStatus));
   wxCommandEvent& asCommand = event;
-  EXPECT_EQ(BytesOf(TakeUnitData(asCommand)), kStatus);
-  const tesk::Block second = TakeUnitData(asCommand);
+  EXPECT_EQ(BytesOf(tesk::TakeUnitData(asCommand)), kStatus);
+  const tesk::Block second = tesk::TakeUnitData(asCommand);
   EXPECT_FALSE(second);
   EXPECT_EQ(second.size(), 0u);
   EXPECT_FALSE(event.PeekBlock());
@@ -45,7 +45,7 @@ TEST(UnitDataEvent, TheBlockIsHandedOnOnce) {
 
 TEST(UnitDataEvent, AMenuEventOfTheSameIdCarriesNoBlock) {
   wxCommandEvent plain(wxEVT_MENU, tesk::ID_UNIT_ANNOUNCE);
-  EXPECT_FALSE(TakeUnitData(plain));
+  EXPECT_FALSE(tesk::TakeUnitData(plain));
 }
 
 // Posting through the toolkit copies the event; the copy owns a block of

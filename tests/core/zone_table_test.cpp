@@ -7,15 +7,15 @@
 #include <sstream>
 #include <string>
 
-#include "tests/support/unit_blocks.h"
+#include "tools/unitwire/unit_blocks.h"
 
 namespace tesk {
 namespace {
 
-using test::Bytes;
-using test::ZoneFields;
-using test::ZoneTableBytes;
-using test::ZoneTableFields;
+using unitwire::Bytes;
+using unitwire::ZoneFields;
+using unitwire::ZoneTableBytes;
+using unitwire::ZoneTableFields;
 
 using LegendField = std::array<std::uint8_t, zones::kLegendFieldSize>;
 

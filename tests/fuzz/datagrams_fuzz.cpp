@@ -190,10 +190,9 @@ void WriteBothSets(const CClockNode& node, std::vector<std::uint8_t>* shortSet,
 
 // The announce handler: a new record appended under its MAC text.
 void OnAnnounce(CClockNodeList& units, Block block) {
-  auto* node = new CClockNode(std::move(block));
+  CClockNode* node = AppendUnit(units, std::make_unique<CClockNode>(std::move(block)));
   FUZZ_CHECK(node->AnnounceBlock().data() != nullptr);
   FUZZ_CHECK(node->MacText().length() == 17);
-  AppendUnit(units, node);
   FoldRecord(*node);
   const auto request = BuildShortCommand(MSG_GET_STATUS, node->UnitId());
   Fold(request.data(), request.size());

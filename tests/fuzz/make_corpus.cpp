@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/unit_blocks.h"
+#include "tools/unitwire/unit_blocks.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace tesk;
-using namespace tesk::test;
+using namespace tesk::unitwire;
 
 void Write(const fs::path& dir, const std::string& name, const Bytes& bytes) {
   fs::create_directories(dir);

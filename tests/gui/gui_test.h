@@ -17,7 +17,8 @@ class GTestModalHook;
 #include <wx/testing.h>
 
 #include "protocol/transport.h"
-#include "tests/support/unit_blocks.h"
+#include "tests/support/screened_block.h"
+#include "tools/unitwire/unit_blocks.h"
 
 class GTestModalHook : public wxTestingModalHook {
  public:
@@ -35,6 +36,10 @@ class GTestModalHook : public wxTestingModalHook {
 };
 
 namespace tesk::test {
+
+// Every GUI test builds what a unit sends, and hands it on as the listener
+// would.
+using namespace tesk::unitwire;
 
 // One datagram as a send routine handed it to the transport primitive.
 struct SentDatagram {

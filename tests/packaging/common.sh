@@ -4,13 +4,13 @@
 #
 # The tests are started by CTest with the build's facts in the environment:
 #   TESK_BUILD_DIR  TESK_SOURCE_DIR  TESK_CMAKE  TESK_APP_ID
-#   TESK_VERSION    TESK_RELEASE_DATE
+#   TESK_VERSION    TESK_RELEASE_DATE  TESK_WIRESHARK_LUA_DIR
 
 set -uo pipefail
 export LC_ALL=C.UTF-8
 
 for var in TESK_BUILD_DIR TESK_SOURCE_DIR TESK_CMAKE TESK_APP_ID TESK_VERSION \
-  TESK_RELEASE_DATE; do
+  TESK_RELEASE_DATE TESK_WIRESHARK_LUA_DIR; do
   if [ -z "${!var:-}" ]; then
     echo "$var is not set: run this test through CTest" >&2
     exit 2
@@ -77,6 +77,7 @@ expected_tesk_files() {
     echo "share/metainfo/$TESK_APP_ID.metainfo.xml"
     echo "share/man/man1/tesk.1.gz"
     echo "share/icons/hicolor/scalable/apps/$TESK_APP_ID.svg"
+    echo "$TESK_WIRESHARK_LUA_DIR/tesk.lua"
     local size
     for size in "${TESK_REQUIRED_ICON_SIZES[@]}"; do
       echo "share/icons/hicolor/${size}x${size}/apps/$TESK_APP_ID.png"

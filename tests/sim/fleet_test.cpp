@@ -10,7 +10,7 @@
 namespace tesk::sim {
 namespace {
 
-using test::Ip;
+using unitwire::Ip;
 
 const std::string kDemoFleet = std::string(TESK_SOURCE_DIR) + "/tools/unitsim/fleets/demo.json";
 

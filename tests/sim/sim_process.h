@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/unit_blocks.h"
+#include "tools/unitwire/unit_blocks.h"
 
 namespace tesk::sim::test {
 
-using tesk::test::Bytes;
+using tesk::unitwire::Bytes;
 
 // Loopback has no broadcast: the simulator is told to take datagrams to this
 // address (which no unit holds) as broadcasts.

@@ -7,13 +7,13 @@
 #include "protocol/announce.h"
 #include "protocol/status_reply.h"
 #include "protocol/zone_table.h"
-#include "tests/support/unit_commands.h"
+#include "tools/unitwire/unit_commands.h"
 
 namespace tesk::sim {
 namespace {
 
-using test::Bytes;
-using test::Ip;
+using unitwire::Bytes;
+using unitwire::Ip;
 
 SimUnit Display(std::uint16_t softwareVersion) {
   SimUnit u;

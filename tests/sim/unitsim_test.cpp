@@ -16,7 +16,7 @@
 namespace tesk::sim::test {
 namespace {
 
-using tesk::test::Ip;
+using tesk::unitwire::Ip;
 
 // Two units of their own on loopback addresses, and one without an address
 // that only hears broadcasts.

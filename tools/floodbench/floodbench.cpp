@@ -36,7 +36,7 @@
 
 #include "protocol/listener.h"
 #include "protocol/messages.h"
-#include "tests/support/unit_blocks.h"
+#include "tools/unitwire/unit_blocks.h"
 #include "ui/main_frame.h"
 #include "ui/panes.h"
 #include "units/format.h"
@@ -45,7 +45,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace tesk;
-using namespace tesk::test;
+using namespace tesk::unitwire;
 
 struct Options {
   double seconds = 10;
@@ -264,26 +264,26 @@ class FloodBenchApp : public wxApp {
   void OnTick(wxTimerEvent& event);
   void Finish(bool ok);
   bool DetailShows(const char* text) const {
-    return frame_->DetailPane()->GetValue().Find(text) != wxNOT_FOUND;
+    return m_frame->DetailPane()->GetValue().Find(text) != wxNOT_FOUND;
   }
 
   enum class Phase { kListening, kWarmUp, kFlood, kDrain };
-  Phase phase_ = Phase::kListening;
-  CMainFrame* frame_ = nullptr;
-  wxTimer timer_;
-  Clock::time_point phaseStart_;
-  Clock::time_point lastTick_;
-  double longestStallMs_ = 0;
-  bool reselected_ = false;
-  Clock::time_point reselectedAt_;
-  double statusRoundTripMs_ = -1;
-  bool statusDuringFlood_ = false;
-  long rssBefore_ = 0;
-  long dropsBefore_ = 0;
-  FloodResult flood_;
-  UnitResult unit_;
-  std::thread floodThread_;
-  std::thread unitThread_;
+  Phase m_phase = Phase::kListening;
+  CMainFrame* m_frame = nullptr;
+  wxTimer m_timer;
+  Clock::time_point m_phaseStart;
+  Clock::time_point m_lastTick;
+  double m_longestStallMs = 0;
+  bool m_reselected = false;
+  Clock::time_point m_reselectedAt;
+  double m_statusRoundTripMs = -1;
+  bool m_statusDuringFlood = false;
+  long m_rssBefore = 0;
+  long m_dropsBefore = 0;
+  FloodResult m_flood;
+  UnitResult m_unit;
+  std::thread m_floodThread;
+  std::thread m_unitThread;
 };
 
 bool FloodBenchApp::OnInit() {
@@ -311,37 +311,37 @@ bool FloodBenchApp::OnInit() {
                  "floodbench: --units-netns, --app-address and --unit-address are needed\n");
     return false;
   }
-  frame_ = new CMainFrame("Tesk", wxPoint(50, 50), wxSize(800, 600));
-  frame_->Show(true);
-  SetTopWindow(frame_);
-  timer_.Bind(wxEVT_TIMER, &FloodBenchApp::OnTick, this);
-  timer_.Start(10);
-  phaseStart_ = lastTick_ = Clock::now();
+  m_frame = new CMainFrame("Tesk", wxPoint(50, 50), wxSize(800, 600));
+  m_frame->Show(true);
+  SetTopWindow(m_frame);
+  m_timer.Bind(wxEVT_TIMER, &FloodBenchApp::OnTick, this);
+  m_timer.Start(10);
+  m_phaseStart = m_lastTick = Clock::now();
   return true;
 }
 
 int FloodBenchApp::OnExit() {
-  unit_.stop = true;
-  if (unitThread_.joinable()) unitThread_.join();
-  if (floodThread_.joinable()) floodThread_.join();
+  m_unit.stop = true;
+  if (m_unitThread.joinable()) m_unitThread.join();
+  if (m_floodThread.joinable()) m_floodThread.join();
   return 0;
 }
 
 void FloodBenchApp::OnTick(wxTimerEvent& WXUNUSED(event)) {
   const auto now = Clock::now();
-  const double sincePhase = std::chrono::duration<double>(now - phaseStart_).count();
-  if (phase_ == Phase::kFlood) {
-    const double gap = std::chrono::duration<double, std::milli>(now - lastTick_).count();
-    longestStallMs_ = std::max(longestStallMs_, gap);
+  const double sincePhase = std::chrono::duration<double>(now - m_phaseStart).count();
+  if (m_phase == Phase::kFlood) {
+    const double gap = std::chrono::duration<double, std::milli>(now - m_lastTick).count();
+    m_longestStallMs = std::max(m_longestStallMs, gap);
   }
-  lastTick_ = now;
+  m_lastTick = now;
 
-  switch (phase_) {
+  switch (m_phase) {
     case Phase::kListening:
-      if (frame_->Listener() && frame_->Listener()->IsListening()) {
-        unitThread_ = std::thread(PlayUnit, &unit_);
-        phase_ = Phase::kWarmUp;
-        phaseStart_ = now;
+      if (m_frame->Listener() && m_frame->Listener()->IsListening()) {
+        m_unitThread = std::thread(PlayUnit, &m_unit);
+        m_phase = Phase::kWarmUp;
+        m_phaseStart = now;
       } else if (sincePhase > 10) {
         std::printf("FAIL: the listener never bound the unit port\n");
         Finish(false);
@@ -351,11 +351,11 @@ void FloodBenchApp::OnTick(wxTimerEvent& WXUNUSED(event)) {
     case Phase::kWarmUp:
       // The first unit is selected at once and asked for its status.
       if (DetailShows("GPS")) {
-        rssBefore_ = ReadKb("VmRSS:");
-        dropsBefore_ = ReceiveBufferErrors();
-        floodThread_ = std::thread(Flood, &flood_);
-        phase_ = Phase::kFlood;
-        phaseStart_ = now;
+        m_rssBefore = ReadKb("VmRSS:");
+        m_dropsBefore = ReceiveBufferErrors();
+        m_floodThread = std::thread(Flood, &m_flood);
+        m_phase = Phase::kFlood;
+        m_phaseStart = now;
       } else if (sincePhase > 10) {
         std::printf("FAIL: the first unit was not listed and queried\n");
         Finish(false);
@@ -363,66 +363,68 @@ void FloodBenchApp::OnTick(wxTimerEvent& WXUNUSED(event)) {
       break;
 
     case Phase::kFlood:
-      if (!reselected_ && sincePhase > g_options.seconds / 2) {
+      if (!m_reselected && sincePhase > g_options.seconds / 2) {
         // As an operator clicks the unit again: a new status request.
-        MyListControl* list = frame_->UnitList();
+        MyListControl* list = m_frame->UnitList();
         const long row = list->FindItem(-1, "flood-1");
         list->SetItemState(row, 0, wxLIST_STATE_SELECTED);
         list->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-        reselected_ = true;
-        reselectedAt_ = now;
+        m_reselected = true;
+        m_reselectedAt = now;
       }
-      if (reselected_ && statusRoundTripMs_ < 0 && DetailShows("Aspen")) {
-        statusRoundTripMs_ = std::chrono::duration<double, std::milli>(now - reselectedAt_).count();
-        statusDuringFlood_ = flood_.running;
+      if (m_reselected && m_statusRoundTripMs < 0 && DetailShows("Aspen")) {
+        m_statusRoundTripMs =
+            std::chrono::duration<double, std::milli>(now - m_reselectedAt).count();
+        m_statusDuringFlood = m_flood.running;
       }
-      if (flood_.done) {
-        phase_ = Phase::kDrain;
-        phaseStart_ = now;
+      if (m_flood.done) {
+        m_phase = Phase::kDrain;
+        m_phaseStart = now;
       }
       break;
 
     case Phase::kDrain: {
-      const std::size_t expected = 1 + flood_.announced.size();
-      if (frame_->Units().GetCount() >= expected || sincePhase > 15) Finish(flood_.ok);
+      const std::size_t expected = 1 + m_flood.announced.size();
+      if (m_frame->Units().GetCount() >= expected || sincePhase > 15) Finish(m_flood.ok);
       break;
     }
   }
 }
 
 void FloodBenchApp::Finish(bool ok) {
-  timer_.Stop();
+  m_timer.Stop();
   const long rssAfter = ReadKb("VmRSS:");
-  const long drops = ReceiveBufferErrors() - dropsBefore_;
+  const long drops = ReceiveBufferErrors() - m_dropsBefore;
   std::size_t listed = 0;
-  for (const std::uint32_t serial : flood_.announced) {
+  for (const std::uint32_t serial : m_flood.announced) {
     const Bytes a = AnnounceOf(serial);
-    if (FindUnit(frame_->Units(), FormatMac(a.data() + announce::kMac))) {
+    if (FindUnit(m_frame->Units(), FormatMac(a.data() + announce::kMac))) {
       ++listed;
     }
   }
-  const bool allListed = listed == flood_.announced.size();
-  const bool answered = statusRoundTripMs_ >= 0 && statusDuringFlood_;
-  if (flood_.seconds > 0) {
+  const bool allListed = listed == m_flood.announced.size();
+  const bool answered = m_statusRoundTripMs >= 0 && m_statusDuringFlood;
+  if (m_flood.seconds > 0) {
     std::printf(
         "flood: %.1f s, %llu datagrams (%.0f per second, %.1f MB/s), %llu refused by "
         "the sender's system\n",
-        flood_.seconds, static_cast<unsigned long long>(flood_.sent), flood_.sent / flood_.seconds,
-        flood_.bytes / flood_.seconds / 1e6, static_cast<unsigned long long>(flood_.failed));
+        m_flood.seconds, static_cast<unsigned long long>(m_flood.sent),
+        m_flood.sent / m_flood.seconds, m_flood.bytes / m_flood.seconds / 1e6,
+        static_cast<unsigned long long>(m_flood.failed));
     std::printf("receive buffer granted: %d bytes; dropped by the system: %ld\n",
-                frame_->Listener()->GrantedReceiveBuffer(), drops);
-    std::printf("valid announces during the flood: %zu sent, %zu listed\n", flood_.announced.size(),
-                listed);
+                m_frame->Listener()->GrantedReceiveBuffer(), drops);
+    std::printf("valid announces during the flood: %zu sent, %zu listed\n",
+                m_flood.announced.size(), listed);
     std::printf("status request during the flood: %s (%.1f ms to the detail pane)\n",
-                answered ? "answered and shown" : "NOT answered in time", statusRoundTripMs_);
-    std::printf("longest stall of the event loop during the flood: %.1f ms\n", longestStallMs_);
-    std::printf("RSS before: %ld kB, after: %ld kB (%+ld kB, %zu more units listed)\n", rssBefore_,
-                rssAfter, rssAfter - rssBefore_, listed);
+                answered ? "answered and shown" : "NOT answered in time", m_statusRoundTripMs);
+    std::printf("longest stall of the event loop during the flood: %.1f ms\n", m_longestStallMs);
+    std::printf("RSS before: %ld kB, after: %ld kB (%+ld kB, %zu more units listed)\n", m_rssBefore,
+                rssAfter, rssAfter - m_rssBefore, listed);
   }
   const bool pass = ok && allListed && answered;
   std::printf("%s\n", pass ? "PASS" : "FAIL");
   g_exitCode = pass ? 0 : 1;
-  frame_->Close(true);
+  m_frame->Close(true);
 }
 
 wxIMPLEMENT_APP(FloodBenchApp);

@@ -102,45 +102,45 @@ class BenchApp : public wxApp {
   void OnRowAreaIdle(wxIdleEvent& event);
   void OnRowAreaPaint(wxPaintEvent& event);
   void OnHeaderPaint(wxPaintEvent& event);
-  bool AllListed() const { return frame_->UnitList()->GetItemCount() >= expected_; }
+  bool AllListed() const { return m_frame->UnitList()->GetItemCount() >= m_expected; }
 
-  long expected_ = 0;
-  long scans_ = 3;
-  bool memory_ = false;
-  bool close_ = false;
-  long settleMs_ = 2000;
-  long deadlineMs_ = 60000;
+  long m_expected = 0;
+  long m_scans = 3;
+  bool m_memory = false;
+  bool m_close = false;
+  long m_settleMs = 2000;
+  long m_deadlineMs = 60000;
 
-  Phase phase_ = Phase::kRounds;
-  long round_ = 0;
-  long announces_ = 0;  // handled in this round
-  long dropsAtStart_ = 0;
-  long rowPaints_ = 0;
-  long headerPaints_ = 0;
-  bool laidOut_ = false;  // the row area laid out with every row in
-  double scanCommandMs_ = -1;
-  Clock::time_point start_;
-  Clock::time_point lastAnnounce_;
-  Clock::time_point lastNews_;  // the last announce or paint
+  Phase m_phase = Phase::kRounds;
+  long m_round = 0;
+  long m_announces = 0;  // handled in this round
+  long m_dropsAtStart = 0;
+  long m_rowPaints = 0;
+  long m_headerPaints = 0;
+  bool m_laidOut = false;  // the row area laid out with every row in
+  double m_scanCommandMs = -1;
+  Clock::time_point m_start;
+  Clock::time_point m_lastAnnounce;
+  Clock::time_point m_lastNews;  // the last announce or paint
   // Rows go on arriving after the last announce while a burst is listed
   // from the announces that waited: a round has settled only when neither
   // has moved for a while.
-  long lastRows_ = 0;
-  Clock::time_point lastRowChange_;
-  Clock::time_point firstPaint_;
-  Clock::time_point onScreen_;
-  bool hasFirstPaint_ = false;
-  bool hasOnScreen_ = false;
+  long m_lastRows = 0;
+  Clock::time_point m_lastRowChange;
+  Clock::time_point m_firstPaint;
+  Clock::time_point m_onScreen;
+  bool m_hasFirstPaint = false;
+  bool m_hasOnScreen = false;
 
-  long memoryRow_ = 0;
-  long statusReplies_ = 0;
-  long missedReplies_ = 0;
-  bool awaitingStatus_ = false;
-  Clock::time_point statusAsked_;
+  long m_memoryRow = 0;
+  long m_statusReplies = 0;
+  long m_missedReplies = 0;
+  bool m_awaitingStatus = false;
+  Clock::time_point m_statusAsked;
 
-  CMainFrame* frame_ = nullptr;
-  wxWindow* rowArea_ = nullptr;
-  wxTimer timer_;
+  CMainFrame* m_frame = nullptr;
+  wxWindow* m_rowArea = nullptr;
+  wxTimer m_timer;
 };
 
 void BenchApp::OnInitCmdLine(wxCmdLineParser& parser) {
@@ -157,14 +157,14 @@ void BenchApp::OnInitCmdLine(wxCmdLineParser& parser) {
 }
 
 bool BenchApp::OnCmdLineParsed(wxCmdLineParser& parser) {
-  parser.Found("expect", &expected_);
-  parser.Found("scans", &scans_);
-  memory_ = parser.Found("memory");
-  close_ = parser.Found("close");
-  parser.Found("settle-ms", &settleMs_);
-  parser.Found("deadline-ms", &deadlineMs_);
-  if (expected_ == 0) scans_ = 0;
-  return expected_ >= 0 && scans_ >= 0 && wxApp::OnCmdLineParsed(parser);
+  parser.Found("expect", &m_expected);
+  parser.Found("scans", &m_scans);
+  m_memory = parser.Found("memory");
+  m_close = parser.Found("close");
+  parser.Found("settle-ms", &m_settleMs);
+  parser.Found("deadline-ms", &m_deadlineMs);
+  if (m_expected == 0) m_scans = 0;
+  return m_expected >= 0 && m_scans >= 0 && wxApp::OnCmdLineParsed(parser);
 }
 
 bool BenchApp::OnInit() {
@@ -174,21 +174,21 @@ bool BenchApp::OnInit() {
     std::fprintf(stderr, "loadbench: %s\n", error.c_str());
     return false;
   }
-  dropsAtStart_ = tesk::bench::ReceiveBufferErrors();
-  start_ = lastAnnounce_ = lastNews_ = Clock::now();
+  m_dropsAtStart = tesk::bench::ReceiveBufferErrors();
+  m_start = m_lastAnnounce = m_lastNews = Clock::now();
   BusyWatch::Reset();
-  frame_ = new CMainFrame("Tesk", wxPoint(50, 50), wxSize(800, 600), true);
+  m_frame = new CMainFrame("Tesk", wxPoint(50, 50), wxSize(800, 600), true);
   // Bound dynamically, so they run just before the frame's own handlers.
-  frame_->Bind(wxEVT_MENU, &BenchApp::OnAnnounce, this, tesk::ID_UNIT_ANNOUNCE);
-  frame_->Bind(wxEVT_MENU, &BenchApp::OnStatus, this, tesk::ID_UNIT_STATUS);
+  m_frame->Bind(wxEVT_MENU, &BenchApp::OnAnnounce, this, tesk::ID_UNIT_ANNOUNCE);
+  m_frame->Bind(wxEVT_MENU, &BenchApp::OnStatus, this, tesk::ID_UNIT_STATUS);
   WatchListWindows();
-  if (!rowArea_) {
+  if (!m_rowArea) {
     std::fprintf(stderr, "loadbench: the list control has no row area among its children\n");
     return false;
   }
-  frame_->Show();
-  timer_.Bind(wxEVT_TIMER, &BenchApp::OnTick, this);
-  timer_.Start(10);
+  m_frame->Show();
+  m_timer.Bind(wxEVT_TIMER, &BenchApp::OnTick, this);
+  m_timer.Start(10);
   return true;
 }
 
@@ -196,11 +196,11 @@ void BenchApp::WatchListWindows() {
   // The toolkit's own list control draws its rows in a child window (the
   // one it scrolls) and its column header in another. Both are watched, so
   // that a run shows that paints arrive at all; the row area decides.
-  MyListControl* list = frame_->UnitList();
+  MyListControl* list = m_frame->UnitList();
   wxWindow* target = list->GetTargetWindow();
   for (wxWindow* child : list->GetChildren()) {
     if (child == target) {
-      rowArea_ = child;
+      m_rowArea = child;
       child->Bind(wxEVT_PAINT, &BenchApp::OnRowAreaPaint, this);
       child->Bind(wxEVT_IDLE, &BenchApp::OnRowAreaIdle, this);
     } else {
@@ -210,16 +210,16 @@ void BenchApp::WatchListWindows() {
 }
 
 void BenchApp::OnAnnounce(wxCommandEvent& event) {
-  ++announces_;
-  lastAnnounce_ = lastNews_ = Clock::now();
+  ++m_announces;
+  m_lastAnnounce = m_lastNews = Clock::now();
   event.Skip();
 }
 
 void BenchApp::OnStatus(wxCommandEvent& event) {
   event.Skip();
-  if (phase_ != Phase::kMemory || !awaitingStatus_) return;
-  ++statusReplies_;
-  awaitingStatus_ = false;
+  if (m_phase != Phase::kMemory || !m_awaitingStatus) return;
+  ++m_statusReplies;
+  m_awaitingStatus = false;
   // After the frame's own handler has taken the reply.
   CallAfter(&BenchApp::SelectNextRow);
 }
@@ -230,135 +230,136 @@ void BenchApp::OnRowAreaIdle(wxIdleEvent& event) {
   // earlier still has the earlier layout (its scroll range short of the
   // rows held), so it does not yet show the end of the burst.
   event.Skip();
-  if (phase_ == Phase::kRounds && !laidOut_ && expected_ > 0 && AllListed()) laidOut_ = true;
+  if (m_phase == Phase::kRounds && !m_laidOut && m_expected > 0 && AllListed()) m_laidOut = true;
 }
 
 void BenchApp::OnRowAreaPaint(wxPaintEvent& event) {
   event.Skip();
-  ++rowPaints_;
-  if (phase_ != Phase::kRounds) return;
+  ++m_rowPaints;
+  if (m_phase != Phase::kRounds) return;
   const auto now = Clock::now();
-  lastNews_ = now;
-  if (expected_ == 0 || !AllListed()) return;
-  if (!hasFirstPaint_) {
-    hasFirstPaint_ = true;
-    firstPaint_ = now;
+  m_lastNews = now;
+  if (m_expected == 0 || !AllListed()) return;
+  if (!m_hasFirstPaint) {
+    m_hasFirstPaint = true;
+    m_firstPaint = now;
   }
-  if (laidOut_ && !hasOnScreen_) {
-    hasOnScreen_ = true;
-    onScreen_ = now;
+  if (m_laidOut && !m_hasOnScreen) {
+    m_hasOnScreen = true;
+    m_onScreen = now;
   }
 }
 
 void BenchApp::OnHeaderPaint(wxPaintEvent& event) {
   event.Skip();
-  ++headerPaints_;
+  ++m_headerPaints;
 }
 
 void BenchApp::StartRound() {
-  announces_ = 0;
-  rowPaints_ = headerPaints_ = 0;
-  hasFirstPaint_ = hasOnScreen_ = laidOut_ = false;
-  dropsAtStart_ = tesk::bench::ReceiveBufferErrors();
-  start_ = lastAnnounce_ = lastNews_ = Clock::now();
+  m_announces = 0;
+  m_rowPaints = m_headerPaints = 0;
+  m_hasFirstPaint = m_hasOnScreen = m_laidOut = false;
+  m_dropsAtStart = tesk::bench::ReceiveBufferErrors();
+  m_start = m_lastAnnounce = m_lastNews = Clock::now();
   BusyWatch::Reset();
-  frame_->ProcessCommand(ID_SCAN);
-  scanCommandMs_ = Ms(Clock::now() - start_);
+  m_frame->ProcessCommand(ID_SCAN);
+  m_scanCommandMs = Ms(Clock::now() - m_start);
 }
 
 void BenchApp::EndRound() {
-  MyListControl* list = frame_->UnitList();
+  MyListControl* list = m_frame->UnitList();
   const long rows = list->GetItemCount();
-  const wxString status = frame_->GetStatusBar()->GetStatusText(0);
-  const bool statusOk = status == wxString::Format("Device Count %ld\t", expected_);
+  const wxString status = m_frame->GetStatusBar()->GetStatusText(0);
+  const bool statusOk = status == wxString::Format("Device Count %ld\t", m_expected);
   const int selectedRows = list->GetSelectedItemCount();
   const long selectedRow = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
-  const auto* first = frame_->Units().GetFirst();
+  const auto* first = m_frame->Units().GetFirst();
   const bool selectionOk =
       selectedRows == 1 && selectedRow >= 0 && first &&
       list->GetItemText(selectedRow, MyListControl::kMacColumn) == first->GetData()->MacText();
-  auto since = [this](bool set, Clock::time_point t) { return set ? Ms(t - start_) : -1.0; };
+  auto since = [this](bool set, Clock::time_point t) { return set ? Ms(t - m_start) : -1.0; };
   std::printf(
       "{\"round\":%ld,\"trigger\":\"%s\",\"expected\":%ld,\"listed\":%ld,\"onScreenMs\":%.1f,"
       "\"firstPaintMs\":%.1f,\"lastAnnounceMs\":%.1f,\"scanCommandMs\":%.1f,"
       "\"longestBusyMs\":%.1f,\"polls\":%lu,\"rowPaints\":%ld,\"headerPaints\":%ld,"
       "\"statusText\":%s,\"statusOk\":%d,\"selectedRows\":%d,\"selectionOk\":%d,"
       "\"receiveBufferDrops\":%ld,\"grantedReceiveBuffer\":%d}\n",
-      round_, round_ == 0 ? "start-up" : "scan", expected_, rows, since(hasOnScreen_, onScreen_),
-      since(hasFirstPaint_, firstPaint_), since(announces_ > 0, lastAnnounce_),
-      round_ == 0 ? -1.0 : scanCommandMs_, BusyWatch::LongestMs(), BusyWatch::Polls(), rowPaints_,
-      headerPaints_, Quoted(status).c_str(), statusOk ? 1 : 0, selectedRows, selectionOk ? 1 : 0,
-      tesk::bench::ReceiveBufferErrors() - dropsAtStart_,
-      frame_->Listener() ? frame_->Listener()->GrantedReceiveBuffer() : 0);
+      m_round, m_round == 0 ? "start-up" : "scan", m_expected, rows,
+      since(m_hasOnScreen, m_onScreen), since(m_hasFirstPaint, m_firstPaint),
+      since(m_announces > 0, m_lastAnnounce), m_round == 0 ? -1.0 : m_scanCommandMs,
+      BusyWatch::LongestMs(), BusyWatch::Polls(), m_rowPaints, m_headerPaints,
+      Quoted(status).c_str(), statusOk ? 1 : 0, selectedRows, selectionOk ? 1 : 0,
+      tesk::bench::ReceiveBufferErrors() - m_dropsAtStart,
+      m_frame->Listener() ? m_frame->Listener()->GrantedReceiveBuffer() : 0);
   std::fflush(stdout);
-  if (rows != expected_) g_result = 1;
+  if (rows != m_expected) g_result = 1;
 }
 
 void BenchApp::SelectNextRow() {
-  MyListControl* list = frame_->UnitList();
-  if (memoryRow_ >= list->GetItemCount()) {
-    phase_ = Phase::kMemorySettle;
-    lastNews_ = Clock::now();
+  MyListControl* list = m_frame->UnitList();
+  if (m_memoryRow >= list->GetItemCount()) {
+    m_phase = Phase::kMemorySettle;
+    m_lastNews = Clock::now();
     return;
   }
-  const long row = memoryRow_++;
+  const long row = m_memoryRow++;
   // Selecting the row already selected raises nothing: clear it first, as
   // the frame's own activation does.
   if (list->GetItemState(row, wxLIST_STATE_SELECTED) != 0) {
     list->SetItemState(row, 0, wxLIST_STATE_SELECTED);
   }
-  awaitingStatus_ = true;
-  statusAsked_ = Clock::now();
+  m_awaitingStatus = true;
+  m_statusAsked = Clock::now();
   list->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
 }
 
 void BenchApp::Finish() {
-  phase_ = Phase::kDone;
-  timer_.Stop();
-  if (close_) {
+  m_phase = Phase::kDone;
+  m_timer.Stop();
+  if (m_close) {
     std::printf("{\"closeRequestedNs\":%lld}\n", tesk::bench::MonotonicNs());
     std::fflush(stdout);
-    frame_->Close();
+    m_frame->Close();
   } else {
-    frame_->Destroy();
+    m_frame->Destroy();
   }
-  frame_ = nullptr;
+  m_frame = nullptr;
 }
 
 void BenchApp::OnTick(wxTimerEvent& WXUNUSED(event)) {
   const auto now = Clock::now();
-  switch (phase_) {
+  switch (m_phase) {
     case Phase::kRounds: {
-      const bool late = Ms(now - start_) >= deadlineMs_;
+      const bool late = Ms(now - m_start) >= m_deadlineMs;
       bool over = late;
-      if (expected_ == 0) {
+      if (m_expected == 0) {
         // The empty window: shown, listening, and left alone for a while.
-        over = over || (rowPaints_ > 0 && frame_->Listener() && frame_->Listener()->IsListening() &&
-                        Ms(now - start_) >= settleMs_);
+        over = over || (m_rowPaints > 0 && m_frame->Listener() &&
+                        m_frame->Listener()->IsListening() && Ms(now - m_start) >= m_settleMs);
       } else {
-        const bool shown = AllListed() && hasOnScreen_ && Ms(now - lastNews_) >= kQuietMs;
-        const long rows = frame_->UnitList()->GetItemCount();
-        if (rows != lastRows_) {
-          lastRows_ = rows;
-          lastRowChange_ = now;
+        const bool shown = AllListed() && m_hasOnScreen && Ms(now - m_lastNews) >= kQuietMs;
+        const long rows = m_frame->UnitList()->GetItemCount();
+        if (rows != m_lastRows) {
+          m_lastRows = rows;
+          m_lastRowChange = now;
         }
-        const bool settled = Ms(now - std::max(lastAnnounce_, lastRowChange_)) >= settleMs_;
+        const bool settled = Ms(now - std::max(m_lastAnnounce, m_lastRowChange)) >= m_settleMs;
         over = over || shown || settled;
       }
       if (!over) return;
-      if (expected_ == 0) {
+      if (m_expected == 0) {
         std::printf("{\"memory\":\"empty\",\"rssKb\":%ld,\"rowPaints\":%ld,\"listening\":%d}\n",
-                    tesk::bench::ResidentKb(), rowPaints_,
-                    frame_->Listener() && frame_->Listener()->IsListening() ? 1 : 0);
+                    tesk::bench::ResidentKb(), m_rowPaints,
+                    m_frame->Listener() && m_frame->Listener()->IsListening() ? 1 : 0);
         std::fflush(stdout);
         Finish();
         return;
       }
       EndRound();
-      if (round_++ < scans_) {
+      if (m_round++ < m_scans) {
         StartRound();
-      } else if (memory_) {
-        phase_ = Phase::kMemory;
+      } else if (m_memory) {
+        m_phase = Phase::kMemory;
         SelectNextRow();
       } else {
         Finish();
@@ -366,18 +367,18 @@ void BenchApp::OnTick(wxTimerEvent& WXUNUSED(event)) {
       return;
     }
     case Phase::kMemory:
-      if (awaitingStatus_ && Ms(now - statusAsked_) >= kStatusReplyMs) {
-        ++missedReplies_;
-        awaitingStatus_ = false;
+      if (m_awaitingStatus && Ms(now - m_statusAsked) >= kStatusReplyMs) {
+        ++m_missedReplies;
+        m_awaitingStatus = false;
         SelectNextRow();
       }
       return;
     case Phase::kMemorySettle:
-      if (Ms(now - lastNews_) < kMemorySettleMs) return;
+      if (Ms(now - m_lastNews) < kMemorySettleMs) return;
       std::printf(
           "{\"memory\":\"loaded\",\"units\":%ld,\"listed\":%d,\"statusReplies\":%ld,"
           "\"missedReplies\":%ld,\"rssKb\":%ld}\n",
-          expected_, frame_->UnitList()->GetItemCount(), statusReplies_, missedReplies_,
+          m_expected, m_frame->UnitList()->GetItemCount(), m_statusReplies, m_missedReplies,
           tesk::bench::ResidentKb());
       std::fflush(stdout);
       Finish();

@@ -148,7 +148,7 @@ UnitId UnitIdFrom(const json& value, const std::string& path) {
   return id;
 }
 
-void ReadServer(const json& value, const std::string& path, test::NtpServerFields* s) {
+void ReadServer(const json& value, const std::string& path, unitwire::NtpServerFields* s) {
   RequireObject(value, path, {"addressMode", "enabled", "status", "lockState", "address"});
   ReadUnsigned(value, "addressMode", path, &s->addressMode);
   ReadUnsigned(value, "enabled", path, &s->enabled);
@@ -157,7 +157,7 @@ void ReadServer(const json& value, const std::string& path, test::NtpServerField
   ReadAddress(value, "address", path, &s->address);
 }
 
-void ReadStatus(const json& value, const std::string& path, test::StatusFields* s) {
+void ReadStatus(const json& value, const std::string& path, unitwire::StatusFields* s) {
   RequireObject(value, path, {"syncSource", "locked", "servers"});
   ReadUnsigned(value, "syncSource", path, &s->syncSource);
   ReadUnsigned(value, "locked", path, &s->locked);
@@ -172,19 +172,19 @@ void ReadStatus(const json& value, const std::string& path, test::StatusFields* 
   }
 }
 
-void ReadZone(const json& value, const std::string& path, test::ZoneFields* z) {
+void ReadZone(const json& value, const std::string& path, unitwire::ZoneFields* z) {
   RequireObject(value, path, {"location", "flags", "legend", "legendLength"});
   ReadUnsigned(value, "location", path, &z->location);
   ReadUnsigned(value, "flags", path, &z->flags);
   if (value.contains("legend")) {
     const std::string legend = EightBit(value["legend"], path + ".legend", z->legend.size());
-    z->legend = test::Legend(legend);
+    z->legend = unitwire::Legend(legend);
     z->legendLength = static_cast<std::uint8_t>(std::min(legend.size(), zones::kLegendMaxLength));
   }
   ReadUnsigned(value, "legendLength", path, &z->legendLength);
 }
 
-void ReadZones(const json& value, const std::string& path, test::ZoneTableFields* t) {
+void ReadZones(const json& value, const std::string& path, unitwire::ZoneTableFields* t) {
   RequireObject(value, path, {"pageCount", "holdTime", "zonesPerPageCode", "entries"});
   ReadUnsigned(value, "pageCount", path, &t->pageCountByte);
   ReadUnsigned(value, "holdTime", path, &t->holdTimeByte);
@@ -209,7 +209,7 @@ SimUnit ReadUnit(const json& value, const std::string& path) {
     if (!value.contains(required)) Fail(path, std::string("needs the field \"") + required + "\"");
   }
   SimUnit u;
-  test::AnnounceFields& a = u.announce;
+  unitwire::AnnounceFields& a = u.announce;
   a.mac = Mac(value["mac"], path + ".mac");
   a.hostName = value.contains("hostName")
                    ? EightBit(value["hostName"], path + ".hostName", announce::kHostNameSize)
@@ -238,7 +238,7 @@ SimUnit ReadUnit(const json& value, const std::string& path) {
     u.replyDelayMs =
         static_cast<int>(Unsigned(value["replyDelayMs"], path + ".replyDelayMs", 60000));
   }
-  u.status = test::StatusFields{};
+  u.status = unitwire::StatusFields{};
   u.status.syncSource = 0;
   u.status.locked = 0;
   if (value.contains("status")) ReadStatus(value["status"], path + ".status", &u.status);
@@ -314,7 +314,7 @@ std::optional<std::vector<SimUnit>> GenerateFleet(const GeneratedFleet& plan, st
       return std::nullopt;
     }
     SimUnit u;
-    test::AnnounceFields& a = u.announce;
+    unitwire::AnnounceFields& a = u.announce;
     a.mac = {0x02,
              0x54,
              0x00,

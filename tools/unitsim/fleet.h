@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/unit_blocks.h"
+#include "tools/unitwire/unit_blocks.h"
 
 namespace tesk::sim {
 
 // One simulated unit: what it announces, what its status reply says, its
 // zone table, and how long it waits before it answers.
 struct SimUnit {
-  test::AnnounceFields announce;
-  test::StatusFields status;
-  test::ZoneTableFields zones;
+  unitwire::AnnounceFields announce;
+  unitwire::StatusFields status;
+  unitwire::ZoneTableFields zones;
   int replyDelayMs = 0;
 };
 
@@ -30,9 +30,9 @@ std::optional<std::vector<SimUnit>> LoadFleet(const std::string& path, std::stri
 
 struct GeneratedFleet {
   std::size_t count = 0;
-  std::uint32_t firstAddress = test::Ip(10, 77, 1, 1);  // as held, network order
-  std::uint32_t subnet = test::Ip(255, 255, 0, 0);
-  std::uint32_t gateway = test::Ip(10, 77, 0, 1);
+  std::uint32_t firstAddress = unitwire::Ip(10, 77, 1, 1);  // as held, network order
+  std::uint32_t subnet = unitwire::Ip(255, 255, 0, 0);
+  std::uint32_t gateway = unitwire::Ip(10, 77, 0, 1);
   int delayMs = 0;   // every unit waits at least this long
   int spreadMs = 0;  // plus a random share of this; 0 and 0 is "all at once"
   std::uint32_t seed = 1;

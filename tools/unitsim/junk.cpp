@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <random>
 
+#include "protocol/catalogue.h"
 #include "protocol/messages.h"
 
 namespace tesk::sim {
@@ -10,13 +11,7 @@ namespace {
 
 constexpr std::size_t kMaxJunkLength = 1600;  // more than the tool's receive buffer
 
-constexpr std::uint16_t kCatalogue[] = {
-    MSG_ANNOUNCE,  MSG_DISCOVER,       MSG_SET_NETWORK,   MSG_GET_STATUS,     MSG_STATUS,
-    MSG_SET_NTP,   MSG_GET_ZONES,      MSG_ZONE_TABLE,    MSG_GET_ZONES_LONG, MSG_ZONE_TABLE_LONG,
-    MSG_SET_ZONES, MSG_SET_ZONES_LONG, MSG_FIRMWARE_MODE, MSG_REBOOT,
-};
-
-bool IsAccepted(const test::Bytes& d) {
+bool IsAccepted(const unitwire::Bytes& d) {
   if (d.size() < 2) return false;
   const std::uint16_t type = ReadU16(d.data());
   const auto& shapes = AcceptedShapes();
@@ -25,8 +20,8 @@ bool IsAccepted(const test::Bytes& d) {
   });
 }
 
-test::Bytes Shaped(std::uint16_t type, std::size_t length, std::mt19937& random) {
-  test::Bytes d(length);
+unitwire::Bytes Shaped(std::uint16_t type, std::size_t length, std::mt19937& random) {
+  unitwire::Bytes d(length);
   for (auto& b : d) b = static_cast<std::uint8_t>(random());
   if (length >= 2) WriteU16(d.data(), type);
   if (length == 1) d[0] = static_cast<std::uint8_t>(type);
@@ -36,19 +31,21 @@ test::Bytes Shaped(std::uint16_t type, std::size_t length, std::mt19937& random)
 }  // namespace
 
 const std::vector<AcceptedShape>& AcceptedShapes() {
-  static const std::vector<AcceptedShape> shapes = {
-      {MSG_ANNOUNCE, kAnnounceShortSize},
-      {MSG_ANNOUNCE, kAnnounceSize},
-      {MSG_STATUS, kStatusSize},
-      {MSG_ZONE_TABLE, kZoneTableSize},
-      {MSG_ZONE_TABLE_LONG, kZoneTableLongSize},
-  };
+  static const std::vector<AcceptedShape> shapes = [] {
+    std::vector<AcceptedShape> accepted;
+    for (const MessageKind& kind : kCatalogue) {
+      if (kind.direction != Direction::kUnitToProgram) continue;
+      if (kind.shortLength != 0) accepted.push_back({kind.type, kind.shortLength});
+      accepted.push_back({kind.type, kind.length});
+    }
+    return accepted;
+  }();
   return shapes;
 }
 
-std::vector<test::Bytes> JunkDatagrams(std::size_t randomCount, std::uint32_t seed) {
+std::vector<unitwire::Bytes> JunkDatagrams(std::size_t randomCount, std::uint32_t seed) {
   std::mt19937 random(seed);
-  std::vector<test::Bytes> junk;
+  std::vector<unitwire::Bytes> junk;
   const auto& shapes = AcceptedShapes();
   for (const AcceptedShape& s : shapes) {
     junk.push_back(Shaped(s.type, s.length - 1, random));
@@ -61,7 +58,7 @@ std::vector<test::Bytes> JunkDatagrams(std::size_t randomCount, std::uint32_t se
   std::uniform_int_distribution<std::size_t> pick(0, std::size(kCatalogue) - 1);
   for (std::size_t i = 0; i < randomCount; ++i) {
     const std::uint16_t type =
-        (i % 2) ? kCatalogue[pick(random)] : static_cast<std::uint16_t>(random());
+        (i % 2) ? kCatalogue[pick(random)].type : static_cast<std::uint16_t>(random());
     junk.push_back(Shaped(type, size(random), random));
   }
   junk.erase(std::remove_if(junk.begin(), junk.end(), IsAccepted), junk.end());

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tests/support/unit_blocks.h"
+#include "tools/unitwire/unit_blocks.h"
 
 namespace tesk::sim {
 
@@ -21,6 +21,6 @@ const std::vector<AcceptedShape>& AcceptedShapes();
 // `randomCount` datagrams of random size (0 to 1600) and content, their type
 // drawn half from the catalogue and half at random. None has an accepted
 // type at an accepted length. The same seed gives the same datagrams.
-std::vector<test::Bytes> JunkDatagrams(std::size_t randomCount, std::uint32_t seed);
+std::vector<unitwire::Bytes> JunkDatagrams(std::size_t randomCount, std::uint32_t seed);
 
 }  // namespace tesk::sim

@@ -16,8 +16,8 @@
 #include <nlohmann/json.hpp>
 #include <tuple>
 
-#include "tests/support/unit_commands.h"
 #include "tools/unitsim/unit_behaviour.h"
+#include "tools/unitwire/unit_commands.h"
 
 namespace tesk::sim {
 namespace {
@@ -74,25 +74,25 @@ void RaiseDescriptorLimit() {
 }  // namespace
 
 Simulator::Simulator(std::vector<SimUnit> units, SimulatorOptions options)
-    : units_(std::move(units)), options_(std::move(options)) {}
+    : m_units(std::move(units)), m_options(std::move(options)) {}
 
 Simulator::~Simulator() {
-  for (auto& [address, endpoint] : byAddress_) ::close(endpoint.fd);
-  if (wildcard_.fd >= 0) ::close(wildcard_.fd);
-  if (signals_ >= 0) ::close(signals_);
-  if (epoll_ >= 0) ::close(epoll_);
+  for (auto& [address, endpoint] : m_byAddress) ::close(endpoint.fd);
+  if (m_wildcard.fd >= 0) ::close(m_wildcard.fd);
+  if (m_signals >= 0) ::close(m_signals);
+  if (m_epoll >= 0) ::close(m_epoll);
 }
 
 long long Simulator::NowUs() const {
   timespec t{};
   clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<long long>(t.tv_sec) * 1000000 + t.tv_nsec / 1000 - startUs_;
+  return static_cast<long long>(t.tv_sec) * 1000000 + t.tv_nsec / 1000 - m_startUs;
 }
 
 void Simulator::LogLine(const std::string& line) {
-  std::fputs(line.c_str(), options_.log);
-  std::fputc('\n', options_.log);
-  std::fflush(options_.log);
+  std::fputs(line.c_str(), m_options.log);
+  std::fputc('\n', m_options.log);
+  std::fflush(m_options.log);
 }
 
 int Simulator::BindSocket(std::uint32_t address, std::uint16_t port, std::string* error) {
@@ -122,7 +122,7 @@ int Simulator::BindSocket(std::uint32_t address, std::uint16_t port, std::string
   epoll_event ev{};
   ev.events = EPOLLIN;
   ev.data.u64 = address;  // the wildcard socket is address 0
-  ::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &ev);
+  ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, fd, &ev);
   return fd;
 }
 
@@ -130,39 +130,39 @@ bool Simulator::Open(std::string* error) {
   RaiseDescriptorLimit();
   timespec t{};
   clock_gettime(CLOCK_MONOTONIC, &t);
-  startUs_ = static_cast<long long>(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+  m_startUs = static_cast<long long>(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
 
-  epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
+  m_epoll = ::epoll_create1(EPOLL_CLOEXEC);
   sigset_t mask;
   sigemptyset(&mask);
   sigaddset(&mask, SIGINT);
   sigaddset(&mask, SIGTERM);
   sigprocmask(SIG_BLOCK, &mask, nullptr);
-  signals_ = ::signalfd(-1, &mask, SFD_CLOEXEC | SFD_NONBLOCK);
-  if (epoll_ < 0 || signals_ < 0) {
+  m_signals = ::signalfd(-1, &mask, SFD_CLOEXEC | SFD_NONBLOCK);
+  if (m_epoll < 0 || m_signals < 0) {
     *error = std::string("cannot set up the event loop: ") + std::strerror(errno);
     return false;
   }
   epoll_event ev{};
   ev.events = EPOLLIN;
   ev.data.u64 = ~0ull;
-  ::epoll_ctl(epoll_, EPOLL_CTL_ADD, signals_, &ev);
+  ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_signals, &ev);
 
-  wildcard_.fd = BindSocket(0, options_.port, error);
-  if (wildcard_.fd < 0) return false;
+  m_wildcard.fd = BindSocket(0, m_options.port, error);
+  if (m_wildcard.fd < 0) return false;
   sockaddr_in bound{};
   socklen_t size = sizeof bound;
-  ::getsockname(wildcard_.fd, reinterpret_cast<sockaddr*>(&bound), &size);
-  options_.port = ntohs(bound.sin_port);
-  if (options_.replyPort == 0) options_.replyPort = options_.port;
+  ::getsockname(m_wildcard.fd, reinterpret_cast<sockaddr*>(&bound), &size);
+  m_options.port = ntohs(bound.sin_port);
+  if (m_options.replyPort == 0) m_options.replyPort = m_options.port;
 
-  for (const SimUnit& u : units_) AttachUnitAddress(u.announce.address);
+  for (const SimUnit& u : m_units) AttachUnitAddress(u.announce.address);
 
   LogLine(json{{"event", "ready"},
-               {"port", options_.port},
-               {"replyPort", options_.replyPort},
-               {"units", units_.size()},
-               {"unitSockets", byAddress_.size()}}
+               {"port", m_options.port},
+               {"replyPort", m_options.replyPort},
+               {"units", m_units.size()},
+               {"unitSockets", m_byAddress.size()}}
               .dump());
   return true;
 }
@@ -170,9 +170,9 @@ bool Simulator::Open(std::string* error) {
 void Simulator::AttachUnitAddress(std::uint32_t address) {
   // A unit without an address of its own hears only broadcasts.
   if (address == 0 || address == kAddressBroadcast) return;
-  if (unitsAt_[address]++ > 0) return;
+  if (m_unitsAt[address]++ > 0) return;
   std::string error;
-  const int fd = BindSocket(address, options_.port, &error);
+  const int fd = BindSocket(address, m_options.port, &error);
   if (fd < 0) {
     LogLine(json{{"event", "warning"},
                  {"address", AddressText(address)},
@@ -180,28 +180,29 @@ void Simulator::AttachUnitAddress(std::uint32_t address) {
                 .dump());
     return;
   }
-  byAddress_[address] = Endpoint{fd, address};
+  m_byAddress[address] = Endpoint{fd, address};
 }
 
 void Simulator::DetachUnitAddress(std::uint32_t address) {
-  const auto held = unitsAt_.find(address);
-  if (held == unitsAt_.end() || --held->second > 0) return;
-  unitsAt_.erase(held);
-  const auto endpoint = byAddress_.find(address);
-  if (endpoint == byAddress_.end()) return;
-  ::epoll_ctl(epoll_, EPOLL_CTL_DEL, endpoint->second.fd, nullptr);
+  const auto held = m_unitsAt.find(address);
+  if (held == m_unitsAt.end() || --held->second > 0) return;
+  m_unitsAt.erase(held);
+  const auto endpoint = m_byAddress.find(address);
+  if (endpoint == m_byAddress.end()) return;
+  ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, endpoint->second.fd, nullptr);
   ::close(endpoint->second.fd);
-  byAddress_.erase(endpoint);
+  m_byAddress.erase(endpoint);
 }
 
 int Simulator::SocketFor(std::uint32_t address) const {
-  const auto it = byAddress_.find(address);
-  return it != byAddress_.end() ? it->second.fd : wildcard_.fd;
+  const auto it = m_byAddress.find(address);
+  return it != m_byAddress.end() ? it->second.fd : m_wildcard.fd;
 }
 
 int Simulator::Run() {
   epoll_event events[kMaxEvents];
-  const long long endUs = options_.lifetimeSeconds > 0 ? options_.lifetimeSeconds * 1000000LL : -1;
+  const long long endUs =
+      m_options.lifetimeSeconds > 0 ? m_options.lifetimeSeconds * 1000000LL : -1;
   for (;;) {
     const long long now = NowUs();
     if (endUs >= 0 && now >= endUs) {
@@ -211,10 +212,10 @@ int Simulator::Run() {
     // In microseconds until the next due reply or the end, rounded up to the
     // millisecond that epoll counts in, so that no reply leaves early.
     long long waitUs = -1;
-    if (!pending_.empty()) waitUs = std::max(0LL, pending_.front().dueUs - now);
+    if (!m_pending.empty()) waitUs = std::max(0LL, m_pending.front().dueUs - now);
     if (endUs >= 0) waitUs = waitUs < 0 ? endUs - now : std::min(waitUs, endUs - now);
     const long long wait = waitUs < 0 ? -1 : (waitUs + 999) / 1000;
-    const int n = ::epoll_wait(epoll_, events, kMaxEvents, static_cast<int>(wait));
+    const int n = ::epoll_wait(m_epoll, events, kMaxEvents, static_cast<int>(wait));
     if (n < 0 && errno != EINTR) {
       LogLine(json{{"event", "stopped"}, {"reason", std::strerror(errno)}}.dump());
       return 1;
@@ -227,8 +228,8 @@ int Simulator::Run() {
       }
       const auto address = static_cast<std::uint32_t>(key);
       if (address == 0) {
-        Receive(wildcard_);
-      } else if (const auto it = byAddress_.find(address); it != byAddress_.end()) {
+        Receive(m_wildcard);
+      } else if (const auto it = m_byAddress.find(address); it != m_byAddress.end()) {
         Receive(it->second);
       }
     }
@@ -240,7 +241,7 @@ void Simulator::Receive(Endpoint endpoint) {
   std::uint8_t buffer[kReceiveBuffer];
   // A set-network can move the last unit off this address, which closes
   // its socket: then there is nothing more to read here.
-  while (endpoint.address == 0 || byAddress_.count(endpoint.address) != 0) {
+  while (endpoint.address == 0 || m_byAddress.count(endpoint.address) != 0) {
     sockaddr_in from{};
     iovec io{buffer, sizeof buffer};
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))];
@@ -265,8 +266,8 @@ void Simulator::Receive(Endpoint endpoint) {
     const bool broadcast =
         endpoint.address == 0 &&
         (to == kAddressBroadcast ||
-         std::find(options_.broadcastAliases.begin(), options_.broadcastAliases.end(), to) !=
-             options_.broadcastAliases.end());
+         std::find(m_options.broadcastAliases.begin(), m_options.broadcastAliases.end(), to) !=
+             m_options.broadcastAliases.end());
     // A datagram longer than the buffer is seen at its real length, but only
     // the buffer's worth is read; no unit accepts anything that long.
     const auto length = static_cast<std::size_t>(got);
@@ -285,13 +286,13 @@ void Simulator::Handle(const std::uint8_t* data, std::size_t length, std::uint32
             {"broadcast", broadcast},
             {"length", length},
             {"type", request.type},
-            {"name", test::MessageName(request.type)}};
+            {"name", unitwire::MessageName(request.type)}};
 
   std::vector<std::string> macs;
   std::size_t acted = 0;
   bool heard = false;
   const char* refusal = request.refusal;
-  for (SimUnit& unit : units_) {
+  for (SimUnit& unit : m_units) {
     // A unit hears a broadcast, and whatever is sent to its own address.
     const bool hears = broadcast || (to != 0 && unit.announce.address == to);
     heard = heard || hears;
@@ -305,9 +306,9 @@ void Simulator::Handle(const std::uint8_t* data, std::size_t length, std::uint32
     ++acted;
     if (macs.size() < kLoggedUnits) macs.push_back(MacText(unit.announce.mac));
     if (r.reply) {
-      pending_.push_back(
-          PendingReply{NowUs() + 1000LL * unit.replyDelayMs, nextOrder_++, before, from, *r.reply});
-      std::push_heap(pending_.begin(), pending_.end(), Later);
+      m_pending.push_back(PendingReply{NowUs() + 1000LL * unit.replyDelayMs, m_nextOrder++, before,
+                                       from, *r.reply});
+      std::push_heap(m_pending.begin(), m_pending.end(), Later);
     }
     if (r.addressChanged) {
       DetachUnitAddress(before);
@@ -327,13 +328,13 @@ void Simulator::Handle(const std::uint8_t* data, std::size_t length, std::uint32
 
 void Simulator::SendDue(long long nowUs) {
   std::vector<PendingReply> retry;
-  while (!pending_.empty() && pending_.front().dueUs <= nowUs) {
-    std::pop_heap(pending_.begin(), pending_.end(), Later);
-    PendingReply reply = std::move(pending_.back());
-    pending_.pop_back();
+  while (!m_pending.empty() && m_pending.front().dueUs <= nowUs) {
+    std::pop_heap(m_pending.begin(), m_pending.end(), Later);
+    PendingReply reply = std::move(m_pending.back());
+    m_pending.pop_back();
     sockaddr_in to{};
     to.sin_family = AF_INET;
-    to.sin_port = htons(options_.replyPort);
+    to.sin_port = htons(m_options.replyPort);
     to.sin_addr.s_addr = reply.toAddress;
     // The reply leaves from the address the unit had when it was asked; a
     // unit that has moved since answers from wherever it can.
@@ -353,8 +354,8 @@ void Simulator::SendDue(long long nowUs) {
     }
   }
   for (PendingReply& r : retry) {
-    pending_.push_back(std::move(r));
-    std::push_heap(pending_.begin(), pending_.end(), Later);
+    m_pending.push_back(std::move(r));
+    std::push_heap(m_pending.begin(), m_pending.end(), Later);
   }
 }
 

@@ -50,7 +50,7 @@ class Simulator {
     std::uint64_t order;        // keeps replies of equal due time in order
     std::uint32_t fromAddress;  // the unit's address when it was asked
     std::uint32_t toAddress;
-    test::Bytes bytes;
+    unitwire::Bytes bytes;
   };
 
  private:
@@ -69,16 +69,16 @@ class Simulator {
   long long NowUs() const;  // since Open
   void LogLine(const std::string& line);
 
-  std::vector<SimUnit> units_;
-  SimulatorOptions options_;
-  int epoll_ = -1;
-  int signals_ = -1;
-  Endpoint wildcard_;
-  std::map<std::uint32_t, Endpoint> byAddress_;  // unit sockets by bound address
-  std::map<std::uint32_t, int> unitsAt_;         // how many units hold each address
-  std::vector<PendingReply> pending_;            // a heap ordered by due time
-  std::uint64_t nextOrder_ = 0;
-  long long startUs_ = 0;
+  std::vector<SimUnit> m_units;
+  SimulatorOptions m_options;
+  int m_epoll = -1;
+  int m_signals = -1;
+  Endpoint m_wildcard;
+  std::map<std::uint32_t, Endpoint> m_byAddress;  // unit sockets by bound address
+  std::map<std::uint32_t, int> m_unitsAt;         // how many units hold each address
+  std::vector<PendingReply> m_pending;            // a heap ordered by due time
+  std::uint64_t m_nextOrder = 0;
+  long long m_startUs = 0;
 };
 
 }  // namespace tesk::sim

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "tests/support/unit_commands.h"
+#include "tools/unitwire/unit_commands.h"
 
 namespace tesk::sim {
 namespace {
@@ -25,8 +25,8 @@ constexpr Obeyed kObeyed[] = {
 constexpr std::int32_t kHighestIpMode = 5;
 constexpr std::int32_t kStaticIpMode = 0;
 
-void ApplyNetwork(SimUnit& unit, const test::SetNetworkFields& f, UnitReaction& r) {
-  test::AnnounceFields& a = unit.announce;
+void ApplyNetwork(SimUnit& unit, const unitwire::SetNetworkFields& f, UnitReaction& r) {
+  unitwire::AnnounceFields& a = unit.announce;
   a.hostName = f.hostName;
   if (f.ipMode >= 0 && f.ipMode <= kHighestIpMode) a.ipMode = static_cast<std::uint8_t>(f.ipMode);
   // In a DHCP mode the unit keeps the address it has: the simulated network's
@@ -39,17 +39,17 @@ void ApplyNetwork(SimUnit& unit, const test::SetNetworkFields& f, UnitReaction& 
   }
 }
 
-void ApplyNtp(SimUnit& unit, const test::SetNtpFields& f) {
+void ApplyNtp(SimUnit& unit, const unitwire::SetNtpFields& f) {
   for (std::size_t k = 0; k < f.size(); ++k) {
-    test::NtpServerFields& s = unit.status.servers[k];
+    unitwire::NtpServerFields& s = unit.status.servers[k];
     s.addressMode = f[k].addressMode;
     s.enabled = f[k].enabled;
     s.address = f[k].address;
   }
 }
 
-void ApplyZones(SimUnit& unit, const test::ZoneTableFields& f) {
-  test::ZoneTableFields& t = unit.zones;
+void ApplyZones(SimUnit& unit, const unitwire::ZoneTableFields& f) {
+  unitwire::ZoneTableFields& t = unit.zones;
   if (f.longForm) {
     t.pageCountByte = f.pageCountByte;
     t.holdTimeByte = f.holdTimeByte;
@@ -96,16 +96,16 @@ Request Classify(const std::uint8_t* data, std::size_t length) {
   const auto obeyed = std::find_if(std::begin(kObeyed), std::end(kObeyed),
                                    [&](const Obeyed& o) { return o.type == r.type; });
   if (obeyed == std::end(kObeyed)) {
-    r.refusal = test::IsCatalogued(r.type) ? "a unit's message, not a command" : "unknown type";
+    r.refusal = unitwire::IsCatalogued(r.type) ? "a unit's message, not a command" : "unknown type";
     return r;
   }
-  if (length != test::CommandLength(r.type)) {
+  if (length != unitwire::CommandLength(r.type)) {
     r.refusal = "wrong length for its type";
     return r;
   }
   r.action = obeyed->action;
   r.forEveryUnit = r.type == MSG_DISCOVER;
-  if (!r.forEveryUnit) r.unitId = *test::CommandUnitId(data, length);
+  if (!r.forEveryUnit) r.unitId = *unitwire::CommandUnitId(data, length);
   return r;
 }
 
@@ -134,17 +134,17 @@ UnitReaction Apply(SimUnit& unit, const Request& request) {
       r.reply = ZoneTableOf(unit);
       break;
     case Action::kSetNetwork:
-      ApplyNetwork(unit, *test::DecodeSetNetwork(request.data, request.length), r);
+      ApplyNetwork(unit, *unitwire::DecodeSetNetwork(request.data, request.length), r);
       break;
     case Action::kSetNtp:
-      ApplyNtp(unit, *test::DecodeSetNtp(request.data, request.length));
+      ApplyNtp(unit, *unitwire::DecodeSetNtp(request.data, request.length));
       break;
     case Action::kSetZones:
       if (!IsZoneDisplay(unit)) {
         r.refusal = "not a zone display";
         return r;
       }
-      ApplyZones(unit, *test::DecodeSetZones(request.data, request.length));
+      ApplyZones(unit, *unitwire::DecodeSetZones(request.data, request.length));
       break;
     case Action::kReboot:
     case Action::kFirmwareMode:
@@ -154,14 +154,14 @@ UnitReaction Apply(SimUnit& unit, const Request& request) {
   return r;
 }
 
-test::Bytes AnnounceOf(const SimUnit& unit) { return test::AnnounceBytes(unit.announce); }
+unitwire::Bytes AnnounceOf(const SimUnit& unit) { return unitwire::AnnounceBytes(unit.announce); }
 
-test::Bytes StatusOf(const SimUnit& unit) { return test::StatusBytes(unit.status); }
+unitwire::Bytes StatusOf(const SimUnit& unit) { return unitwire::StatusBytes(unit.status); }
 
-test::Bytes ZoneTableOf(const SimUnit& unit) {
-  test::ZoneTableFields t = unit.zones;
+unitwire::Bytes ZoneTableOf(const SimUnit& unit) {
+  unitwire::ZoneTableFields t = unit.zones;
   t.longForm = AnnouncedSoftwareVersion(unit) >= announce::kLongZoneFormVersion;
-  return test::ZoneTableBytes(t);
+  return unitwire::ZoneTableBytes(t);
 }
 
 std::uint16_t AnnouncedSoftwareVersion(const SimUnit& unit) {

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "tests/support/unit_blocks.h"
 #include "tools/unitsim/fleet.h"
+#include "tools/unitwire/unit_blocks.h"
 
 namespace tesk::sim {
 
@@ -48,9 +48,9 @@ bool IsFor(const SimUnit& unit, const Request& request);
 
 struct UnitReaction {
   bool acted = false;
-  const char* refusal = nullptr;     // why this unit, although addressed, did nothing
-  std::optional<test::Bytes> reply;  // what the unit sends back, if anything
-  bool addressChanged = false;       // the unit now answers on another address
+  const char* refusal = nullptr;         // why this unit, although addressed, did nothing
+  std::optional<unitwire::Bytes> reply;  // what the unit sends back, if anything
+  bool addressChanged = false;           // the unit now answers on another address
 };
 
 // The unit obeys a request that IsFor it: answers a query from its current
@@ -58,9 +58,9 @@ struct UnitReaction {
 UnitReaction Apply(SimUnit& unit, const Request& request);
 
 // What the unit currently sends.
-test::Bytes AnnounceOf(const SimUnit& unit);
-test::Bytes StatusOf(const SimUnit& unit);
-test::Bytes ZoneTableOf(const SimUnit& unit);  // the form its announced version gives
+unitwire::Bytes AnnounceOf(const SimUnit& unit);
+unitwire::Bytes StatusOf(const SimUnit& unit);
+unitwire::Bytes ZoneTableOf(const SimUnit& unit);  // the form its announced version gives
 
 // The software version the tool reads from the unit's announce: the 76-byte
 // form carries none, so such a unit reads as version 0 and speaks the short

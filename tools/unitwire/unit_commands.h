@@ -3,7 +3,8 @@
 //
 // The counterpart of unit_blocks.h: together they are the one place where the
 // unit's end of the wire is written down. The simulator and the tests that
-// look at what the tool sent both decode through here.
+// look at what the tool sent both decode through here; which types and
+// lengths a unit takes comes from the tool's own message catalogue.
 #pragma once
 
 #include <array>
@@ -13,9 +14,9 @@
 #include <string>
 
 #include "protocol/messages.h"
-#include "tests/support/unit_blocks.h"
+#include "tools/unitwire/unit_blocks.h"
 
-namespace tesk::test {
+namespace tesk::unitwire {
 
 // The length that a program-to-unit datagram of this type must have, or 0
 // for a type that no unit accepts.
@@ -55,4 +56,4 @@ std::optional<SetNtpFields> DecodeSetNtp(const std::uint8_t* data, std::size_t l
 // count and hold time). Zone entries are taken as sent, legend bytes and all.
 std::optional<ZoneTableFields> DecodeSetZones(const std::uint8_t* data, std::size_t length);
 
-}  // namespace tesk::test
+}  // namespace tesk::unitwire

@@ -1,8 +1,9 @@
-// Datagrams as a unit sends them, built field by field for tests.
+// Datagrams as a unit sends them, built field by field.
 //
 // The builders write the unit's side of the wire (announce, status reply,
-// zone tables) from named fields; tests then hand the bytes to the tool's
-// decoders, or deliver them to the frame as the listener would.
+// zone tables) from named fields. The unit simulator sends what they build;
+// tests hand the same bytes to the tool's decoders, or deliver them to the
+// frame as the listener would.
 #pragma once
 
 #include <array>
@@ -10,10 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "protocol/block.h"
 #include "protocol/messages.h"
 
-namespace tesk::test {
+namespace tesk::unitwire {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -68,11 +68,7 @@ Bytes AnnounceBytes(const AnnounceFields& fields);    // 84 or 76 bytes
 Bytes StatusBytes(const StatusFields& fields);        // 392 bytes
 Bytes ZoneTableBytes(const ZoneTableFields& fields);  // 604 or 1052 bytes
 
-// The heap block the listener would hand on for these bytes (a 76-byte
-// announce widened to 84); empty when the listener would drop them.
-Block ToBlock(const Bytes& bytes);
-
 // Legend bytes from text (up to 12 bytes, zero-filled).
 std::array<std::uint8_t, 12> Legend(const std::string& text);
 
-}  // namespace tesk::test
+}  // namespace tesk::unitwire

@@ -1,43 +1,12 @@
-#include "tests/support/unit_commands.h"
+#include "tools/unitwire/unit_commands.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace tesk::test {
+#include "protocol/catalogue.h"
+
+namespace tesk::unitwire {
 namespace {
-
-struct CommandKind {
-  std::uint16_t type;
-  std::size_t length;  // 0: the type exists, but no unit accepts it
-  const char* name;
-};
-
-// Every type of the catalogue. Those that travel from a unit to the program
-// have no length here: a unit that hears one (the tool's own traffic, or
-// another unit's) has nothing to do with it.
-constexpr CommandKind kKinds[] = {
-    {MSG_ANNOUNCE, 0, "MSG_ANNOUNCE"},
-    {MSG_DISCOVER, kDiscoverSize, "MSG_DISCOVER"},
-    {MSG_SET_NETWORK, kSetNetworkSize, "MSG_SET_NETWORK"},
-    {MSG_GET_STATUS, kShortCommandSize, "MSG_GET_STATUS"},
-    {MSG_STATUS, 0, "MSG_STATUS"},
-    {MSG_SET_NTP, kSetNtpSize, "MSG_SET_NTP"},
-    {MSG_GET_ZONES, kShortCommandSize, "MSG_GET_ZONES"},
-    {MSG_ZONE_TABLE, 0, "MSG_ZONE_TABLE"},
-    {MSG_GET_ZONES_LONG, kShortCommandSize, "MSG_GET_ZONES_LONG"},
-    {MSG_ZONE_TABLE_LONG, 0, "MSG_ZONE_TABLE_LONG"},
-    {MSG_SET_ZONES, kZoneTableSize, "MSG_SET_ZONES"},
-    {MSG_SET_ZONES_LONG, kZoneTableLongSize, "MSG_SET_ZONES_LONG"},
-    {MSG_FIRMWARE_MODE, kShortCommandSize, "MSG_FIRMWARE_MODE"},
-    {MSG_REBOOT, kShortCommandSize, "MSG_REBOOT"},
-};
-
-const CommandKind* Find(std::uint16_t type) {
-  for (const CommandKind& k : kKinds) {
-    if (k.type == type) return &k;
-  }
-  return nullptr;
-}
 
 bool Is(const std::uint8_t* data, std::size_t length, std::uint16_t type) {
   return data != nullptr && length == CommandLength(type) && length >= kShortCommandSize &&
@@ -47,15 +16,17 @@ bool Is(const std::uint8_t* data, std::size_t length, std::uint16_t type) {
 }  // namespace
 
 std::size_t CommandLength(std::uint16_t type) {
-  const CommandKind* k = Find(type);
-  return k ? k->length : 0;
+  // The messages that travel from a unit to the program mean nothing to a
+  // unit that hears one (the tool's own traffic, or another unit's).
+  const MessageKind* kind = FindMessage(type);
+  return kind && kind->direction != Direction::kUnitToProgram ? kind->length : 0;
 }
 
-bool IsCatalogued(std::uint16_t type) { return Find(type) != nullptr; }
+bool IsCatalogued(std::uint16_t type) { return FindMessage(type) != nullptr; }
 
 const char* MessageName(std::uint16_t type) {
-  const CommandKind* k = Find(type);
-  return k ? k->name : "unknown";
+  const MessageKind* kind = FindMessage(type);
+  return kind ? kind->name : "unknown";
 }
 
 std::optional<UnitId> CommandUnitId(const std::uint8_t* data, std::size_t length) {
@@ -111,4 +82,4 @@ std::optional<ZoneTableFields> DecodeSetZones(const std::uint8_t* data, std::siz
   return f;
 }
 
-}  // namespace tesk::test
+}  // namespace tesk::unitwire

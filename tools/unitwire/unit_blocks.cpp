@@ -1,11 +1,9 @@
-#include "tests/support/unit_blocks.h"
+#include "tools/unitwire/unit_blocks.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "protocol/screening.h"
-
-namespace tesk::test {
+namespace tesk::unitwire {
 
 std::uint32_t Ip(int a, int b, int c, int d) {
   const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b),
@@ -68,12 +66,10 @@ Bytes ZoneTableBytes(const ZoneTableFields& f) {
   return b;
 }
 
-Block ToBlock(const Bytes& bytes) { return Screen(bytes.data(), bytes.size()).block; }
-
 std::array<std::uint8_t, 12> Legend(const std::string& text) {
   std::array<std::uint8_t, 12> legend{};
   std::memcpy(legend.data(), text.data(), std::min(text.size(), legend.size()));
   return legend;
 }
 
-}  // namespace tesk::test
+}  // namespace tesk::unitwire
