@@ -9,6 +9,7 @@
 # paths are printed last. TESK_JOBS sets the build's parallel jobs.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/deps.sh"
+source "$TESK_ROOT/scripts/lib.sh"
 tesk_install_deps
 
 out=$(mkdir -p "${1:-$TESK_ROOT/build/package}" && cd "${1:-$TESK_ROOT/build/package}" && pwd)
@@ -22,15 +23,7 @@ src=$work/tesk-${version%-*}
 rm -rf "$work"
 mkdir -p "$src"
 
-# The tree as git sees it (tracked files and new ones not ignored), so no
-# build folder or editor file rides along; without git, all but build/.
-if git -C "$TESK_ROOT" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-  (cd "$TESK_ROOT" && git ls-files -z --cached --others --exclude-standard |
-    while IFS= read -r -d '' f; do [ -e "$f" ] && printf '%s\0' "$f"; done |
-    tar --null --no-recursion -T - -cf -) | tar -xf - -C "$src"
-else
-  tar -C "$TESK_ROOT" --exclude=./build -cf - . | tar -xf - -C "$src"
-fi
+tesk_copy_tree "$TESK_ROOT" "$src"
 
 (cd "$src" && dpkg-buildpackage -us -uc -b -j"$jobs") >"$work/build.log" 2>&1 || {
   tail -n 60 "$work/build.log" >&2
