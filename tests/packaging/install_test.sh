@@ -98,24 +98,31 @@ check "the desktop entry names the installed program, icon and window class" \
 
 # --- AppStream metainfo ---------------------------------------------------
 
+# Pedantic, and every tag counts: a hint too is something a software
+# centre's catalogue builder may act on.
 metainfo_validates() {
   local out rc
-  out=$(appstreamcli validate --no-net "$metainfo" 2>&1)
+  out=$(appstreamcli validate --pedantic --no-net "$metainfo" 2>&1)
   rc=$?
-  [ $rc -ne 0 ] && echo "$out" | sed 's/^/  /' >&2
-  return $rc
+  if [ $rc -ne 0 ] || grep -Eq '^[A-Z]: ' <<<"$out"; then
+    echo "$out" | sed 's/^/  /' >&2
+    return 1
+  fi
 }
-check "appstreamcli validate --no-net passes the metainfo" metainfo_validates
+check "appstreamcli validate --pedantic --no-net finds nothing in the metainfo" metainfo_validates
 
 # The whole tree: the metainfo's launchable must load as a desktop entry.
 installed_tree_validates() {
   local out rc
-  out=$(appstreamcli validate-tree --no-net "$prefix" 2>&1)
+  out=$(appstreamcli validate-tree --pedantic --no-net "$prefix" 2>&1)
   rc=$?
-  [ $rc -ne 0 ] && echo "$out" | sed 's/^/  /' >&2
-  return $rc
+  if [ $rc -ne 0 ] || grep -Eq '^[A-Z]: ' <<<"$out"; then
+    echo "$out" | sed 's/^/  /' >&2
+    return 1
+  fi
 }
-check "appstreamcli validate-tree --no-net passes the installed tree" installed_tree_validates
+check "appstreamcli validate-tree --pedantic --no-net finds nothing in the installed tree" \
+  installed_tree_validates
 
 xpath() {
   xmllint --xpath "$1" "$metainfo" 2>/dev/null
@@ -140,37 +147,35 @@ metainfo_matches_the_build() {
 check "the metainfo's id, launchable, binary and release match the build" \
   metainfo_matches_the_build
 
-# Each screenshot is one of the README's, published under the project URL.
-screenshots_are_the_readmes() {
-  local ok=0 count url name
-  count=$(xpath 'count(/component/screenshots/screenshot/image)')
-  if [ "${count:-0}" -lt 1 ]; then
-    echo "  no screenshots" >&2
-    return 1
-  fi
-  for ((i = 1; i <= count; i++)); do
-    url=$(xpath "string(/component/screenshots/screenshot[$i]/image)")
-    case $url in
-      https://tesk.example/docs/*.png) ;;
-      *)
-        echo "  screenshot $i: '$url' is not a docs/*.png under https://tesk.example/" >&2
-        ok=1
-        continue
-        ;;
-    esac
-    name=docs/${url#https://tesk.example/docs/}
-    if [ ! -f "$TESK_SOURCE_DIR/$name" ]; then
-      echo "  screenshot $i: $name is not in the source tree" >&2
+# A software centre fetches a screenshot from the web address given, and
+# the project has no public host for its pictures: an address would show a
+# broken picture, so there is none.
+no_screenshot_points_nowhere() {
+  local urls
+  urls=$(xpath '//screenshots//image/text() | //screenshots//video/text()')
+  [ -z "$urls" ] && return 0
+  echo "  screenshots on a host that does not exist: $urls" >&2
+  return 1
+}
+check "the metainfo names no screenshot a software centre cannot fetch" \
+  no_screenshot_points_nowhere
+
+# The licences a software centre shows, as SPDX names: the project's, and
+# one that lets the metadata be copied into a catalogue.
+metainfo_names_the_licences() {
+  local ok=0 metadata
+  equals "project_license" "$(xpath 'string(/component/project_license)')" "MIT" || ok=1
+  metadata=$(xpath 'string(/component/metadata_license)')
+  case $metadata in
+    FSFAP | CC0-1.0) ;;
+    *)
+      echo "  metadata_license '$metadata' is neither FSFAP nor CC0-1.0" >&2
       ok=1
-    fi
-    if ! grep -qF "($name)" "$TESK_SOURCE_DIR/README.md"; then
-      echo "  screenshot $i: the README does not show $name" >&2
-      ok=1
-    fi
-  done
+      ;;
+  esac
   return $ok
 }
-check "the metainfo's screenshots are the README's" screenshots_are_the_readmes
+check "the metainfo names the project's and the metadata's licences" metainfo_names_the_licences
 
 # --- Icons ----------------------------------------------------------------
 
