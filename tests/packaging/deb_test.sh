@@ -179,4 +179,73 @@ lintian_finds_nothing() {
 }
 check "lintian --pedantic reports no tag" lintian_finds_nothing
 
+# --- Installed and purged with apt-get ------------------------------------
+
+# On a copy-on-write view of this machine (tests/packaging/apt_sandbox.sh),
+# as an administrator installs and removes the package. It needs root, for
+# the mount namespace and apt-get.
+sandbox=$scratch/sandbox
+mkdir -p "$sandbox"
+if [ "$(id -u)" -ne 0 ]; then
+  echo "skip apt-get install and purge: not root"
+elif ! unshare -m --propagation private bash "$TESK_SOURCE_DIR/tests/packaging/apt_sandbox.sh" \
+  "$deb" "$sandbox" >"$scratch/sandbox.log" 2>&1; then
+  cat "$scratch/sandbox.log" >&2
+  check "apt-get installs and purges the package in a sandbox" false
+else
+  installs_with_apt() {
+    [ "$(cat "$sandbox/install.status")" = 0 ] && return 0
+    tail -n 20 "$sandbox/install.log" >&2
+    return 1
+  }
+  check "apt-get install ./tesk_*.deb installs it" installs_with_apt
+
+  # A menu entry, man tesk, the copyright and the Debian changelog.
+  installed_as_a_user_finds_it() {
+    local ok=0 f
+    for f in "/usr/share/applications/$TESK_APP_ID.desktop" /usr/share/doc/tesk/copyright \
+      /usr/share/doc/tesk/changelog.Debian.gz /usr/bin/tesk; do
+      grep -qxF "$f" "$sandbox/files" || {
+        echo "  dpkg -L tesk lacks $f" >&2
+        ok=1
+      }
+    done
+    equals "man -w tesk" "$(cat "$sandbox/man")" "/usr/share/man/man1/tesk.1.gz" || ok=1
+    equals "the installed tesk --version" "$(cat "$sandbox/version")" "tesk $TESK_VERSION" || ok=1
+    return $ok
+  }
+  check "once installed: the menu entry, man tesk, copyright and changelog.Debian.gz" \
+    installed_as_a_user_finds_it
+
+  tshark_loads_the_dissector() {
+    [ -f "$sandbox/protocols" ] || {
+      echo "  tshark is not installed" >&2
+      return 1
+    }
+    awk -F'\t' '$3 == "tesk" { found = 1 } END { exit !found }' "$sandbox/protocols" && return 0
+    echo "  tshark -G protocols has no protocol tesk once the package is installed" >&2
+    return 1
+  }
+  check "once installed, tshark loads the dissector with no option" tshark_loads_the_dissector
+
+  purge_leaves_nothing() {
+    local ok=0
+    if [ "$(cat "$sandbox/purge.status")" != 0 ]; then
+      tail -n 20 "$sandbox/purge.log" >&2
+      ok=1
+    fi
+    if grep -q "install ok" "$sandbox/after"; then
+      echo "  after the purge dpkg still has: $(cat "$sandbox/after")" >&2
+      ok=1
+    fi
+    if [ -s "$sandbox/leftovers" ]; then
+      echo "  left behind:" >&2
+      sed 's/^/    /' "$sandbox/leftovers" >&2
+      ok=1
+    fi
+    return $ok
+  }
+  check "apt-get purge tesk leaves nothing behind" purge_leaves_nothing
+fi
+
 finish
