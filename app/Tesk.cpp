@@ -6,6 +6,7 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 
+#include "app/character_type.h"
 #include "app/icon.h"
 #include "app/instance_lock.h"
 #include "app/socket_library.h"
@@ -27,6 +28,10 @@ CTeskApp::CTeskApp() {
 }
 
 bool CTeskApp::OnInit() {
+  // Host names and legends are read in the operator's character set; a
+  // locale that is not installed leaves the C locale and its fallbacks.
+  tesk::TakeCharacterTypeFromEnvironment();
+
   SetVendorName("Kestrin Electronics Ltd");
   SetAppName("Tesk");
   // The desktop matches the window to its menu entry and icon by this name:

@@ -2,6 +2,10 @@
 
 #include <wx/msgdlg.h>
 
+namespace tesk {
+
 void ShowErrorBox(wxWindow* parent, const wxString& message) {
   wxMessageBox(message, "Tesk Error", wxOK | wxICON_ERROR, parent);
 }
+
+}  // namespace tesk

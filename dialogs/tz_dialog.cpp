@@ -17,6 +17,7 @@
 #include "dialogs/error_box.h"
 #include "dialogs/settings_dialog.h"
 #include "dialogs/zone_catalogue.h"
+#include "protocol/announce.h"
 #include "units/clock_node.h"
 
 namespace {
@@ -24,6 +25,11 @@ namespace {
 constexpr int kBorder = 5;
 constexpr int kGridGap = 5;
 constexpr int kGridColumns = 4;
+
+// On the controls a short-form unit's set does not carry.
+const char kFixedByUnit[] =
+    "This unit's software keeps this fixed: its zone table has no page count or hold time, "
+    "and only 16 zones";
 
 }  // namespace
 
@@ -138,38 +144,65 @@ void CTZDialog::RefreshRows(bool wholeRow) {
   if (!m_unit) return;
   for (int p = 0; p < tesk::kZonePages; ++p) {
     for (int r = 0; r < tesk::kZoneRows; ++r) {
-      if (RowZone(p, r) == tesk::kNoZone) {
+      const int zone = RowZone(p, r);
+      if (zone == tesk::kNoZone) {
         HideRow(p, r);
         continue;
       }
       // Rows of pages beyond the count keep whatever state they had.
       if (p >= m_pageCount) continue;
+      // A zone the unit's set does not carry is shown as loaded, and cannot
+      // be edited: an edit there would be dropped without a word.
+      const bool sent = tesk::ZoneIsSent(m_longForm, zone);
       if (wholeRow) {
         m_rowLabels[p][r]->Show();
-        m_rowLabels[p][r]->Enable();
+        m_rowLabels[p][r]->Enable(sent);
         m_calendars[p][r]->Show();
         m_zoneChoices[p][r]->Show();
-        m_zoneChoices[p][r]->Enable();
+        m_zoneChoices[p][r]->Enable(sent);
+        if (!sent) {
+          for (wxWindow* cell :
+               std::initializer_list<wxWindow*>{m_rowLabels[p][r], m_calendars[p][r],
+                                                m_legendTexts[p][r], m_zoneChoices[p][r]}) {
+            cell->SetToolTip(kFixedByUnit);
+          }
+        }
       }
-      m_calendars[p][r]->Enable();
+      m_calendars[p][r]->Enable(sent);
       // While the calendar option is on, the zone's legend is not edited.
       const bool legend = !m_calendars[p][r]->GetValue();
-      m_legendTexts[p][r]->Enable(legend);
+      m_legendTexts[p][r]->Enable(legend && sent);
       m_legendTexts[p][r]->Show(legend);
     }
     m_pages[p]->Layout();
   }
 }
 
+void CTZDialog::ShowPageSettings(const tesk::ZoneTable& table) {
+  m_holdTime->SetValue(table.holdTime);
+  if (m_longForm) {
+    // The record holds 1 to 3; anything else would select no entry.
+    m_pageCount =
+        std::clamp(table.pageCount, tesk::zones::kMinPageCount, tesk::zones::kMaxPageCount);
+    m_pageCountChoice->SetSelection(m_pageCount - 1);
+    if (m_pageCount == 1) m_holdTime->Disable();
+    return;
+  }
+  // The short table has no page settings: the pages shown are those that
+  // hold the zones it carries, and neither setting can be changed.
+  m_pageCount = tesk::ShortFormPages(table.zonesPerPageCode);
+  m_pageCountChoice->SetSelection(m_pageCount - 1);
+  m_pageCountChoice->Disable();
+  m_holdTime->Disable();
+  m_pageCountChoice->SetToolTip(kFixedByUnit);
+  m_holdTime->SetToolTip(kFixedByUnit);
+}
+
 bool CTZDialog::TransferDataToWindow() {
   if (!m_unit) return true;
   const tesk::ZoneTable& table = m_unit->Zones();
-
-  // The record holds 1 to 3; anything else would select no entry.
-  m_pageCount = std::clamp(table.pageCount, tesk::zones::kMinPageCount, tesk::zones::kMaxPageCount);
-  m_pageCountChoice->SetSelection(m_pageCount - 1);
-  m_holdTime->SetValue(table.holdTime);
-  if (m_pageCount == 1) m_holdTime->Disable();
+  m_longForm = tesk::UsesLongZoneForm(m_unit->SoftwareVersion());
+  ShowPageSettings(table);
 
   for (int p = 0; p < tesk::kZonePages; ++p) {
     for (int r = 0; r < tesk::kZoneRows; ++r) {
@@ -178,7 +211,8 @@ bool CTZDialog::TransferDataToWindow() {
       m_calendars[p][r]->SetValue(table.flags[z] & tesk::zones::kCalendarFlag);
       m_legends[p][r] = tesk::LegendText(table, z);
       m_legendTexts[p][r]->ChangeValue(m_legends[p][r]);
-      m_zoneChoices[p][r]->SetSelection(tesk::ChoiceForLocation(table.location[z]));
+      m_locations[p][r] = tesk::ChoiceForLocation(table.location[z]);
+      m_zoneChoices[p][r]->SetSelection(m_locations[p][r]);
     }
   }
   RefreshRows(true);
@@ -189,23 +223,30 @@ bool CTZDialog::TransferDataFromWindow() {
   if (!m_unit) return true;
   tesk::ZoneTable& table = m_unit->Zones();
 
-  table.pageCount = tesk::PageCountFromChoice(m_pageCountChoice->GetSelection());
-  table.holdTime = static_cast<std::uint8_t>(m_holdTime->GetValue());
+  // A short-form set carries no page settings: the record keeps its own.
+  if (m_longForm) {
+    table.pageCount = tesk::PageCountFromChoice(m_pageCountChoice->GetSelection());
+    table.holdTime = static_cast<std::uint8_t>(m_holdTime->GetValue());
+  }
 
   // Pages beyond the count are not read: their zones keep what the unit sent,
   // whatever was typed there.
-  for (int p = 0; p < table.pageCount; ++p) {
+  const int pages = m_longForm ? table.pageCount : m_pageCount;
+  for (int p = 0; p < pages; ++p) {
     for (int r = 0; r < tesk::kZoneRows; ++r) {
       const int z = RowZone(p, r);
-      if (z == tesk::kNoZone) continue;
+      if (!tesk::ZoneIsSent(m_longForm, z)) continue;
       std::uint8_t& flags = table.flags[z];
       flags = static_cast<std::uint8_t>(flags & ~tesk::zones::kCalendarFlag);
       if (m_calendars[p][r]->GetValue()) flags |= tesk::zones::kCalendarFlag;
-      // A legend the operator left alone keeps its bytes: text shown for a
-      // byte that the 8-bit set cannot convert would come back as "?".
+      // A legend the operator left alone keeps its bytes exactly, whatever
+      // the locale makes of them.
       const wxString legend = m_legendTexts[p][r]->GetValue();
       if (legend != m_legends[p][r]) tesk::StoreLegend(table, z, legend);
-      table.location[z] = tesk::LocationFromChoice(m_zoneChoices[p][r]->GetSelection());
+      // So does a zone choice: a code the catalogue does not know (a newer
+      // unit's zone) shows no entry, and would come back as 255.
+      const int choice = m_zoneChoices[p][r]->GetSelection();
+      if (choice != m_locations[p][r]) table.location[z] = tesk::LocationFromChoice(choice);
     }
   }
   return true;
@@ -222,13 +263,13 @@ void CTZDialog::OnPageChanged(wxBookCtrlEvent& event) {
   if (!m_unit) return;  // pages are added while the dialog is built
   if (event.GetSelection() < m_pageCount) return;
   m_notebook->ChangeSelection(0);
-  ShowErrorBox(this, "Error: Page selection Not valid.\nAdd more pages before selecting.");
+  tesk::ShowErrorBox(this, "Error: Page selection Not valid.\nAdd more pages before selecting.");
 }
 
 void CTZDialog::OnCalendar(wxCommandEvent& WXUNUSED(event)) { RefreshRows(false); }
 
 void CTZDialog::OnLegendTooLong(wxCommandEvent& WXUNUSED(event)) {
-  ShowErrorBox(this, "Error: You can enter a Maximum of 10 Characters.");
+  tesk::ShowErrorBox(this, "Error: You can enter a Maximum of 10 Characters.");
 }
 
 void CTZDialog::OnHoldTime(wxCommandEvent& WXUNUSED(event)) {

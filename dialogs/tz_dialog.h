@@ -65,6 +65,9 @@ class CTZDialog : public wxDialog {
   void CreateControls();
   int RowZone(int page, int row) const;  // tesk::kNoZone while there is no record
   void HideRow(int page, int row);
+  // Shows the page settings as loaded, and lets them be changed only where
+  // the unit's set carries them.
+  void ShowPageSettings(const tesk::ZoneTable& table);
   // Shows the rows of the active pages, each legend as its calendar box
   // says; `wholeRow` also shows and enables the label and the zone choice.
   void RefreshRows(bool wholeRow);
@@ -76,10 +79,12 @@ class CTZDialog : public wxDialog {
   void OnHoldTime(wxCommandEvent& event);
 
   CClockNode* m_unit = nullptr;  // not owned
+  bool m_longForm = true;        // the unit's set carries page settings and all 30 zones
   std::uint8_t m_pageCount = 1;  // follows the page-count choice
   wxComboBox* m_pageCountChoice = nullptr;
   wxSpinCtrl* m_holdTime = nullptr;
   Rows<wxString> m_legends;  // each legend as shown: an unchanged one keeps its bytes
+  Rows<int> m_locations{};   // each zone choice as shown: an unchanged one keeps its code
   Rows<wxCheckBox*> m_calendars{};
   Rows<wxStaticText*> m_rowLabels{};
   Rows<wxTextCtrl*> m_legendTexts{};

@@ -14,6 +14,23 @@ int ZoneForRow(std::uint16_t zonesPerPageCode, int page, int row) {
   return zone < static_cast<int>(ZoneTable::kZones) ? zone : kNoZone;
 }
 
+bool ZoneIsSent(bool longForm, int zone) {
+  const std::size_t sent = longForm ? zones::kLongCount : zones::kShortCount;
+  return zone >= 0 && static_cast<std::size_t>(zone) < sent;
+}
+
+std::uint8_t ShortFormPages(std::uint16_t zonesPerPageCode) {
+  std::uint8_t pages = zones::kMinPageCount;
+  for (int p = 0; p < kZonePages; ++p) {
+    for (int r = 0; r < kZoneRows; ++r) {
+      if (ZoneIsSent(false, ZoneForRow(zonesPerPageCode, p, r))) {
+        pages = static_cast<std::uint8_t>(p + 1);
+      }
+    }
+  }
+  return pages;
+}
+
 std::uint8_t PageCountFromChoice(int selection) {
   // A read-only choice always has an entry; without one, one page is the
   // only count that every display can show.

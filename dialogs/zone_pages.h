@@ -26,6 +26,15 @@ constexpr int kLocationModulus = 101;
 // outside the record.
 int ZoneForRow(std::uint16_t zonesPerPageCode, int page, int row);
 
+// Whether a set in the unit's form carries zone `zone`: the short form
+// (software below 2.54) takes zones 0 to 15 only, the long form all 30.
+bool ZoneIsSent(bool longForm, int zone);
+
+// The pages a short-form unit's zones can be edited on: every page that
+// shows at least one zone its set carries (1 to 3). Its table has no page
+// count of its own, so the dialog offers these and no choice.
+std::uint8_t ShortFormPages(std::uint16_t zonesPerPageCode);
+
 // The page count for the page-count choice's selected entry (1 to 3).
 std::uint8_t PageCountFromChoice(int selection);
 

@@ -135,7 +135,10 @@ wxThread::ExitCode CDiscoBroadcastThread::Entry() {
 
     tesk::Screened screened = tesk::Screen(buffer.data(), static_cast<std::size_t>(received));
     if (screened.eventId == 0 || !screened.block) continue;
-    wxQueueEvent(m_destination, new CUnitDataEvent(screened.eventId, std::move(screened.block)));
+    // The sender goes with the block: replies name no unit, and only where
+    // one came from can tell a late reply from another unit.
+    wxQueueEvent(m_destination, new CUnitDataEvent(screened.eventId, std::move(screened.block),
+                                                   from.sin_addr.s_addr));
   }
   return 0;
 }

@@ -2,7 +2,8 @@
 //
 // A worker thread that binds the unit port, sends the first discovery
 // request, and then screens every datagram it receives, posting each accepted
-// one to its destination as a CUnitDataEvent. It touches nothing else.
+// one, with its sender's address, to its destination as a CUnitDataEvent. It
+// touches nothing else.
 #pragma once
 
 #include <wx/event.h>

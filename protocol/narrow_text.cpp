@@ -2,7 +2,9 @@
 
 #include <wx/strconv.h>
 
+#include <climits>
 #include <cstring>
+#include <cwchar>
 
 namespace tesk {
 
@@ -30,20 +32,31 @@ wxString DecodeLegend(const std::uint8_t* bytes, std::size_t length) {
       legend += static_cast<wchar_t>(byte);
       continue;
     }
+    // The C library's own reader, which says when it cannot: the toolkit's
+    // gives "?" for a lone byte under UTF-8.
     const char narrow = static_cast<char>(byte);
-    wchar_t wide[2] = {0, 0};
-    const size_t n = wxConvLibc.ToWChar(wide, 2, &narrow, 1);
-    legend += (n == 1) ? wxString(wide[0]) : wxString("?");
+    wchar_t wide = 0;
+    std::mbstate_t state{};
+    const std::size_t n = std::mbrtowc(&wide, &narrow, 1, &state);
+    // A byte the locale cannot read alone (any under C, or a UTF-8 one) is
+    // the character of its own number, as in a host name, so that it shows
+    // and goes back unchanged.
+    legend += static_cast<wchar_t>(n == 1 ? wide : byte);
   }
   return legend;
 }
 
 std::uint8_t EncodeLegendChar(wxUniChar c) {
-  if (c.GetValue() < 0x80) return static_cast<std::uint8_t>(c.GetValue());
-  const wchar_t wide = static_cast<wchar_t>(c.GetValue());
-  char narrow[8];
-  const size_t n = wxConvLibc.FromWChar(narrow, sizeof narrow, &wide, 1);
-  return n == 1 ? static_cast<std::uint8_t>(narrow[0]) : static_cast<std::uint8_t>('?');
+  const wxUniChar::value_type value = c.GetValue();
+  if (value < 0x80) return static_cast<std::uint8_t>(value);
+  char narrow[MB_LEN_MAX];
+  std::mbstate_t state{};
+  const std::size_t n = std::wcrtomb(narrow, static_cast<wchar_t>(value), &state);
+  if (n == 1) return static_cast<std::uint8_t>(narrow[0]);
+  // No single byte in the locale (or none at all): a character up to U+00FF
+  // is the byte of its number, the way back of a byte the locale could not
+  // read.
+  return value <= 0xFF ? static_cast<std::uint8_t>(value) : static_cast<std::uint8_t>('?');
 }
 
 }  // namespace tesk

@@ -18,12 +18,15 @@ namespace tesk {
 // a name is never lost or shown empty.
 wxString DecodeHostName(const std::uint8_t* field, std::size_t size);
 
-// A legend: each byte below 0x80 is that character; any other byte goes
-// through the system's 8-bit character set, and "?" where it cannot.
+// A legend, one character per byte: each byte below 0x80 is that
+// character; any other byte goes through the locale's character set, and
+// where that cannot read it alone, it is the character of its own number.
 wxString DecodeLegend(const std::uint8_t* bytes, std::size_t length);
 
 // One legend character back to a byte: below 0x80 as itself, any other
-// through the system's 8-bit character set, '?' where it cannot be.
+// through the locale's character set where that gives one byte; otherwise a
+// character up to U+00FF as the byte of its number, and '?' beyond. Every
+// byte a legend is read from comes back as itself.
 std::uint8_t EncodeLegendChar(wxUniChar c);
 
 }  // namespace tesk

@@ -83,4 +83,9 @@ bool SendDiscovery() {
   return Send(kAddressBroadcast, true, request.data(), request.size());
 }
 
+bool SendDiscoveryTo(std::uint32_t address) {
+  const auto request = BuildDiscoverRequest();
+  return Send(address, true, request.data(), request.size());
+}
+
 }  // namespace tesk

@@ -55,5 +55,9 @@ bool Send1052(const std::uint8_t* data, std::uint32_t address);
 bool SendVariable(std::uint32_t address, const std::uint8_t* data, std::size_t length);
 // The 76-byte discovery request to 255.255.255.255.
 bool SendDiscovery();
+// The same request to one given address, such as the directed broadcast of
+// a routed subnet or a single unit, with broadcast permission set so that a
+// directed broadcast is not refused.
+bool SendDiscoveryTo(std::uint32_t address);
 
 }  // namespace tesk

@@ -3,13 +3,13 @@
 # needs, and only those that are missing. Sourced by the other scripts.
 set -euo pipefail
 
-# Enough to build Tesk and the unit simulator and to run Tesk on the real
-# LAN (scripts/run.sh --lan).
+# Enough to build Tesk, teskctl and the unit simulator and to run Tesk on
+# the real LAN (scripts/run.sh --lan).
 TESK_BUILD_PACKAGES=(
   build-essential cmake pkg-config
   libwxgtk3.2-dev libx11-dev libpango1.0-dev
   librsvg2-bin libglib2.0-dev
-  nlohmann-json3-dev
+  nlohmann-json3-dev libcli11-dev
 )
 
 # Everything: the build, the tests, the demo, the package and the benchmarks.
@@ -25,6 +25,7 @@ TESK_PACKAGES=(
   clang-format shellcheck
   debhelper dpkg-dev lintian
   tshark
+  locales
 )
 
 tesk_as_root() {

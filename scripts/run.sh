@@ -29,10 +29,10 @@ if [ "$lan" -eq 1 ]; then
 else
   tesk_install_deps
 fi
-# Both install components are built, so `cmake --install build/run` works
-# for either of them afterwards.
+# Every target of both install components is built, so that
+# `cmake --install build/run` works for either of them afterwards.
 cmake -S "$TESK_ROOT" -B "$build" -DTESK_TESTS=OFF >/dev/null
-cmake --build "$build" -j "${TESK_JOBS:-$(nproc)}" --target tesk unitsim
+cmake --build "$build" -j "${TESK_JOBS:-$(nproc)}" --target tesk teskctl unitsim
 
 if [ "$lan" -eq 1 ]; then
   shift

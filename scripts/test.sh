@@ -41,7 +41,7 @@ if [ ! -f "$TESK_ROOT/build/fuzz/CMakeCache.txt" ]; then
     -DTESK_TESTS=OFF -DTESK_WERROR=ON
 fi
 cmake --build "$TESK_ROOT/build/fuzz" -j "$jobs" --target fuzz
-(cd "$TESK_ROOT/build/fuzz" && ctest -L fuzz --output-on-failure -j 3)
+(cd "$TESK_ROOT/build/fuzz" && ctest -L fuzz --output-on-failure -j 4)
 
 # The listener's hand-over to the GUI thread, under ThreadSanitizer: every
 # in-process test (the app_ and packaging_ tests start the tool as a program).

@@ -1,16 +1,17 @@
 #include "ui/main_frame.h"
 
+#include <wx/app.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 
 #include "dialogs/error_box.h"
 #include "protocol/listener.h"
-#include "protocol/messages.h"
-#include "protocol/send_command.h"
 #include "protocol/transport.h"
+#include "protocol/unit_event.h"
 #include "ui/detail_text.h"
 #include "ui/panes.h"
+#include "ui/send_unit_command.h"
 #include "ui/status_bar.h"
 
 namespace {
@@ -21,13 +22,6 @@ constexpr long kPaneStyle = wxTAB_TRAVERSAL | wxNO_BORDER;
 constexpr int kPaneBorder = 5;
 constexpr double kSashGravity = 0.5;  // both panes share a change of size equally
 constexpr int kSashInMiddle = 0;      // the toolkit places a sash at 0 in the middle
-
-const char kMultipleUnitsSelected[] =
-    "Error: Multiple units selected\n\nYou must only select one unit.";
-const char kNoRecordForRow[] = "Selection Error, please select unit and try again";
-const char kReplyWithoutSelection[] = "Error: Data received with no unit selected";
-const char kReplySelectionVanished[] = "Error: Data received with no unit selected 2nd check";
-const char kActivateWithoutSelection[] = "Error: Activate from non selected";
 
 wxMenuBar* BuildMenuBar() {
   auto* scan = new wxMenu;
@@ -70,31 +64,6 @@ void FillPane(wxPanel* pane, wxWindow* control) {
   pane->GetSizer()->Add(control, 1, wxEXPAND | wxALL, kPaneBorder);
 }
 
-// The first selected row, searching every row for the selected state.
-long FirstSelectedRow(const wxListCtrl* list) {
-  return list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
-}
-
-// The count checks that every handler acting on the one selected row runs
-// first. Returns that row, or -1 after the box for an empty or multiple
-// selection; when the count says one but no row is selected, -1 after
-// `vanishedMessage`, or silently when that is empty.
-long CheckedSelectedRow(wxWindow* parent, const wxListCtrl* list, const wxString& noneMessage,
-                        const wxString& vanishedMessage) {
-  const int count = list->GetSelectedItemCount();
-  if (count == 0) {
-    ShowErrorBox(parent, noneMessage);
-    return -1;
-  }
-  if (count > 1) {
-    ShowErrorBox(parent, kMultipleUnitsSelected);
-    return -1;
-  }
-  const long row = FirstSelectedRow(list);
-  if (row < 0 && !vanishedMessage.empty()) ShowErrorBox(parent, vanishedMessage);
-  return row;
-}
-
 }  // namespace
 
 // ----------------------------------------------------------------------------
@@ -118,9 +87,12 @@ wxBEGIN_EVENT_TABLE(CMainFrame, wxFrame)
   EVT_LIST_ITEM_SELECTED(ID_UNIT_LIST, CMainFrame::OnUnitSelected)
 wxEND_EVENT_TABLE()
 
+CMainFrame::CMainFrame(const wxString& title, const wxPoint& pos, const wxSize& size)
+    : CMainFrame(title, pos, size, Listening::kStart) {}
+
 CMainFrame::CMainFrame(const wxString& title, const wxPoint& pos, const wxSize& size,
-                       bool startListener)
-    : wxFrame(nullptr, wxID_ANY, title, pos, size, kFrameStyle, "frame"), m_units(wxKEY_STRING) {
+                       Listening listening)
+    : wxFrame(nullptr, wxID_ANY, title, pos, size, kFrameStyle, "frame") {
   SetMenuBar(BuildMenuBar());
 
   CreateStatusBar(1, wxSTB_DEFAULT_STYLE, 0, "status_line");
@@ -138,13 +110,14 @@ CMainFrame::CMainFrame(const wxString& title, const wxPoint& pos, const wxSize& 
   FillPane(m_rightPane, m_detail);
   m_splitter->SplitVertically(m_leftPane, m_rightPane, kSashInMiddle);
 
+  m_fleet.SetRowSink([this](const tesk::ListedRow& listed) { InsertRow(listed); });
   Bind(wxEVT_IDLE, &CMainFrame::OnIdle, this);
 
   // Last, so that no event can arrive for a window still being built. The
   // listener's first act is a discovery request. A listener that cannot be
   // started leaves a window that works but never hears a unit.
-  if (startListener) {
-    m_listener = new CDiscoBroadcastThread(this);
+  if (listening == Listening::kStart) {
+    m_listener = std::make_unique<CDiscoBroadcastThread>(this);
     if (m_listener->Create() == wxTHREAD_NO_ERROR) m_listener->Run();
   }
 }
@@ -155,10 +128,8 @@ CMainFrame::~CMainFrame() {
   // that ended on its own (port taken) is left as it is.
   if (m_listener) {
     m_listener->Stop();
-    delete m_listener;
-    m_listener = nullptr;
+    m_listener.reset();
   }
-  tesk::ClearUnits(m_units);
 }
 
 wxStatusBar* CMainFrame::OnCreateStatusBar(int number, long style, wxWindowID id,
@@ -168,10 +139,12 @@ wxStatusBar* CMainFrame::OnCreateStatusBar(int number, long style, wxWindowID id
   return bar;
 }
 
+// ----------------------------------------------------------------------------
+// Frame commands
+// ----------------------------------------------------------------------------
+
 void CMainFrame::OnExit(wxCommandEvent& WXUNUSED(event)) {
-  DropWaitingAnnounces();
-  m_unitList->DeleteAllItems();
-  tesk::ClearUnits(m_units);
+  ClearFleet();
   Close(true);
 }
 
@@ -182,14 +155,91 @@ void CMainFrame::OnAbout(wxCommandEvent& WXUNUSED(event)) {
 void CMainFrame::OnScan(wxCommandEvent& WXUNUSED(event)) {
   // The detail pane and the status bar keep what they show until the
   // answers arrive.
-  DropWaitingAnnounces();
-  m_unitList->DeleteAllItems();
-  tesk::ClearUnits(m_units);
+  ClearFleet();
   tesk::SendDiscovery();
 }
 
+void CMainFrame::ClearFleet() {
+  m_unitList->DeleteAllItems();
+  m_fleet.Clear();
+}
+
+// ----------------------------------------------------------------------------
+// Listener events
+// ----------------------------------------------------------------------------
+
+void CMainFrame::OnUnitAnnounce(wxCommandEvent& event) {
+  // Events still queued (for this window or any other): the toolkit hands
+  // them all over before the event loop runs again.
+  switch (m_fleet.TakeAnnounce(tesk::TakeUnitData(event), wxTheApp->HasPendingEvents())) {
+    case tesk::CountUpdate::kShowNow:
+      ShowUnitCount();
+      break;
+    case tesk::CountUpdate::kShowLater:
+      CallAfter(&CMainFrame::ShowUnitCount);
+      break;
+    case tesk::CountUpdate::kNone:
+      break;
+  }
+}
+
+void CMainFrame::OnIdle(wxIdleEvent& event) {
+  event.Skip();
+  if (m_fleet.WaitingAnnounces() > 0) {
+    const bool more = m_fleet.ListWaitingSlice();
+    // The window is painted before queued events run again, so the count
+    // goes out with the rows it counts.
+    ShowUnitCount();
+    // A fresh wake-up rather than a request for more idle time: the event
+    // loop gets control back between slices, and it ranks input and
+    // painting above idle work.
+    if (more) wxWakeUpIdle();
+  }
+  // The idle handlers are the last work of a pass: the event loop gets
+  // control back once they return.
+  m_fleet.EndOfPass();
+}
+
+void CMainFrame::InsertRow(const tesk::ListedRow& listed) {
+  const long row = m_unitList->InsertItem(listed.row, listed.unit->HostName());
+  m_unitList->SetItem(row, MyListControl::kMacColumn, listed.unit->MacText());
+  if (listed.select) m_unitList->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+}
+
+void CMainFrame::ShowUnitCount() {
+  SetStatusText(wxString::Format("Device Count %d\t", static_cast<int>(m_fleet.TakeCountToShow())),
+                0);
+}
+
+void CMainFrame::OnUnitStatus(wxCommandEvent& event) {
+  const tesk::UnitChoice choice = m_fleet.TakeStatus(tesk::TakeUnitData(event), tesk::kAddressAny,
+                                                     SelectedCount(), FirstSelectedRow());
+  if (CClockNode* unit = Chosen(choice)) m_detail->AppendText(tesk::SyncInfoText(*unit));
+}
+
+// ----------------------------------------------------------------------------
+// The list and its selection
+// ----------------------------------------------------------------------------
+
+int CMainFrame::SelectedCount() const { return m_unitList->GetSelectedItemCount(); }
+
+long CMainFrame::FirstSelectedRow() const {
+  return m_unitList->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+}
+
+CClockNode* CMainFrame::Chosen(const tesk::UnitChoice& choice) {
+  if (choice.refusal) tesk::ShowErrorBox(this, choice.refusal);
+  return choice.unit;
+}
+
+CClockNode* CMainFrame::ChooseFor(tesk::UnitAction action) {
+  return Chosen(m_fleet.ChooseFor(action, SelectedCount(), FirstSelectedRow()));
+}
+
 void CMainFrame::OnUnitActivated(wxListEvent& WXUNUSED(event)) {
-  const long row = CheckedSelectedRow(this, m_unitList, kActivateWithoutSelection, wxString());
+  const char* refusal = nullptr;
+  const long row = m_fleet.ChooseForActivation(SelectedCount(), FirstSelectedRow(), &refusal);
+  if (refusal) tesk::ShowErrorBox(this, refusal);
   if (row < 0) return;
   m_unitList->SetItemTextColour(row, wxColour(255, 0, 0));
   // Clearing and setting the selection raises the selected event again, at
@@ -199,33 +249,9 @@ void CMainFrame::OnUnitActivated(wxListEvent& WXUNUSED(event)) {
 }
 
 void CMainFrame::OnUnitSelected(wxListEvent& event) {
-  const long row = event.GetIndex();
-  CClockNode* unit =
-      tesk::FindUnit(m_units, m_unitList->GetItemText(row, MyListControl::kMacColumn));
-  if (!unit) {
-    ShowErrorBox(this, kNoRecordForRow);
-    return;
-  }
+  CClockNode* unit = Chosen(m_fleet.Selected(event.GetIndex()));
+  if (!unit) return;
   m_detail->Clear();
   m_detail->AppendText(tesk::UnitInfoText(*unit));
-  const auto request = tesk::BuildShortCommand(tesk::MSG_GET_STATUS, unit->UnitId());
-  tesk::SendCommand(tesk::MSG_GET_STATUS, request, unit->Address());
-}
-
-CClockNode* CMainFrame::SelectedUnit(const wxString& noSelectionMessage) {
-  const long row = CheckedSelectedRow(this, m_unitList, noSelectionMessage, wxString());
-  if (row < 0) return nullptr;
-  CClockNode* unit =
-      tesk::FindUnit(m_units, m_unitList->GetItemText(row, MyListControl::kMacColumn));
-  if (!unit) ShowErrorBox(this, kNoRecordForRow);
-  return unit;
-}
-
-CClockNode* CMainFrame::UnitForReply() {
-  const long row =
-      CheckedSelectedRow(this, m_unitList, kReplyWithoutSelection, kReplySelectionVanished);
-  if (row < 0) return nullptr;
-  // A row without a record cannot arise while rows and records are added and
-  // cleared together; the reply is then dropped, as on the other paths.
-  return tesk::FindUnit(m_units, m_unitList->GetItemText(row, MyListControl::kMacColumn));
+  tesk::SendUnitCommand(tesk::Fleet::StatusRequest(*unit));
 }

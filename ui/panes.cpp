@@ -3,8 +3,8 @@
 #include <wx/frame.h>
 #include <wx/settings.h>
 
-#include "ui/list_order.h"
 #include "ui/main_frame.h"
+#include "units/list_order.h"
 
 // ----------------------------------------------------------------------------
 // MySplitterWindow

@@ -1,34 +1,96 @@
-// Reboot and firmware-update mode: one short command each, no question
-// asked and nothing shown on success.
-#include <cstdint>
+// The commands on the selected unit: Update Network, Update NTP Servers, the
+// zone table exchange, Reboot and Fw Update. Each asks the fleet which unit
+// it acts on and what to send; the dialogs in between are the operator's.
+#include <tuple>
 
-#include "protocol/messages.h"
-#include "protocol/send_command.h"
+#include "dialogs/error_box.h"
+#include "dialogs/ip_dialog.h"
+#include "dialogs/ntp_dialog.h"
+#include "dialogs/tz_dialog.h"
+#include "protocol/transport.h"
+#include "protocol/unit_event.h"
 #include "ui/main_frame.h"
+#include "ui/send_unit_command.h"
+
+static_assert(CNTPSDialog::kServerCount == std::tuple_size<tesk::NtpServerSettings>::value,
+              "the dialog edits every server the command carries");
 
 namespace {
 
-const char kRebootWithoutSelection[] =
-    "Error: No unit seleced\n\nScan for and select a unit first before rebooting";
-const char kFwUpdateWithoutSelection[] =
-    "Error: No unit seleced\n\nScan for and select a unit first before fwupdating";
-
-void SendShortCommand(const CClockNode& unit, std::uint16_t type) {
-  const auto command = tesk::BuildShortCommand(type, unit.UnitId());
-  // A unit that reported no address of its own is reached by broadcast.
-  tesk::SendCommand(type, command, unit.Address());
-}
+const char kNetworkDialogTitle[] = "Tesk: Change Network settings";
+const char kNtpDialogTitle[] = "Tesk: NTP Servers";
+const char kZoneDialogTitle[] = "Tesk: Change Time Zone settings";
 
 }  // namespace
 
+void CMainFrame::OnUpdateNetwork(wxCommandEvent& WXUNUSED(event)) {
+  CClockNode* unit = ChooseFor(tesk::UnitAction::kUpdateNetwork);
+  if (!unit) return;
+
+  const tesk::NetworkSettings current = tesk::Fleet::CurrentNetwork(*unit);
+  CIPDialog dialog(this, ID_IP_DIALOG, kNetworkDialogTitle);
+  dialog.SetAddress(current.address);
+  dialog.SetSubnet(current.subnet);
+  dialog.SetGateway(current.gateway);
+  dialog.SetIpMode(current.ipMode);
+  dialog.SetHostName(current.hostName);
+  if (dialog.ShowModal() != wxID_OK) return;
+
+  tesk::NetworkSettings chosen;
+  chosen.hostName = dialog.GetHostName();
+  chosen.ipMode = dialog.GetIpMode();
+  chosen.address = dialog.GetAddress();
+  chosen.subnet = dialog.GetSubnet();
+  chosen.gateway = dialog.GetGateway();
+  tesk::SendUnitCommand(tesk::Fleet::SetNetwork(*unit, chosen));
+}
+
+void CMainFrame::OnUpdateNtp(wxCommandEvent& WXUNUSED(event)) {
+  CClockNode* unit = ChooseFor(tesk::UnitAction::kUpdateNtp);
+  if (!unit) return;
+
+  CNTPSDialog dialog(this, ID_NTP_DIALOG, kNtpDialogTitle);
+  const tesk::NtpServerSettings current = tesk::Fleet::CurrentNtpServers(*unit);
+  for (std::size_t k = 0; k < current.size(); ++k) {
+    dialog.SetEnabled(k, current[k].enabled);
+    dialog.SetServer(k, current[k].address);
+  }
+  if (dialog.ShowModal() != wxID_OK) return;
+
+  tesk::NtpServerSettings chosen;
+  for (std::size_t k = 0; k < chosen.size(); ++k) {
+    chosen[k].enabled = dialog.GetEnabled(k);
+    chosen[k].address = dialog.GetServer(k);
+  }
+  tesk::SendUnitCommand(tesk::Fleet::SetNtp(*unit, chosen));
+}
+
+void CMainFrame::OnUpdateZones(wxCommandEvent& WXUNUSED(event)) {
+  if (CClockNode* unit = ChooseFor(tesk::UnitAction::kUpdateZones)) {
+    // The table arrives later, as a listener event.
+    tesk::SendUnitCommand(tesk::Fleet::ZoneRequest(*unit));
+  }
+}
+
+void CMainFrame::OnZoneTable(wxCommandEvent& event) {
+  CClockNode* unit = Chosen(m_fleet.TakeZoneTable(tesk::TakeUnitData(event), tesk::kAddressAny,
+                                                  SelectedCount(), FirstSelectedRow()));
+  if (!unit) return;
+
+  CTZDialog dialog(this, kZoneDialogTitle);
+  dialog.SetUnit(unit);
+  if (dialog.ShowModal() != wxID_OK) return;
+  tesk::SendUnitCommand(tesk::Fleet::SetZones(*unit));
+}
+
 void CMainFrame::OnReboot(wxCommandEvent& WXUNUSED(event)) {
-  if (CClockNode* unit = SelectedUnit(kRebootWithoutSelection)) {
-    SendShortCommand(*unit, tesk::MSG_REBOOT);
+  if (CClockNode* unit = ChooseFor(tesk::UnitAction::kReboot)) {
+    tesk::SendUnitCommand(tesk::Fleet::Reboot(*unit));
   }
 }
 
 void CMainFrame::OnFwUpdate(wxCommandEvent& WXUNUSED(event)) {
-  if (CClockNode* unit = SelectedUnit(kFwUpdateWithoutSelection)) {
-    SendShortCommand(*unit, tesk::MSG_FIRMWARE_MODE);
+  if (CClockNode* unit = ChooseFor(tesk::UnitAction::kFirmwareMode)) {
+    tesk::SendUnitCommand(tesk::Fleet::FirmwareMode(*unit));
   }
 }

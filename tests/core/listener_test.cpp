@@ -134,6 +134,7 @@ std::vector<CapturedSend> CapturedSends() {
 struct Received {
   int id;
   Bytes bytes;
+  std::uint32_t source;  // network order, as the event carries it
 };
 
 class Destination : public wxEvtHandler {
@@ -171,7 +172,8 @@ class Destination : public wxEvtHandler {
  private:
   void OnUnitData(wxCommandEvent& event) {
     const tesk::Block block = tesk::TakeUnitData(event);
-    handled_.push_back({event.GetId(), Bytes(block.data(), block.data() + block.size())});
+    handled_.push_back({event.GetId(), Bytes(block.data(), block.data() + block.size()),
+                        tesk::UnitDataSource(event)});
   }
 
   std::mutex mutex_;
@@ -327,6 +329,40 @@ TEST_F(ListenerTest, RaisesOneEventPerAcceptedDatagramInOrder) {
     SCOPED_TRACE(accepted[i]->name);
     EXPECT_EQ(handled[i].id, accepted[i]->eventId);
     EXPECT_EQ(handled[i].bytes, accepted[i]->block);
+  }
+}
+
+// A reply names no unit: the sender's address, carried with each block, is
+// what tells two units' replies apart. Loopback answers on every 127.x
+// address, so two senders bound to two of them stand for two units.
+TEST_F(ListenerTest, EachEventCarriesTheAddressItsDatagramCameFrom) {
+  struct Sender {
+    std::uint32_t address;  // host order
+    std::uint16_t type;
+    std::size_t length;
+  };
+  const Sender senders[] = {
+      {0x7F000002, tesk::MSG_STATUS, 392},     {0x7F000003, tesk::MSG_STATUS, 392},
+      {0x7F000003, tesk::MSG_ZONE_TABLE, 604}, {0x7F000002, tesk::MSG_ZONE_TABLE_LONG, 1052},
+      {0x7F000002, tesk::MSG_ANNOUNCE, 84},
+  };
+  Socket unitA;
+  Socket unitB;
+  ASSERT_TRUE(unitA.Bind(0x7F000002, 0)) << std::strerror(errno);
+  ASSERT_TRUE(unitB.Bind(0x7F000003, 0)) << std::strerror(errno);
+  StartListening();
+  std::uint8_t seed = 1;
+  for (const Sender& s : senders) {
+    (s.address == 0x7F000002 ? unitA : unitB).SendTo(port_, Datagram(s.type, s.length, seed++));
+  }
+  ASSERT_TRUE(destination_.WaitForQueued(std::size(senders)));
+  Stop();
+  destination_.HandleQueued();
+
+  const auto& handled = destination_.Handled();
+  ASSERT_EQ(handled.size(), std::size(senders));
+  for (std::size_t i = 0; i < handled.size(); ++i) {
+    EXPECT_EQ(handled[i].source, htonl(senders[i].address)) << "datagram " << i;
   }
 }
 

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <string>
 #include <vector>
 
 #include "tests/core/wx_text.h"
+#include "tests/support/test_locale.h"
 
 namespace tesk {
 namespace {
@@ -14,24 +14,7 @@ namespace {
 using test::Utf8;
 using Bytes = std::vector<std::uint8_t>;
 
-// Sets the C library's character locale for as long as it lives.
-class ScopedLocale {
- public:
-  explicit ScopedLocale(const char* name) {
-    const char* current = std::setlocale(LC_ALL, nullptr);
-    saved_ = current ? current : "C";
-    active_ = std::setlocale(LC_ALL, name) != nullptr;
-  }
-  ~ScopedLocale() { std::setlocale(LC_ALL, saved_.c_str()); }
-  ScopedLocale(const ScopedLocale&) = delete;
-  ScopedLocale& operator=(const ScopedLocale&) = delete;
-
-  bool Active() const { return active_; }
-
- private:
-  std::string saved_;
-  bool active_ = false;
-};
+using ScopedLocale = test::ScopedCharacterType;
 
 // A 32-byte host name field from raw bytes, NUL-padded.
 Bytes Field(const std::string& raw) {
@@ -137,6 +120,80 @@ TEST(DecodeHostName, UsesTheLocaleWhereItCan) {
   ASSERT_EQ(latin.length(), 10u);
   EXPECT_EQ(Utf8(latin.Left(5)), "Uhr-Z");
   EXPECT_EQ(Utf8(latin.Mid(6)), "rich");
+}
+
+// Each name is shown as the locale reads it, and a byte the locale cannot
+// read as the character of its own number: never lost, never "?".
+TEST(DecodeHostName, ReadsNamesInTheOperatorsLocaleWithoutLoss) {
+  struct Case {
+    const char* name;
+    std::string raw;
+    const char* utf8Locale;    // shown under C.UTF-8, as UTF-8
+    const char* latin1Locale;  // shown under Latin-1, as UTF-8
+  };
+  const Case cases[] = {
+      {"UTF-8 name", "Caf\xC3\xA9", "Caf\xC3\xA9", "Caf\xC3\x83\xC2\xA9"},  // Cafe, CafA~(c)
+      {"Latin-1 name", "Z\xFCrich", "Z\xC3\xBCrich", "Z\xC3\xBCrich"},      // Zurich with u umlaut
+      {"bytes no UTF-8 reader accepts", "clock-\xFF\xFE\xC0\x80",
+       "clock-\xC3\xBF\xC3\xBE\xC3\x80\xC2\x80", "clock-\xC3\xBF\xC3\xBE\xC3\x80\xC2\x80"},
+  };
+  std::string skipped;
+  for (const std::string& name : test::OperatorLocales(&skipped)) {
+    SCOPED_TRACE(name);
+    ScopedLocale locale(name.c_str());
+    ASSERT_TRUE(locale.Active());
+    const bool utf8 = name == "C.UTF-8";
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      EXPECT_EQ(Utf8(Decode(Field(c.raw))), utf8 ? c.utf8Locale : c.latin1Locale);
+    }
+  }
+  if (!skipped.empty()) GTEST_SKIP() << "only C.UTF-8 was checked: " << skipped;
+}
+
+// Every byte a legend can hold shows as a character (not "?") and goes back
+// as itself, in every locale; a character typed goes as the locale's byte
+// for it where there is one, as the byte of its number up to U+00FF, and
+// as "?" beyond.
+TEST(LegendText, EveryByteShowsAndGoesBackAsItselfInEveryLocale) {
+  struct Typed {
+    wchar_t c;
+    std::uint8_t utf8Locale;
+    std::uint8_t latin1Locale;
+  };
+  const Typed typed[] = {
+      {L'A', 'A', 'A'},        {L'\u00FC', 0xFC, 0xFC},  // u umlaut
+      {L'\u00C1', 0xC1, 0xC1},                           // A acute
+      {L'\u0100', '?', '?'},                             // A macron: no Latin-1 byte
+      {L'\u20AC', '?', '?'},                             // the euro sign
+  };
+  std::string skipped;
+  std::vector<std::string> locales = test::OperatorLocales(&skipped);
+  locales.insert(locales.begin(), "C");
+  for (const std::string& name : locales) {
+    SCOPED_TRACE(name);
+    ScopedLocale locale(name.c_str());
+    ASSERT_TRUE(locale.Active());
+    for (int b = 1; b < 256; ++b) {
+      const std::uint8_t byte = static_cast<std::uint8_t>(b);
+      const wxString text = DecodeLegend(&byte, 1);
+      ASSERT_EQ(text.length(), 1u) << "byte " << b;
+      if (byte != '?') {
+        EXPECT_NE(text[0], wxUniChar('?')) << "byte " << b;
+      }
+      EXPECT_EQ(EncodeLegendChar(text[0]), byte) << "byte " << b;
+    }
+    // Both 8-bit sets read the u umlaut's byte as that character.
+    const std::uint8_t umlaut = 0xFC;
+    EXPECT_EQ(DecodeLegend(&umlaut, 1), wxString(L"\u00FC"));
+
+    const bool latin1 = name != "C" && name != "C.UTF-8";
+    for (const Typed& t : typed) {
+      EXPECT_EQ(EncodeLegendChar(t.c), latin1 ? t.latin1Locale : t.utf8Locale)
+          << "U+" << std::hex << static_cast<int>(t.c);
+    }
+  }
+  if (!skipped.empty()) GTEST_SKIP() << "C and C.UTF-8 were checked, not Latin-1: " << skipped;
 }
 
 }  // namespace

@@ -43,9 +43,24 @@ TEST(UnitDataEvent, TheBlockIsHandedOnOnce) {
   EXPECT_FALSE(event.PeekBlock());
 }
 
-TEST(UnitDataEvent, AMenuEventOfTheSameIdCarriesNoBlock) {
+TEST(UnitDataEvent, AMenuEventOfTheSameIdCarriesNoBlockAndNoSource) {
   wxCommandEvent plain(wxEVT_MENU, tesk::ID_UNIT_ANNOUNCE);
   EXPECT_FALSE(tesk::TakeUnitData(plain));
+  EXPECT_EQ(tesk::UnitDataSource(plain), 0u);
+}
+
+// The sender stays with the event through the toolkit's copy, and after the
+// block has been taken.
+TEST(UnitDataEvent, TheSourceTravelsWithTheEventAndItsClone) {
+  const std::uint32_t source = 0x1400000A;  // 10.0.0.20 as the wire holds it
+  CUnitDataEvent original(tesk::ID_ZONE_TABLE, BlockOf(Bytes(604, 3)), source);
+  EXPECT_EQ(original.Source(), source);
+  std::unique_ptr<wxEvent> clone(original.Clone());
+  auto* copy = dynamic_cast<wxCommandEvent*>(clone.get());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(tesk::UnitDataSource(*copy), source);
+  tesk::TakeUnitData(*copy);
+  EXPECT_EQ(tesk::UnitDataSource(*copy), source);
 }
 
 // Posting through the toolkit copies the event; the copy owns a block of

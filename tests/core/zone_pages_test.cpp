@@ -87,6 +87,35 @@ TEST(ZoneForRow, NoCodeReachesOutsideTheRecordOrGivesTwoRowsOneZone) {
   }
 }
 
+TEST(ZoneForm, TheShortFormTakesZones0To15AndOffersThePagesThatHoldThem) {
+  struct SentCase {
+    bool longForm;
+    int zone;
+    bool sent;
+  };
+  for (const SentCase& c :
+       {SentCase{false, 0, true}, SentCase{false, 15, true}, SentCase{false, 16, false},
+        SentCase{false, 29, false}, SentCase{true, 16, true}, SentCase{true, 29, true},
+        SentCase{true, 30, false}, SentCase{false, kNoZone, false},
+        SentCase{true, kNoZone, false}}) {
+    EXPECT_EQ(ZoneIsSent(c.longForm, c.zone), c.sent)
+        << (c.longForm ? "long" : "short") << " form, zone " << c.zone;
+  }
+
+  struct PagesCase {
+    std::uint16_t code;
+    std::uint8_t pages;
+  };
+  // Ten per page: page 2 holds zones 10 to 15 among 16 to 19; page 3 only
+  // zones the short set drops. Seven per page: page 3 shows 20 to 14.
+  // Twelve: page 2 shows 23 to 14; thirteen: 25 to 16, so one page.
+  for (const PagesCase& c :
+       {PagesCase{0, 3}, PagesCase{4, 3}, PagesCase{6, 3}, PagesCase{7, 2}, PagesCase{9, 2},
+        PagesCase{11, 2}, PagesCase{12, 1}, PagesCase{15, 1}}) {
+    EXPECT_EQ(ShortFormPages(c.code), c.pages) << "code " << c.code;
+  }
+}
+
 TEST(ZoneChoices, PageCountLocationAndSelectionFollowTheirModuloRules) {
   struct PageCase {
     int selection;

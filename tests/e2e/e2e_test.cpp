@@ -27,6 +27,7 @@
 #include "protocol/zone_table.h"
 #include "tests/gui/gui_test.h"
 #include "tools/unitsim/fleet.h"
+#include "ui/frame_probe.h"
 #include "ui/main_frame.h"
 #include "ui/panes.h"
 
@@ -91,7 +92,7 @@ class EndToEnd : public testing::Test {
     auto fleet = sim::LoadFleet(Env("TESK_E2E_FLEET"), &error);
     ASSERT_TRUE(fleet) << error;
     fleet_ = std::move(*fleet);
-    frame_ = new CMainFrame("Tesk", wxPoint(50, 50), wxSize(800, 600), true);
+    frame_ = new CMainFrame("Tesk", wxPoint(50, 50), wxSize(800, 600));
     frame_->Show();
     ASSERT_TRUE(RunUntil([&] { return List()->GetItemCount() == Count(); }, kListingMs))
         << "listed " << List()->GetItemCount() << " of " << Count() << " units";
@@ -100,11 +101,13 @@ class EndToEnd : public testing::Test {
   void TearDown() override { delete frame_; }
 
   long Count() const { return static_cast<long>(fleet_.size()); }
-  MyListControl* List() const { return frame_->UnitList(); }
+  MyListControl* List() const { return tesk::FrameProbe::UnitList(*frame_); }
   std::string Cell(long row, int column) const {
     return List()->GetItemText(row, column).utf8_string();
   }
-  std::string Pane() const { return frame_->DetailPane()->GetValue().utf8_string(); }
+  std::string Pane() const {
+    return tesk::FrameProbe::DetailPane(*frame_)->GetValue().utf8_string();
+  }
 
   const SimUnit& Unit(const std::string& hostName) const {
     const auto it = std::find_if(fleet_.begin(), fleet_.end(),
@@ -442,7 +445,7 @@ TEST_F(EndToEnd, JunkLeavesTheToolRunningAndListingCorrectly) {
     after.push_back(Cell(row, 0) + "|" + Cell(row, 1));
   }
   EXPECT_EQ(after, before);
-  ASSERT_TRUE(frame_->Listener()->IsListening());
+  ASSERT_TRUE(tesk::FrameProbe::Listener(*frame_)->IsListening());
 
   Command(ID_SCAN);
   ASSERT_TRUE(RunUntil([&] { return List()->GetItemCount() == Count(); }, kListingMs));

@@ -2,7 +2,7 @@
 // the listener accepts, built field by field as a unit sends them, runs of
 // them as one unit's conversation, and the edge cases of each decoder.
 //
-//   make_corpus DIR   writes DIR/datagrams, DIR/address and DIR/narrow_text
+//   make_corpus DIR   writes DIR/datagrams, DIR/address, DIR/narrow_text and DIR/fleet
 
 #include <cstdio>
 #include <filesystem>
@@ -192,6 +192,72 @@ void NarrowText(const fs::path& dir) {
   Write(dir, "legend-high", under(1, "LONDON\xC1\x80\xFF"));
 }
 
+// The fleet target reads opcodes (low four bits the event, bit 4 "more
+// events queued", the upper three bits a step of the fake clock) and each
+// event's bytes; the names match tests/fuzz/fleet_fuzz.cpp.
+namespace fleet_ops {
+constexpr std::uint8_t kAnnounce = 0, kRawAnnounce = 1, kIdlePass = 2, kSelect = 3, kStatus = 4,
+                       kZoneTable = 5, kScan = 6, kUpdateNetwork = 7, kUpdateNtp = 8,
+                       kUpdateZones = 9, kReboot = 10, kFirmwareMode = 11, kSetZones = 12,
+                       kDeferred = 13;
+constexpr std::uint8_t kQueued = 0x10;
+constexpr std::uint8_t kLateStep = 0x60;  // three clock steps: past a slice
+}  // namespace fleet_ops
+
+Bytes FleetAnnounce(std::uint8_t op, std::uint8_t name0, std::uint8_t name1, std::uint8_t mac,
+                    std::uint8_t flags) {
+  return Bytes{op, name0, name1, mac, flags, mac, static_cast<std::uint8_t>(mac * 16)};
+}
+
+Bytes Joined(const std::vector<Bytes>& parts) {
+  Bytes all;
+  for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+void Fleet(const fs::path& dir) {
+  using namespace fleet_ops;
+  const std::uint8_t display = 0x01 | 0x02;  // zone display, long-form software
+  // A burst: queued announces, late enough that most wait, then idle passes.
+  std::vector<Bytes> burst;
+  for (std::uint8_t k = 0; k < 12; ++k) {
+    burst.push_back(FleetAnnounce(kAnnounce | kQueued | kLateStep, k, k + 1, k, display));
+  }
+  for (int k = 0; k < 4; ++k) burst.push_back({kIdlePass, kDeferred});
+  Write(dir, "burst", Joined(burst));
+
+  // One unit and every command on it, with its status and zone replies.
+  Bytes status{kStatus, 0};
+  Bytes zones{kZoneTable, 2};
+  Write(dir, "commands",
+        Joined({FleetAnnounce(kAnnounce, 0, 0, 1, display),
+                {kSelect, 0x05},
+                status,
+                zones,
+                {kSetZones, kUpdateZones, kReboot, kFirmwareMode},
+                {kUpdateNetwork, 0, 1, 2, 3, 'a', 'b', 'c', 'd', 'e', 'f'},
+                {kUpdateNtp, 1, 1, 0, 2, 1, 3, 0, 4}}));
+
+  // Two MACs alike, a stray row selected, replies of the wrong form and
+  // size, a scan in between, a multiple selection.
+  Write(dir, "edges",
+        Joined({FleetAnnounce(kAnnounce, 1, 0, 3, 0),
+                FleetAnnounce(kAnnounce, 0, 1, 3, 0x02),
+                {kSelect, 0x09},
+                {kSelect, 0x0D},
+                zones,
+                {kZoneTable, 0},
+                {kStatus, 7},
+                {kRawAnnounce, 76},
+                {kRawAnnounce, 0},
+                {kSelect, 0x02},
+                {kReboot},
+                {kScan},
+                {kSelect, 0x01},
+                {kStatus, 0},
+                {kUpdateNtp}}));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -203,5 +269,6 @@ int main(int argc, char** argv) {
   Datagrams(root / "datagrams");
   Address(root / "address");
   NarrowText(root / "narrow_text");
+  Fleet(root / "fleet");
   return 0;
 }

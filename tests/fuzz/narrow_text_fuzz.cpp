@@ -38,10 +38,9 @@ void CheckLegend(const std::uint8_t* bytes, std::size_t size) {
   FUZZ_CHECK(legend.length() == size);  // one character per byte, whatever it is
   for (std::size_t i = 0; i < size; ++i) {
     const std::uint8_t back = tesk::EncodeLegendChar(legend[i]);
-    if (bytes[i] < 0x80) {
-      FUZZ_CHECK(legend[i].GetValue() == bytes[i]);
-      FUZZ_CHECK(back == bytes[i]);
-    }
+    if (bytes[i] < 0x80) FUZZ_CHECK(legend[i].GetValue() == bytes[i]);
+    // Nothing is lost on the way back, whatever the locale made of the byte.
+    FUZZ_CHECK(back == bytes[i]);
     Fold(back);
   }
   Fold(legend);

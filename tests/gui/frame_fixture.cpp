@@ -10,7 +10,7 @@
 namespace tesk::test {
 
 void FrameTest::SetUp() {
-  frame_ = new CMainFrame("Tesk", wxPoint(50, 50), wxSize(800, 600), false);
+  frame_ = tesk::FrameProbe::NewWithoutListener("Tesk", wxPoint(50, 50), wxSize(800, 600));
   frame_->Show();
 }
 
@@ -74,7 +74,7 @@ long FrameTest::SelectedRow() const {
 
 std::vector<std::string> FrameTest::PaneLines() const {
   std::vector<std::string> lines;
-  const std::string text = frame_->DetailPane()->GetValue().utf8_string();
+  const std::string text = tesk::FrameProbe::DetailPane(*frame_)->GetValue().utf8_string();
   std::size_t start = 0;
   for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
     lines.push_back(text.substr(start, end - start));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/gui/gui_test.h"
+#include "ui/frame_probe.h"
 #include "ui/main_frame.h"
 #include "ui/panes.h"
 
@@ -32,7 +33,7 @@ class FrameTest : public testing::Test {
   void Activate(long row);
   void Command(int id);  // a menu command, as the menu raises it
 
-  MyListControl* List() const { return frame_->UnitList(); }
+  MyListControl* List() const { return tesk::FrameProbe::UnitList(*frame_); }
   std::string Cell(long row, int column) const;
   std::vector<std::string> Rows() const;       // "host|mac" per row, top to bottom
   long SelectedRow() const;                    // -1 when none

@@ -56,9 +56,9 @@ class ListenerFrameTest : public testing::Test {
   void TearDown() override { delete frame_; }
 
   void StartFrame() {
-    frame_ = new CMainFrame("Tesk", wxPoint(50, 50), wxSize(800, 600), true);
+    frame_ = new CMainFrame("Tesk", wxPoint(50, 50), wxSize(800, 600));
     frame_->Show();
-    ASSERT_NE(frame_->Listener(), nullptr);
+    ASSERT_NE(tesk::FrameProbe::Listener(*frame_), nullptr);
   }
 
   // Destroys the frame and returns how long its destruction took.
@@ -76,7 +76,7 @@ class ListenerFrameTest : public testing::Test {
 
 TEST_F(ListenerFrameTest, LoopbackAnnouncesFillTheListAndTheFrameStopsPromptly) {
   StartFrame();
-  ASSERT_TRUE(RunUntil([&] { return frame_->Listener()->IsListening(); }));
+  ASSERT_TRUE(RunUntil([&] { return tesk::FrameProbe::Listener(*frame_)->IsListening(); }));
   // Bound first, then the first discovery request.
   ASSERT_TRUE(RunUntil([&] { return !sends_.All().empty(); }));
   auto sent = sends_.Take();
@@ -91,9 +91,9 @@ TEST_F(ListenerFrameTest, LoopbackAnnouncesFillTheListAndTheFrameStopsPromptly) 
   alpha.shortForm = true;
   ASSERT_TRUE(unit.SendToLoopback(AnnounceBytes(beta)));
   ASSERT_TRUE(unit.SendToLoopback(AnnounceBytes(alpha)));
-  ASSERT_TRUE(RunUntil([&] { return frame_->UnitList()->GetItemCount() == 2; }));
-  EXPECT_EQ(frame_->UnitList()->GetItemText(0, 0), "alpha");
-  EXPECT_EQ(frame_->UnitList()->GetItemText(1, 0), "beta");
+  ASSERT_TRUE(RunUntil([&] { return tesk::FrameProbe::UnitList(*frame_)->GetItemCount() == 2; }));
+  EXPECT_EQ(tesk::FrameProbe::UnitList(*frame_)->GetItemText(0, 0), "alpha");
+  EXPECT_EQ(tesk::FrameProbe::UnitList(*frame_)->GetItemText(1, 0), "beta");
   EXPECT_TRUE(RunUntil([&] {
     return frame_->GetStatusBar()->GetStatusText(0) == "Device Count 2\t";
   })) << frame_->GetStatusBar()->GetStatusText(0);
@@ -105,8 +105,9 @@ TEST_F(ListenerFrameTest, LoopbackAnnouncesFillTheListAndTheFrameStopsPromptly) 
   StatusFields status;
   status.syncSource = 2;
   ASSERT_TRUE(unit.SendToLoopback(StatusBytes(status)));
-  ASSERT_TRUE(
-      RunUntil([&] { return frame_->DetailPane()->GetValue().Contains("Sync Mode: \tGPS\n"); }));
+  ASSERT_TRUE(RunUntil([&] {
+    return tesk::FrameProbe::DetailPane(*frame_)->GetValue().Contains("Sync Mode: \tGPS\n");
+  }));
 
   // Datagrams still in flight or queued when the frame goes are no harm.
   for (int i = 0; i < 20; ++i) {
@@ -120,15 +121,15 @@ TEST_F(ListenerFrameTest, WithThePortTakenTheToolRunsListsNothingAndEndsCleanly)
   if (!other.BindUnitPort()) GTEST_SKIP() << "the unit port is in use outside this test";
   StartFrame();
   // The listener ends by itself when it cannot bind.
-  ASSERT_TRUE(RunUntil([&] { return !frame_->Listener()->IsAlive(); }));
-  EXPECT_FALSE(frame_->Listener()->IsListening());
+  ASSERT_TRUE(RunUntil([&] { return !tesk::FrameProbe::Listener(*frame_)->IsAlive(); }));
+  EXPECT_FALSE(tesk::FrameProbe::Listener(*frame_)->IsListening());
 
   // An announce on the port reaches the other program, never the list.
   TestSocket unit;
   ASSERT_TRUE(unit.SendToLoopback(AnnounceBytes(AnnounceFields{})));
   ASSERT_TRUE(RunUntil([&] { return other.HasDatagram(); }));
   wxTheApp->ProcessPendingEvents();
-  EXPECT_EQ(frame_->UnitList()->GetItemCount(), 0);
+  EXPECT_EQ(tesk::FrameProbe::UnitList(*frame_)->GetItemCount(), 0);
   EXPECT_EQ(frame_->GetStatusBar()->GetStatusText(0), kCopyrightNotice);
 
   // The frame still works: Scan still sends its request.

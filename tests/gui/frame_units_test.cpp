@@ -34,7 +34,7 @@ TEST_F(UnitsTest, RowsAreSortedByHostNameWithEachMacBesideItsOwnName) {
       Announce(UnitNamed(c.arrivals[k], static_cast<std::uint8_t>(k + 1)));
     }
     EXPECT_EQ(Rows(), c.rows) << c.name;
-    EXPECT_EQ(frame_->Units().GetCount(), c.arrivals.size()) << c.name;
+    EXPECT_EQ(tesk::FrameProbe::FleetOf(*frame_).Units().GetCount(), c.arrivals.size()) << c.name;
     // The first arrival stays selected wherever later rows push it.
     const long selected = SelectedRow();
     ASSERT_GE(selected, 0) << c.name;
@@ -131,7 +131,8 @@ TEST_F(UnitsTest, DetailPaneReproducesTheWorkedExampleLineForLine) {
   };
   all.insert(all.end(), syncInfo.begin(), syncInfo.end());
   EXPECT_EQ(PaneLines(), all);
-  ASSERT_NE(frame_->Units().GetFirst()->GetData()->StatusBlock().data(), nullptr);
+  ASSERT_NE(tesk::FrameProbe::FleetOf(*frame_).Units().GetFirst()->GetData()->StatusBlock().data(),
+            nullptr);
 
   // A second reply appends a second section; the next selection starts over.
   Status(status);
@@ -161,8 +162,10 @@ TEST_F(UnitsTest, ReplyBelongsToTheUnitSelectedWhenItArrives) {
   Announce(UnitNamed("beta", 2));
   Select(1);
   Status(StatusFields{});
-  const CClockNode* alpha = FindUnit(frame_->Units(), wxString(kMacPrefix) + "01");
-  const CClockNode* beta = FindUnit(frame_->Units(), wxString(kMacPrefix) + "02");
+  const CClockNode* alpha =
+      FindUnit(tesk::FrameProbe::FleetOf(*frame_).Units(), wxString(kMacPrefix) + "01");
+  const CClockNode* beta =
+      FindUnit(tesk::FrameProbe::FleetOf(*frame_).Units(), wxString(kMacPrefix) + "02");
   ASSERT_NE(alpha, nullptr);
   ASSERT_NE(beta, nullptr);
   EXPECT_EQ(alpha->StatusBlock().data(), nullptr);
@@ -177,7 +180,8 @@ TEST_F(UnitsTest, ReplyWithNothingSelectedIsReportedAndDiscarded) {
   const auto pane = PaneLines();
   wxTEST_DIALOG(Status(StatusFields{}),
                 ExpectErrorBox("Error: Data received with no unit selected"));
-  EXPECT_EQ(frame_->Units().GetFirst()->GetData()->StatusBlock().data(), nullptr);
+  EXPECT_EQ(tesk::FrameProbe::FleetOf(*frame_).Units().GetFirst()->GetData()->StatusBlock().data(),
+            nullptr);
   EXPECT_EQ(PaneLines(), pane);
 
   // With an empty list too.
@@ -200,7 +204,8 @@ TEST_F(UnitsTest, RowWithoutRecordIsRefusedOnSelectionAndItsReplyDropped) {
   // The reply is dropped without a box; the fallback hook fails the test if
   // one opens.
   Status(StatusFields{});
-  EXPECT_EQ(frame_->Units().GetFirst()->GetData()->StatusBlock().data(), nullptr);
+  EXPECT_EQ(tesk::FrameProbe::FleetOf(*frame_).Units().GetFirst()->GetData()->StatusBlock().data(),
+            nullptr);
   EXPECT_EQ(PaneLines(), pane);
 }
 
@@ -213,7 +218,7 @@ TEST_F(UnitsTest, TwoAnnouncesWithOneMacGiveTwoRowsThatBothResolveToTheFirst) {
   Announce(second);
   EXPECT_EQ(Rows(),
             (std::vector<std::string>{"alpha|00:1A:2B:3C:4D:07", "zulu|00:1A:2B:3C:4D:07"}));
-  EXPECT_EQ(frame_->Units().GetCount(), 2u);
+  EXPECT_EQ(tesk::FrameProbe::FleetOf(*frame_).Units().GetCount(), 2u);
   EXPECT_EQ(StatusText(), "Device Count 2\t");
   sends_.Clear();
 

@@ -118,12 +118,12 @@ TEST_F(WindowTest, SplitterSharesTheClientAreaBetweenListAndDetailPane) {
   wxWindow* left = splitter->GetWindow1();
   wxWindow* right = splitter->GetWindow2();
   EXPECT_EQ(left, List()->GetParent());
-  EXPECT_EQ(right, frame_->DetailPane()->GetParent());
+  EXPECT_EQ(right, tesk::FrameProbe::DetailPane(*frame_)->GetParent());
   struct PaneCase {
     const char* name;
     wxWindow* pane;
     wxWindow* control;
-  } panes[] = {{"left", left, List()}, {"right", right, frame_->DetailPane()}};
+  } panes[] = {{"left", left, List()}, {"right", right, tesk::FrameProbe::DetailPane(*frame_)}};
   for (const auto& p : panes) {
     EXPECT_EQ(p.pane->GetName(), "panel") << p.name;
     EXPECT_EQ(p.pane->GetWindowStyleFlag(), wxTAB_TRAVERSAL | wxNO_BORDER) << p.name;
@@ -165,7 +165,7 @@ TEST_F(WindowTest, UnitListIsAnEmptySingleSelectionReportWithTwoColumns) {
 }
 
 TEST_F(WindowTest, DetailPaneIsEmptyReadOnlyWithoutScrollBarOnButtonFace) {
-  MyDetailControl* pane = frame_->DetailPane();
+  MyDetailControl* pane = tesk::FrameProbe::DetailPane(*frame_);
   EXPECT_EQ(pane->GetId(), ID_UNIT_DETAIL);
   EXPECT_EQ(pane->GetName(), "text");
   EXPECT_TRUE(pane->IsMultiLine());
@@ -197,7 +197,7 @@ TEST_F(WindowTest, ScanEmptiesListAndRegistryButKeepsPaneAndStatusBar) {
 
   Command(ID_SCAN);
   EXPECT_EQ(List()->GetItemCount(), 0);
-  EXPECT_EQ(frame_->Units().GetCount(), 0u);
+  EXPECT_EQ(tesk::FrameProbe::FleetOf(*frame_).Units().GetCount(), 0u);
   EXPECT_EQ(PaneLines(), pane);
   EXPECT_EQ(StatusText(), "Device Count 3\t");
   const auto sent = sends_.Take();
@@ -235,7 +235,7 @@ TEST_F(WindowTest, ExitEmptiesListAndRegistryThenDestroysTheFrame) {
   // The steps before the close ran at once; the frame goes on the next idle.
   EXPECT_TRUE(wxTheApp->IsScheduledForDestruction(frame_));
   EXPECT_EQ(List()->GetItemCount(), 0);
-  EXPECT_EQ(frame_->Units().GetCount(), 0u);
+  EXPECT_EQ(tesk::FrameProbe::FleetOf(*frame_).Units().GetCount(), 0u);
   WaitForDestruction(frame_);
   EXPECT_TRUE(sends_.All().empty());
 }
@@ -258,7 +258,7 @@ TEST_F(WindowTest, BlocksOfEventsStillQueuedGoWithTheFrame) {
   frame_->GetEventHandler()->QueueEvent(
       new CUnitDataEvent(ID_UNIT_STATUS, ToBlock(StatusBytes(StatusFields{}))));
   ASSERT_TRUE(wxTheApp->HasPendingEvents());
-  EXPECT_EQ(frame_->Units().GetCount(), 1u);
+  EXPECT_EQ(tesk::FrameProbe::FleetOf(*frame_).Units().GetCount(), 1u);
   delete frame_;
   frame_ = nullptr;
 }

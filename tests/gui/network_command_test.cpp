@@ -12,10 +12,6 @@
 namespace tesk::test {
 namespace {
 
-const char kNoUnit[] =
-    "Error: No unit seleced\n\nScan for and select a unit first before trying to change the IP "
-    "address";
-
 class NetworkCommandTest : public FrameTest {
  protected:
   // Lists one unit (selected, as the first unit of a scan is) and forgets
@@ -193,22 +189,6 @@ TEST_F(NetworkCommandTest, ShortAnnounceOpensInStaticMode) {
   EXPECT_EQ(Slice(sent, 52, 4), Bytes({192, 168, 1, 20}));  // as announced
 }
 
-TEST_F(NetworkCommandTest, UnitWithoutAnAddressIsReachedByBroadcast) {
-  for (std::uint32_t announced : {Ip(0, 0, 0, 0), Ip(255, 255, 255, 255)}) {
-    SCOPED_TRACE("announced " + std::to_string(announced));
-    Command(ID_SCAN);
-    AnnounceFields fields;
-    fields.address = announced;
-    ListUnit(fields);
-    UpdateNetwork([&](CIPDialog* d) { return OperateDialog(d, nullptr); });
-    const auto sent = sends_.Take();
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].address, Ip(255, 255, 255, 255));
-    EXPECT_TRUE(sent[0].broadcast);
-    EXPECT_EQ(Slice(sent[0].bytes, 4, 12), Bytes(fields.unitId.begin(), fields.unitId.end()));
-  }
-}
-
 TEST_F(NetworkCommandTest, CancelSendsNothing) {
   ListUnit(AnnounceFields{});
   UpdateNetwork([&](CIPDialog* d) {
@@ -217,14 +197,6 @@ TEST_F(NetworkCommandTest, CancelSendsNothing) {
       TypeInto(Text(d, ID_IP_HOST_NAME), "renamed");
     });
   });
-  EXPECT_TRUE(sends_.All().empty());
-}
-
-TEST_F(NetworkCommandTest, WithoutASelectionItSaysSoAndSendsNothing) {
-  wxTEST_DIALOG(Command(ID_UPDATE_NETWORK), ExpectErrorBox(kNoUnit));
-  ListUnit(AnnounceFields{});
-  Deselect(0);
-  wxTEST_DIALOG(Command(ID_UPDATE_NETWORK), ExpectErrorBox(kNoUnit));
   EXPECT_TRUE(sends_.All().empty());
 }
 

@@ -13,7 +13,6 @@
 namespace tesk::test {
 namespace {
 
-const char kNoSelection[] = "Selection Error, please select unit and try again";
 const char kNoStatus[] = "Currently selected Clock software does not support this operation";
 const char kFullDhcp[] =
     "Currently selected unit is set for full DHCP mode.\n\nNTP time servers are configured via "
@@ -200,14 +199,6 @@ TEST_F(NtpCommandTest, NoReplyYetIsRefusedBeforeTheFullDhcpTest) {
   EXPECT_EQ(sends_.Take().size(), 1u);
 }
 
-TEST_F(NtpCommandTest, WithoutASelectionItSaysSoAndSendsNothing) {
-  wxTEST_DIALOG(Command(ID_UPDATE_NTP), ExpectErrorBox(kNoSelection));
-  ListUnit(AnnounceFields{}, OneServer());
-  Deselect(0);
-  wxTEST_DIALOG(Command(ID_UPDATE_NTP), ExpectErrorBox(kNoSelection));
-  EXPECT_TRUE(sends_.All().empty());
-}
-
 TEST_F(NtpCommandTest, CancelSendsNothing) {
   ListUnit(AnnounceFields{}, OneServer());
   UpdateNtp([&](CNTPSDialog* d) {
@@ -218,19 +209,6 @@ TEST_F(NtpCommandTest, CancelSendsNothing) {
     });
   });
   EXPECT_TRUE(sends_.All().empty());
-}
-
-TEST_F(NtpCommandTest, UnitWithoutAnAddressIsReachedByBroadcast) {
-  AnnounceFields unit;
-  unit.address = 0;
-  ListUnit(unit, OneServer());
-  UpdateNtp([&](CNTPSDialog* d) { return OperateDialog(d, nullptr); });
-  const auto sent = sends_.Take();
-  ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].address, Ip(255, 255, 255, 255));
-  EXPECT_TRUE(sent[0].broadcast);
-  EXPECT_EQ(Bytes(sent[0].bytes.begin() + 4, sent[0].bytes.begin() + 16),
-            Bytes(unit.unitId.begin(), unit.unitId.end()));
 }
 
 // A slip in an enabled server field keeps the dialog open until corrected;

@@ -42,6 +42,21 @@ bool RowLive(CTZDialog* d, Row r) {
          d->Calendar(r.page, r.row)->IsEnabled() && d->ZoneChoice(r.page, r.row)->IsEnabled();
 }
 
+const char kFixedByUnit[] =
+    "This unit's software keeps this fixed: its zone table has no page count or hold time, "
+    "and only 16 zones";
+
+// Shown as loaded, and out of the operator's reach, with the reason on every
+// cell.
+bool RowFixed(CTZDialog* d, Row r) {
+  const std::initializer_list<wxWindow*> cells = {
+      d->RowLabel(r.page, r.row), d->Calendar(r.page, r.row), d->Legend(r.page, r.row),
+      d->ZoneChoice(r.page, r.row)};
+  return RowShown(d, r) && std::all_of(cells.begin(), cells.end(), [](wxWindow* w) {
+           return !w->IsEnabled() && w->GetToolTipText() == kFixedByUnit;
+         });
+}
+
 // An outline line without its proportion, flags and border: what the item
 // is and where it sits.
 std::string ItemOnly(const std::string& line) {
@@ -382,28 +397,148 @@ TEST_F(TZDialogTest, AnEleventhLegendCharacterIsRefusedWithItsBox) {
   EXPECT_EQ(FirstDifference(sent[0].bytes, ExpectedSet(wire, unit.unitId)), "");
 }
 
-TEST_F(TZDialogTest, LocationBeyondTheCatalogueShowsEmptyAndStores255OnALivePage) {
-  const AnnounceFields unit = ListDisplay(0x0254);
-  ZoneTableFields reply = NumberedZones(true, 9, 1);
-  reply.zones[9].location = 100;   // page 1, row 1
-  reply.zones[8].location = 255;   // page 1, row 2
-  reply.zones[19].location = 120;  // page 2: not read
-  reply.zones[7].location = 99;    // the last entry still shows
-  wxTEST_DIALOG(DeliverTable(ZoneTableBytes(reply)), ExpectDialog<CTZDialog>([&](CTZDialog* d) {
-                  return OperateDialog(d, [&] {
-                    for (const Row r : {Row{0, 0}, Row{0, 1}, Row{1, 0}}) {
-                      EXPECT_EQ(d->ZoneChoice(r.page, r.row)->GetSelection(), wxNOT_FOUND)
-                          << "page " << r.page + 1 << ", row " << r.row + 1;
-                      EXPECT_EQ(d->ZoneChoice(r.page, r.row)->GetValue(), "");
-                    }
-                    EXPECT_EQ(d->ZoneChoice(0, 2)->GetValue(), "99 - Blank Display");
-                  });
-                }));
-  ZoneTableFields wire = reply;
-  wire.zones[9].location = 255;
-  const auto sent = sends_.Take();
-  ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(FirstDifference(sent[0].bytes, ExpectedSet(wire, unit.unitId)), "");
+// A short-form unit's set carries no page count, no hold time and no zones
+// 16 to 29: those controls show what the record holds and cannot be
+// changed, each saying why, and the zones the set does carry stay editable
+// on every page that shows one. A long-form unit's are all open.
+TEST_F(TZDialogTest, ShortFormShowsWhatItsSetCannotCarryFixedWithTheReason) {
+  struct Case {
+    const char* name;
+    std::uint16_t version;
+    bool shortAnnounce;
+  };
+  const Case cases[] = {
+      {"2.53", 0x0253, false}, {"76-byte announce", 0x0254, true}, {"2.54", 0x0254, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool longForm = c.version >= 0x0254 && !c.shortAnnounce;
+    const AnnounceFields unit = ListDisplay(c.version, c.shortAnnounce);
+    CClockNode* record = SelectedRecord();
+    ASSERT_NE(record, nullptr);
+    // What the record holds beyond a short table: a long one replaces it.
+    record->Zones().holdTime = 7;
+    record->Zones().location[17] = 33;
+    record->Zones().legendLength[17] = 4;
+    record->Zones().legend[17] = Legend("Kept");
+    const ZoneTable before = record->Zones();
+
+    const ZoneTableFields reply = NumberedZones(longForm, 9, 3);
+    wxTEST_DIALOG(
+        DeliverTable(ZoneTableBytes(reply)), ExpectDialog<CTZDialog>([&](CTZDialog* d) {
+          return OperateDialog(d, [&] {
+            wxComboBox* pages = d->PageCountChoice();
+            wxSpinCtrl* hold = d->HoldTimeSpin();
+            if (longForm) {
+              EXPECT_TRUE(pages->IsEnabled());
+              EXPECT_EQ(pages->GetSelection(), 2);
+              EXPECT_TRUE(hold->IsEnabled());
+              EXPECT_EQ(hold->GetValue(), 12);
+              EXPECT_EQ(pages->GetToolTipText(), "");
+              EXPECT_EQ(hold->GetToolTipText(), "");
+              for (int r = 0; r < kZoneRows; ++r) {
+                EXPECT_TRUE(RowLive(d, {1, r})) << "page 2, row " << r + 1;
+                EXPECT_EQ(d->ZoneChoice(1, r)->GetToolTipText(), "") << "page 2, row " << r + 1;
+              }
+            } else {
+              // Ten per page: pages 1 and 2 hold zones 0 to 15.
+              EXPECT_FALSE(pages->IsEnabled());
+              EXPECT_EQ(pages->GetSelection(), 1);
+              EXPECT_EQ(pages->GetToolTipText(), kFixedByUnit);
+              EXPECT_FALSE(hold->IsEnabled());
+              EXPECT_EQ(hold->GetValue(), 7);
+              EXPECT_EQ(hold->GetToolTipText(), kFixedByUnit);
+              for (int r = 0; r < 4; ++r) {  // zones 19 down to 16
+                EXPECT_TRUE(RowFixed(d, {1, r})) << "page 2, row " << r + 1;
+              }
+              EXPECT_EQ(d->ZoneChoice(1, 2)->GetSelection(), 33);  // zone 17, as held
+              EXPECT_EQ(d->Legend(1, 2)->GetValue(), "Kept");
+              for (int r = 4; r < kZoneRows; ++r) {  // zones 15 down to 10
+                EXPECT_TRUE(RowLive(d, {1, r})) << "page 2, row " << r + 1;
+                EXPECT_EQ(d->ZoneChoice(1, r)->GetToolTipText(), "") << "page 2, row " << r + 1;
+              }
+            }
+            for (int r = 0; r < kZoneRows; ++r) {
+              EXPECT_TRUE(RowLive(d, {0, r})) << "page 1, row " << r + 1;
+            }
+            Choose(d->ZoneChoice(1, 4), 51);  // zone 15
+            Click(d->Calendar(1, 5));         // zone 14
+            // The fixed controls, set all the same: nothing of them is taken.
+            Choose(pages, 1);
+            hold->SetValue(20);
+            Choose(d->ZoneChoice(1, 0), 50);    // zone 19
+            TypeInto(d->Legend(1, 2), "Lost");  // zone 17
+          });
+        }));
+
+    ZoneTableFields wire = reply;
+    wire.zones[15].location = 51;
+    wire.zones[14].flags = 0x01;
+    if (longForm) {
+      wire.pageCountByte = 2;
+      wire.holdTimeByte = 20;
+      wire.zones[19].location = 50;
+      wire.zones[17].legendLength = 4;
+      wire.zones[17].legend = Legend("Lost");
+    } else {
+      EXPECT_EQ(record->Zones().pageCount, before.pageCount);
+      EXPECT_EQ(record->Zones().holdTime, 7);
+      EXPECT_EQ(record->Zones().location[19], before.location[19]);
+      EXPECT_EQ(record->Zones().location[17], 33);
+      EXPECT_EQ(record->Zones().legend[17], before.legend[17]);
+    }
+    const auto sent = sends_.Take();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(FirstDifference(sent[0].bytes, ExpectedSet(wire, unit.unitId)), "");
+  }
+}
+
+// A newer unit's zone that the catalogue does not know shows no entry; it
+// goes back with its own code unless the operator chooses another zone.
+TEST_F(TZDialogTest, LocationBeyondTheCatalogueShowsEmptyAndKeepsItsCodeUnlessChanged) {
+  struct Case {
+    const char* name;
+    std::uint16_t version;
+    Row chosen;  // the row whose zone choice is set to entry 42; page -1 for none
+    int zone;    // the zone that row edits
+  };
+  const Case cases[] = {
+      {"long form, unchanged", 0x0254, {-1, 0}, -1},
+      {"short form, unchanged", 0x0253, {-1, 0}, -1},
+      {"long form, 150 replaced", 0x0254, {0, 1}, 8},
+      {"short form, 100 replaced", 0x0253, {0, 0}, 9},
+      {"long form, 255 replaced", 0x0254, {0, 3}, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool longForm = c.version >= 0x0254;
+    const AnnounceFields unit = ListDisplay(c.version);
+    ZoneTableFields reply = NumberedZones(longForm, 9, 1);
+    reply.zones[9].location = 100;                 // page 1, row 1
+    reply.zones[8].location = 150;                 // page 1, row 2
+    reply.zones[7].location = 254;                 // page 1, row 3
+    reply.zones[6].location = 255;                 // page 1, row 4
+    reply.zones[5].location = 99;                  // the last entry still shows
+    if (longForm) reply.zones[19].location = 120;  // page 2: not read
+    wxTEST_DIALOG(DeliverTable(ZoneTableBytes(reply)), ExpectDialog<CTZDialog>([&](CTZDialog* d) {
+                    return OperateDialog(d, [&] {
+                      std::vector<Row> empty = {{0, 0}, {0, 1}, {0, 2}, {0, 3}};
+                      if (longForm) empty.push_back({1, 0});
+                      for (const Row r : empty) {
+                        EXPECT_EQ(d->ZoneChoice(r.page, r.row)->GetSelection(), wxNOT_FOUND)
+                            << "page " << r.page + 1 << ", row " << r.row + 1;
+                        EXPECT_EQ(d->ZoneChoice(r.page, r.row)->GetValue(), "");
+                      }
+                      EXPECT_EQ(d->ZoneChoice(0, 4)->GetValue(), "99 - Blank Display");
+                      if (c.chosen.page >= 0)
+                        Choose(d->ZoneChoice(c.chosen.page, c.chosen.row), 42);
+                    });
+                  }));
+    ZoneTableFields wire = reply;
+    if (c.zone >= 0) wire.zones[c.zone].location = 42;
+    const auto sent = sends_.Take();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(FirstDifference(sent[0].bytes, ExpectedSet(wire, unit.unitId)), "");
+  }
 }
 
 }  // namespace

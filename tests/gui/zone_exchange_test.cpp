@@ -11,8 +11,6 @@ namespace {
 
 using ZoneExchangeTest = ZoneTest;
 
-const char kNoUnit[] =
-    "Error: No unit selected\n\nScan for and select a unit first before updating time zones";
 const char kNotDisplay[] =
     "This device is not a World Time Zone dsiplay or requires a software update";
 const char kWrongForm[] =
@@ -100,15 +98,6 @@ TEST_F(ZoneExchangeTest, OnlyDeviceTypeBytes70And71DecideWhetherAUnitIsADisplay)
   }
 }
 
-TEST_F(ZoneExchangeTest, RequestWithoutASelectionSaysSoAndSendsNothing) {
-  wxTEST_DIALOG(Command(ID_UPDATE_ZONES), ExpectErrorBox(kNoUnit));
-  ListDisplay(0x0254);
-  Deselect(0);
-  sends_.Clear();
-  wxTEST_DIALOG(Command(ID_UPDATE_ZONES), ExpectErrorBox(kNoUnit));
-  EXPECT_TRUE(sends_.All().empty());
-}
-
 TEST_F(ZoneExchangeTest, ReplyWithNothingSelectedIsDroppedWithItsBox) {
   const Bytes table = ZoneTableBytes(NumberedZones(true, 9, 3));
   wxTEST_DIALOG(DeliverTable(table), ExpectErrorBox(kReplyWithoutSelection));
@@ -180,28 +169,6 @@ TEST_F(ZoneExchangeTest, CancelSendsNothingAndLeavesTheRecordAsLoaded) {
     EXPECT_EQ(SelectedRecord()->Zones().location[0], 1);  // the reply did load
     EXPECT_TRUE(sends_.All().empty());
   }
-}
-
-TEST_F(ZoneExchangeTest, ShortFormKeepsItsEditsOfZones16UpInTheRecordButSendsZones0To15) {
-  const AnnounceFields unit = ListDisplay(0x0253);
-  ZoneTableFields reply = NumberedZones(false, 9, 0);
-  wxTEST_DIALOG(DeliverTable(ZoneTableBytes(reply)), ExpectDialog<CTZDialog>([](CTZDialog* d) {
-                  return OperateDialog(d, [d] {
-                    Choose(d->PageCountChoice(), 2);
-                    Choose(d->ZoneChoice(2, 0), 50);  // zone 29
-                    Choose(d->ZoneChoice(1, 4), 51);  // zone 15
-                  });
-                }));
-  CClockNode* record = SelectedRecord();
-  ASSERT_NE(record, nullptr);
-  EXPECT_EQ(record->Zones().pageCount, 3);
-  EXPECT_EQ(record->Zones().location[29], 50);
-
-  ZoneTableFields wire = reply;
-  wire.zones[15].location = 51;
-  const auto sent = sends_.Take();
-  ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(FirstDifference(sent[0].bytes, ExpectedSet(wire, unit.unitId)), "");
 }
 
 }  // namespace

@@ -29,7 +29,8 @@ void ZoneTest::DeliverTable(const Bytes& table) {
 CClockNode* ZoneTest::SelectedRecord() const {
   const long row = SelectedRow();
   if (row < 0) return nullptr;
-  return FindUnit(frame_->Units(), List()->GetItemText(row, MyListControl::kMacColumn));
+  return FindUnit(tesk::FrameProbe::FleetOf(*frame_).Units(),
+                  List()->GetItemText(row, MyListControl::kMacColumn));
 }
 
 ZoneTableFields NumberedZones(bool longForm, std::uint8_t code, std::uint8_t pages) {

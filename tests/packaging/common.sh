@@ -73,6 +73,7 @@ files_under() {
 expected_tesk_files() {
   {
     echo "bin/tesk"
+    echo "bin/teskctl"
     echo "share/applications/$TESK_APP_ID.desktop"
     echo "share/metainfo/$TESK_APP_ID.metainfo.xml"
     echo "share/man/man1/tesk.1.gz"

@@ -176,6 +176,12 @@ TEST(FleetFile, AFaultNamesTheFieldInsteadOfCrashing) {
       {"{\"units\": [{\"mac\": \"00:1A:2B:3C:4D:5E\", \"address\": \"0.0.0.0\", "
        "\"replyDelayMs\": 60001}]}",
        "units[0].replyDelayMs: must lie from 0 to 60000"},
+      {"{\"units\": [{\"mac\": \"00:1A:2B:3C:4D:5E\", \"address\": \"0.0.0.0\", "
+       "\"ignores\": [\"status\", \"sets\"]}]}",
+       "units[0].ignores[1]: expected one of announce, status"},
+      {"{\"units\": [{\"mac\": \"00:1A:2B:3C:4D:5E\", \"address\": \"0.0.0.0\", "
+       "\"ignores\": \"status\"}]}",
+       "units[0].ignores: expected a list of actions"},
   };
   for (const Case& c : cases) {
     std::string error;

@@ -196,6 +196,26 @@ TEST(SetNtp, ChangesWhatTheNextStatusReplySays) {
   EXPECT_EQ(info->servers[1].lockState, 4);  // the unit's own state, not the command's
 }
 
+TEST(Ignores, AUnitIgnoresWhatItsFleetEntryNamesAndNothingElse) {
+  SimUnit unit = Display(0x0254);
+  unit.ignores = {"status", "set-ntp"};
+  const UnitId& id = unit.announce.unitId;
+  const UnitReaction status = Offer(unit, Command(MSG_GET_STATUS, 16, id));
+  EXPECT_FALSE(status.acted);
+  EXPECT_FALSE(status.reply);
+  EXPECT_NE(status.refusal, nullptr);
+
+  Bytes set = Command(MSG_SET_NTP, 320, id);
+  set[set_ntp::EntryOffset(0) + set_ntp::kEntryEnabled] = 1;
+  EXPECT_FALSE(Offer(unit, set).acted);
+  EXPECT_EQ(unit.status.servers[0].enabled, 0) << "an ignored set changes nothing";
+
+  EXPECT_TRUE(Offer(unit, Command(MSG_GET_ZONES_LONG, 16, id)).reply);
+  Bytes discover(kDiscoverSize, 0);
+  discover[0] = MSG_DISCOVER;
+  EXPECT_TRUE(Offer(unit, discover).reply);
+}
+
 TEST(SetZones, TheNextTableReadsBackAsTheToolWroteIt) {
   for (const std::uint16_t version : {0x0253, 0x0254}) {
     const bool isLong = version >= 0x0254;

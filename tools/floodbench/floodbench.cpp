@@ -37,6 +37,7 @@
 #include "protocol/listener.h"
 #include "protocol/messages.h"
 #include "tools/unitwire/unit_blocks.h"
+#include "ui/frame_probe.h"
 #include "ui/main_frame.h"
 #include "ui/panes.h"
 #include "units/format.h"
@@ -264,7 +265,7 @@ class FloodBenchApp : public wxApp {
   void OnTick(wxTimerEvent& event);
   void Finish(bool ok);
   bool DetailShows(const char* text) const {
-    return m_frame->DetailPane()->GetValue().Find(text) != wxNOT_FOUND;
+    return tesk::FrameProbe::DetailPane(*m_frame)->GetValue().Find(text) != wxNOT_FOUND;
   }
 
   enum class Phase { kListening, kWarmUp, kFlood, kDrain };
@@ -338,7 +339,8 @@ void FloodBenchApp::OnTick(wxTimerEvent& WXUNUSED(event)) {
 
   switch (m_phase) {
     case Phase::kListening:
-      if (m_frame->Listener() && m_frame->Listener()->IsListening()) {
+      if (tesk::FrameProbe::Listener(*m_frame) &&
+          tesk::FrameProbe::Listener(*m_frame)->IsListening()) {
         m_unitThread = std::thread(PlayUnit, &m_unit);
         m_phase = Phase::kWarmUp;
         m_phaseStart = now;
@@ -365,7 +367,7 @@ void FloodBenchApp::OnTick(wxTimerEvent& WXUNUSED(event)) {
     case Phase::kFlood:
       if (!m_reselected && sincePhase > g_options.seconds / 2) {
         // As an operator clicks the unit again: a new status request.
-        MyListControl* list = m_frame->UnitList();
+        MyListControl* list = tesk::FrameProbe::UnitList(*m_frame);
         const long row = list->FindItem(-1, "flood-1");
         list->SetItemState(row, 0, wxLIST_STATE_SELECTED);
         list->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
@@ -385,7 +387,8 @@ void FloodBenchApp::OnTick(wxTimerEvent& WXUNUSED(event)) {
 
     case Phase::kDrain: {
       const std::size_t expected = 1 + m_flood.announced.size();
-      if (m_frame->Units().GetCount() >= expected || sincePhase > 15) Finish(m_flood.ok);
+      if (tesk::FrameProbe::FleetOf(*m_frame).Units().GetCount() >= expected || sincePhase > 15)
+        Finish(m_flood.ok);
       break;
     }
   }
@@ -398,7 +401,8 @@ void FloodBenchApp::Finish(bool ok) {
   std::size_t listed = 0;
   for (const std::uint32_t serial : m_flood.announced) {
     const Bytes a = AnnounceOf(serial);
-    if (FindUnit(m_frame->Units(), FormatMac(a.data() + announce::kMac))) {
+    if (FindUnit(tesk::FrameProbe::FleetOf(*m_frame).Units(),
+                 FormatMac(a.data() + announce::kMac))) {
       ++listed;
     }
   }
@@ -412,7 +416,7 @@ void FloodBenchApp::Finish(bool ok) {
         m_flood.sent / m_flood.seconds, m_flood.bytes / m_flood.seconds / 1e6,
         static_cast<unsigned long long>(m_flood.failed));
     std::printf("receive buffer granted: %d bytes; dropped by the system: %ld\n",
-                m_frame->Listener()->GrantedReceiveBuffer(), drops);
+                tesk::FrameProbe::Listener(*m_frame)->GrantedReceiveBuffer(), drops);
     std::printf("valid announces during the flood: %zu sent, %zu listed\n",
                 m_flood.announced.size(), listed);
     std::printf("status request during the flood: %s (%.1f ms to the detail pane)\n",

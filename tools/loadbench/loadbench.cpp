@@ -43,6 +43,7 @@
 #include "protocol/screening.h"
 #include "tools/loadbench/busy_watch.h"
 #include "tools/loadbench/kernel_figures.h"
+#include "ui/frame_probe.h"
 #include "ui/main_frame.h"
 #include "ui/panes.h"
 
@@ -102,7 +103,9 @@ class BenchApp : public wxApp {
   void OnRowAreaIdle(wxIdleEvent& event);
   void OnRowAreaPaint(wxPaintEvent& event);
   void OnHeaderPaint(wxPaintEvent& event);
-  bool AllListed() const { return m_frame->UnitList()->GetItemCount() >= m_expected; }
+  bool AllListed() const {
+    return tesk::FrameProbe::UnitList(*m_frame)->GetItemCount() >= m_expected;
+  }
 
   long m_expected = 0;
   long m_scans = 3;
@@ -177,7 +180,7 @@ bool BenchApp::OnInit() {
   m_dropsAtStart = tesk::bench::ReceiveBufferErrors();
   m_start = m_lastAnnounce = m_lastNews = Clock::now();
   BusyWatch::Reset();
-  m_frame = new CMainFrame("Tesk", wxPoint(50, 50), wxSize(800, 600), true);
+  m_frame = new CMainFrame("Tesk", wxPoint(50, 50), wxSize(800, 600));
   // Bound dynamically, so they run just before the frame's own handlers.
   m_frame->Bind(wxEVT_MENU, &BenchApp::OnAnnounce, this, tesk::ID_UNIT_ANNOUNCE);
   m_frame->Bind(wxEVT_MENU, &BenchApp::OnStatus, this, tesk::ID_UNIT_STATUS);
@@ -196,7 +199,7 @@ void BenchApp::WatchListWindows() {
   // The toolkit's own list control draws its rows in a child window (the
   // one it scrolls) and its column header in another. Both are watched, so
   // that a run shows that paints arrive at all; the row area decides.
-  MyListControl* list = m_frame->UnitList();
+  MyListControl* list = tesk::FrameProbe::UnitList(*m_frame);
   wxWindow* target = list->GetTargetWindow();
   for (wxWindow* child : list->GetChildren()) {
     if (child == target) {
@@ -267,13 +270,13 @@ void BenchApp::StartRound() {
 }
 
 void BenchApp::EndRound() {
-  MyListControl* list = m_frame->UnitList();
+  MyListControl* list = tesk::FrameProbe::UnitList(*m_frame);
   const long rows = list->GetItemCount();
   const wxString status = m_frame->GetStatusBar()->GetStatusText(0);
   const bool statusOk = status == wxString::Format("Device Count %ld\t", m_expected);
   const int selectedRows = list->GetSelectedItemCount();
   const long selectedRow = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
-  const auto* first = m_frame->Units().GetFirst();
+  const auto* first = tesk::FrameProbe::FleetOf(*m_frame).Units().GetFirst();
   const bool selectionOk =
       selectedRows == 1 && selectedRow >= 0 && first &&
       list->GetItemText(selectedRow, MyListControl::kMacColumn) == first->GetData()->MacText();
@@ -290,13 +293,15 @@ void BenchApp::EndRound() {
       BusyWatch::LongestMs(), BusyWatch::Polls(), m_rowPaints, m_headerPaints,
       Quoted(status).c_str(), statusOk ? 1 : 0, selectedRows, selectionOk ? 1 : 0,
       tesk::bench::ReceiveBufferErrors() - m_dropsAtStart,
-      m_frame->Listener() ? m_frame->Listener()->GrantedReceiveBuffer() : 0);
+      tesk::FrameProbe::Listener(*m_frame)
+          ? tesk::FrameProbe::Listener(*m_frame)->GrantedReceiveBuffer()
+          : 0);
   std::fflush(stdout);
   if (rows != m_expected) g_result = 1;
 }
 
 void BenchApp::SelectNextRow() {
-  MyListControl* list = m_frame->UnitList();
+  MyListControl* list = tesk::FrameProbe::UnitList(*m_frame);
   if (m_memoryRow >= list->GetItemCount()) {
     m_phase = Phase::kMemorySettle;
     m_lastNews = Clock::now();
@@ -334,11 +339,12 @@ void BenchApp::OnTick(wxTimerEvent& WXUNUSED(event)) {
       bool over = late;
       if (m_expected == 0) {
         // The empty window: shown, listening, and left alone for a while.
-        over = over || (m_rowPaints > 0 && m_frame->Listener() &&
-                        m_frame->Listener()->IsListening() && Ms(now - m_start) >= m_settleMs);
+        over = over || (m_rowPaints > 0 && tesk::FrameProbe::Listener(*m_frame) &&
+                        tesk::FrameProbe::Listener(*m_frame)->IsListening() &&
+                        Ms(now - m_start) >= m_settleMs);
       } else {
         const bool shown = AllListed() && m_hasOnScreen && Ms(now - m_lastNews) >= kQuietMs;
-        const long rows = m_frame->UnitList()->GetItemCount();
+        const long rows = tesk::FrameProbe::UnitList(*m_frame)->GetItemCount();
         if (rows != m_lastRows) {
           m_lastRows = rows;
           m_lastRowChange = now;
@@ -350,7 +356,10 @@ void BenchApp::OnTick(wxTimerEvent& WXUNUSED(event)) {
       if (m_expected == 0) {
         std::printf("{\"memory\":\"empty\",\"rssKb\":%ld,\"rowPaints\":%ld,\"listening\":%d}\n",
                     tesk::bench::ResidentKb(), m_rowPaints,
-                    m_frame->Listener() && m_frame->Listener()->IsListening() ? 1 : 0);
+                    tesk::FrameProbe::Listener(*m_frame) &&
+                            tesk::FrameProbe::Listener(*m_frame)->IsListening()
+                        ? 1
+                        : 0);
         std::fflush(stdout);
         Finish();
         return;
@@ -378,8 +387,8 @@ void BenchApp::OnTick(wxTimerEvent& WXUNUSED(event)) {
       std::printf(
           "{\"memory\":\"loaded\",\"units\":%ld,\"listed\":%d,\"statusReplies\":%ld,"
           "\"missedReplies\":%ld,\"rssKb\":%ld}\n",
-          m_expected, m_frame->UnitList()->GetItemCount(), m_statusReplies, m_missedReplies,
-          tesk::bench::ResidentKb());
+          m_expected, tesk::FrameProbe::UnitList(*m_frame)->GetItemCount(), m_statusReplies,
+          m_missedReplies, tesk::bench::ResidentKb());
       std::fflush(stdout);
       Finish();
       return;

@@ -200,11 +200,29 @@ void ReadZones(const json& value, const std::string& path, unitwire::ZoneTableFi
   }
 }
 
+void ReadIgnores(const json& value, const std::string& path, std::vector<std::string>* ignores) {
+  static const char* const kActions[] = {"announce", "status",    "zone-table", "set-network",
+                                         "set-ntp",  "set-zones", "reboot",     "firmware-mode"};
+  if (!value.is_array()) Fail(path, "expected a list of actions, got " + Describe(value));
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const json& a = value[i];
+    const bool known = a.is_string() && std::any_of(std::begin(kActions), std::end(kActions),
+                                                    [&](const char* k) { return a == k; });
+    if (!known) {
+      Fail(path + "[" + std::to_string(i) + "]",
+           "expected one of announce, status, zone-table, set-network, set-ntp, set-zones, "
+           "reboot, firmware-mode, got " +
+               Describe(a));
+    }
+    ignores->push_back(a.get<std::string>());
+  }
+}
+
 SimUnit ReadUnit(const json& value, const std::string& path) {
   RequireObject(value, path,
                 {"mac", "hostName", "address", "subnet", "gateway", "unitId", "deviceType",
                  "bootloaderVersion", "softwareVersion", "timeZoneVersion", "ipMode",
-                 "announceBytes", "replyDelayMs", "status", "zones"});
+                 "announceBytes", "replyDelayMs", "ignores", "status", "zones"});
   for (const char* required : {"mac", "address"}) {
     if (!value.contains(required)) Fail(path, std::string("needs the field \"") + required + "\"");
   }
@@ -238,6 +256,7 @@ SimUnit ReadUnit(const json& value, const std::string& path) {
     u.replyDelayMs =
         static_cast<int>(Unsigned(value["replyDelayMs"], path + ".replyDelayMs", 60000));
   }
+  if (value.contains("ignores")) ReadIgnores(value["ignores"], path + ".ignores", &u.ignores);
   u.status = unitwire::StatusFields{};
   u.status.syncSource = 0;
   u.status.locked = 0;

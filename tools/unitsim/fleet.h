@@ -18,6 +18,10 @@ struct SimUnit {
   unitwire::StatusFields status;
   unitwire::ZoneTableFields zones;
   int replyDelayMs = 0;
+  // What the unit hears and does nothing about, by action name
+  // ("status", "set-ntp", ...): a unit that never answers, or one that
+  // ignores every set.
+  std::vector<std::string> ignores;
 };
 
 // Reads a fleet from JSON text. On any fault returns nothing and sets

@@ -116,6 +116,11 @@ bool IsFor(const SimUnit& unit, const Request& request) {
 
 UnitReaction Apply(SimUnit& unit, const Request& request) {
   UnitReaction r;
+  if (std::find(unit.ignores.begin(), unit.ignores.end(), ActionName(request.action)) !=
+      unit.ignores.end()) {
+    r.refusal = "the unit ignores it (its fleet entry says so)";
+    return r;
+  }
   switch (request.action) {
     case Action::kNone:
       r.refusal = request.refusal;

@@ -1,4 +1,4 @@
-#include "ui/list_order.h"
+#include "units/list_order.h"
 
 namespace tesk {
 

@@ -1,0 +1,9 @@
+#include "app/character_type.h"
+
+#include <clocale>
+
+namespace tesk {
+
+bool TakeCharacterTypeFromEnvironment() { return std::setlocale(LC_CTYPE, "") != nullptr; }
+
+}  // namespace tesk

@@ -1,0 +1,24 @@
+// The subcommands: each scans, selects its units, acts, and reports one
+// line per unit, returning the exit code a script branches on.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "ctl/invocation.h"
+
+namespace tesk::ctl {
+
+struct Console {
+  std::ostream& out;  // results
+  std::ostream& err;  // faults and refusals
+  // Asks the operator a yes/no question; empty when there is no terminal
+  // to ask on.
+  std::function<std::optional<bool>(const std::string& question)> ask;
+};
+
+int Run(const Invocation& invocation, Console& console);
+
+}  // namespace tesk::ctl

@@ -1,0 +1,48 @@
+// What one run of teskctl is asked to do, as the command line gives it.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ctl/outgoing.h"
+#include "ctl/selectors.h"
+
+namespace tesk::ctl {
+
+enum class Command {
+  kScan,
+  kShow,
+  kSetNetwork,
+  kSetNtp,
+  kZonesGet,
+  kZonesSet,
+  kReboot,
+  kFirmwareMode
+};
+
+enum class Format { kTable, kJson, kCsv };
+
+// Exit codes a script branches on.
+constexpr int kExitDone = 0;        // every unit done, and verified where asked
+constexpr int kExitUnitFailed = 1;  // some unit failed, was refused or did not answer
+constexpr int kExitUsage = 2;       // a usage or input error: nothing was sent
+
+struct Invocation {
+  Command command = Command::kScan;
+  Selection selection;
+  Format format = Format::kTable;
+  std::chrono::milliseconds wait{2000};     // how long a scan collects announces
+  std::chrono::milliseconds timeout{1000};  // how long a unit has to answer a question
+  std::vector<std::uint32_t> targets;       // --to; empty: the limited broadcast
+  bool status = false;                      // scan --status
+  bool dryRun = false;
+  bool yes = false;
+  bool verify = false;
+  NetworkChoice network;
+  NtpChoice ntp;
+  std::string zonesFile;
+};
+
+}  // namespace tesk::ctl

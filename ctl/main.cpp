@@ -1,0 +1,31 @@
+// teskctl: the command-line companion of Tesk, for bulk, scripted and
+// unattended work on the same units, through the same window-free core.
+#include <unistd.h>
+
+#include <iostream>
+#include <string>
+
+#include "ctl/command_line.h"
+#include "ctl/commands.h"
+
+namespace {
+
+// A yes/no question on the terminal; none when standard input is not one.
+std::optional<bool> AskOnTerminal(const std::string& question) {
+  if (::isatty(STDIN_FILENO) != 1) return std::nullopt;
+  std::cerr << question << " [y/N] " << std::flush;
+  std::string answer;
+  if (!std::getline(std::cin, answer)) return false;
+  return answer == "y" || answer == "Y" || answer == "yes";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const tesk::ctl::ParsedCommandLine parsed = tesk::ctl::ParseCommandLine(argc, argv);
+  std::cout << parsed.out;
+  std::cerr << parsed.err;
+  if (!parsed.invocation) return parsed.exitCode;
+  tesk::ctl::Console console{std::cout, std::cerr, &AskOnTerminal};
+  return tesk::ctl::Run(*parsed.invocation, console);
+}

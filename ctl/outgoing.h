@@ -1,0 +1,80 @@
+// The commands teskctl sends to units. They are built by the window-free
+// fleet model from the window's own record of the unit, and sent through the
+// send routine the message catalogue gives their type, so that for the same
+// unit and the same choices teskctl and the window put the same bytes on the
+// wire.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "ctl/found_unit.h"
+#include "protocol/set_network.h"
+#include "protocol/set_ntp.h"
+#include "protocol/zone_table.h"
+#include "units/clock_node.h"
+#include "units/fleet.h"
+
+namespace tesk::ctl {
+
+// The window's record of a unit as teskctl heard it: its announce and the
+// status reply attributed to it.
+std::unique_ptr<CClockNode> RecordOf(const FoundUnit& unit);
+
+// What the operator asked of set-network; what is not given keeps what the
+// unit announced, as the network dialog pre-fills it.
+struct NetworkChoice {
+  std::optional<std::string> hostName;  // UTF-8, as typed
+  std::optional<std::int32_t> ipMode;
+  std::optional<std::uint32_t> address;
+  std::optional<std::uint32_t> subnet;
+  std::optional<std::uint32_t> gateway;
+};
+
+// The settings the dialog would send for these choices. The dialog offers
+// three modes; a unit announcing any other is sent "no mode chosen" (-1)
+// unless a mode is given, exactly as the dialog's OK sends it. Sets `error`
+// (and the result is not to be sent) when the unit's announced host name
+// would have to be kept but the dialog could not send it: a name that is
+// not ASCII fails the dialog's check too.
+NetworkSettings ChosenNetwork(const FoundUnit& unit, const NetworkChoice& choice,
+                              std::string* error);
+
+// One server of set-ntp: "off", or an address that turns it on.
+struct ServerChoice {
+  bool off = false;
+  std::uint32_t address = 0;
+};
+using NtpChoice = std::array<std::optional<ServerChoice>, set_ntp::kEntryCount>;
+
+// The servers the NTP dialog would send: those not given keep what the
+// unit's status reply says, and "off" keeps the address, as unchecking the
+// dialog's box keeps the field. Empty, with `refusal` set to the window's
+// own message, for a unit the window refuses: one that never answered a
+// status request, or one in a full DHCP mode.
+std::optional<NtpServerSettings> ChosenNtp(const FoundUnit& unit, const NtpChoice& choice,
+                                           std::string* refusal);
+
+// The window's refusal of a zone command for this unit; empty when it is a
+// display that can take one.
+std::string ZoneRefusal(const FoundUnit& unit);
+
+UnitCommand SetNetworkCommand(const FoundUnit& unit, const NetworkSettings& settings);
+UnitCommand SetNtpCommand(const FoundUnit& unit, const NtpServerSettings& servers);
+// The zone set in the form the unit's software speaks, carrying `table`.
+UnitCommand SetZonesCommand(const FoundUnit& unit, const ZoneTable& table);
+UnitCommand RebootCommand(const FoundUnit& unit);
+UnitCommand FirmwareModeCommand(const FoundUnit& unit);
+// The questions: the status request, and the zone table request in the
+// form the unit's software speaks.
+UnitCommand StatusRequest(const FoundUnit& unit);
+UnitCommand ZoneRequest(const FoundUnit& unit);
+
+// Sends through the routine the message catalogue gives the type, as the
+// window does; false when the command was not sent.
+bool Send(const UnitCommand& command);
+
+}  // namespace tesk::ctl

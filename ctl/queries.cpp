@@ -1,0 +1,88 @@
+#include "ctl/queries.h"
+
+#include <map>
+
+#include "ctl/attribution.h"
+#include "ctl/outgoing.h"
+#include "protocol/messages.h"
+#include "protocol/screening.h"
+#include "protocol/transport.h"
+
+namespace tesk::ctl {
+namespace {
+
+// As the window asks a unit it selects: a unit without an address of its
+// own is asked by broadcast.
+void AskRound(const std::vector<FoundUnit>& units, const std::vector<std::size_t>& round,
+              UnitCommand (*question)(const FoundUnit&)) {
+  for (std::size_t i : round) Send(question(units[i]));
+}
+
+int ZoneEventId(const FoundUnit& unit) {
+  return UsesLongZoneForm(unit.announce.softwareVersion) ? ID_ZONE_TABLE_LONG : ID_ZONE_TABLE;
+}
+
+}  // namespace
+
+std::vector<FoundUnit> Scan(Session& session, const ScanPlan& plan, Progress& progress) {
+  const auto deadline = Clock::now() + plan.wait;
+  if (plan.targets.empty()) {
+    SendDiscovery();
+  } else {
+    for (std::uint32_t target : plan.targets) SendDiscoveryTo(target);
+  }
+  std::map<std::array<std::uint8_t, announce::kMacSize>, FoundUnit> byMac;
+  session.Receive(deadline, [&](const Received& r) {
+    if (r.eventId != ID_UNIT_ANNOUNCE) return false;
+    auto unit = UnitFromAnnounce(r.block, r.source);
+    if (!unit) return false;
+    byMac[unit->announce.mac] = std::move(*unit);
+    progress.Show("scanning: " + std::to_string(byMac.size()) + " units");
+    return false;
+  });
+  progress.Done();
+  std::vector<FoundUnit> units;
+  units.reserve(byMac.size());
+  for (auto& entry : byMac) units.push_back(std::move(entry.second));
+  SortUnits(units);
+  return units;
+}
+
+void AskStatus(Session& session, std::vector<FoundUnit>& units,
+               const std::vector<std::size_t>& indices, std::chrono::milliseconds timeout,
+               Progress& progress) {
+  std::size_t answered = 0;
+  for (const std::vector<std::size_t>& round : QueryRounds(units, indices)) {
+    std::size_t waiting = round.size();
+    AskRound(units, round, &StatusRequest);
+    session.Receive(Clock::now() + timeout, [&](const Received& r) {
+      if (r.eventId != ID_UNIT_STATUS) return false;
+      const auto owner = Attribute(units, round, r.source);
+      // The first reply counts; a second one from the same unit changes
+      // nothing a script could rely on.
+      if (!owner || units[*owner].status) return false;
+      if (!AttachStatus(units[*owner], r.block)) return false;
+      ++answered;
+      progress.Show("status: " + std::to_string(answered) + " of " +
+                    std::to_string(indices.size()) + " units answered");
+      return --waiting == 0;
+    });
+  }
+  progress.Done();
+}
+
+std::optional<Bytes> AskZoneTable(Session& session, const std::vector<FoundUnit>& units,
+                                  std::size_t index, std::chrono::milliseconds timeout) {
+  const std::vector<std::size_t> round{index};
+  AskRound(units, round, &ZoneRequest);
+  std::optional<Bytes> table;
+  session.Receive(Clock::now() + timeout, [&](const Received& r) {
+    if (r.eventId != ZoneEventId(units[index])) return false;
+    if (!Attribute(units, round, r.source)) return false;
+    table = r.block;
+    return true;
+  });
+  return table;
+}
+
+}  // namespace tesk::ctl

@@ -1,0 +1,48 @@
+// Choosing units from what a scan found: by MAC, host name or address, all
+// of them, by a host name pattern or by model class.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ctl/found_unit.h"
+
+namespace tesk::ctl {
+
+struct Selection {
+  std::vector<std::string> units;  // each a MAC, a host name or an IPv4 address
+  bool all = false;
+  std::string match;  // a shell pattern over host names; empty for none
+  std::optional<ModelClass> model;
+
+  bool Empty() const { return units.empty() && !all && match.empty() && !model; }
+};
+
+// What kind of unit a selector names. A selector of digits and full stops
+// only is meant as an address, so one that is not well formed is refused
+// rather than taken for a host name.
+enum class SelectorKind { kMac, kAddress, kHostName, kBadAddress };
+SelectorKind KindOf(const std::string& selector);
+
+// The first fault in the selection that needs no network to find, so that
+// it is refused before anything is sent; empty when there is none.
+std::string CheckSelection(const Selection& selection);
+
+struct Selected {
+  std::vector<std::size_t> indices;  // into the units given, in their order
+  std::string error;                 // set when the selection cannot be met
+};
+
+// The units the selection names. Each UNIT must name at least one unit; a
+// host name that several units carry is an error where only one unit is
+// wanted. --match and --model narrow what the rest selects, or select on
+// their own when nothing else is given. An error lists the candidates.
+Selected Select(const std::vector<FoundUnit>& units, const Selection& selection, bool exactlyOne);
+
+// One line per unit, as the error messages list candidates.
+std::string CandidateLines(const std::vector<FoundUnit>& units,
+                           const std::vector<std::size_t>& indices);
+
+}  // namespace tesk::ctl

@@ -1,0 +1,48 @@
+// teskctl's own receiving socket on the unit port, where every reply to the
+// workstation arrives.
+//
+// It binds 0.0.0.0:11110 without SO_REUSEADDR: when another program (the
+// window, most likely) holds the port, the bind fails and teskctl says so,
+// rather than share the port and have the system hand each reply to only
+// one of the two.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "ctl/found_unit.h"
+
+namespace tesk::ctl {
+
+using Clock = std::chrono::steady_clock;
+
+// What screening let through, with the address it came from.
+struct Received {
+  int eventId = 0;  // the listener's event id for the block
+  Bytes block;      // as screening copies it: a short announce widened to 84 bytes
+  std::uint32_t source = 0;
+};
+
+class Session {
+ public:
+  enum class OpenError { kNone, kPortInUse, kFailed };
+
+  // Binds the unit port; null with `error` set when it cannot.
+  static std::unique_ptr<Session> Open(OpenError* error, std::string* detail);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // Hands every datagram that screening accepts to `take` until the
+  // deadline passes or `take` returns true.
+  void Receive(Clock::time_point deadline, const std::function<bool(const Received&)>& take);
+
+ private:
+  explicit Session(int fd) : m_fd(fd) {}
+  int m_fd;
+};
+
+}  // namespace tesk::ctl

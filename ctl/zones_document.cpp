@@ -1,0 +1,303 @@
+#include "ctl/zones_document.h"
+
+#include <wx/arrstr.h>
+
+#include <algorithm>
+
+#include "dialogs/zone_catalogue.h"
+#include "protocol/announce.h"
+#include "protocol/messages.h"
+
+namespace tesk::ctl {
+namespace {
+
+const char kShort[] = "short";
+const char kLong[] = "long";
+
+bool IsLong(const FoundUnit& unit) { return UsesLongZoneForm(unit.announce.softwareVersion); }
+
+const wxArrayString& Catalogue() {
+  static const wxArrayString catalogue = BuildZoneCatalogue();
+  return catalogue;
+}
+
+std::string LocationName(std::uint8_t code) {
+  if (code >= Catalogue().size()) return std::string();
+  return Catalogue()[code].utf8_string();
+}
+
+// Legend bytes to text and back, one character per byte.
+std::string LegendText(const ZoneTable& t, std::size_t j) {
+  const std::size_t length = t.legendLength[j] % zones::kLegendLengthModulus;
+  wxString text;
+  for (std::size_t i = 0; i < length; ++i) text += static_cast<wchar_t>(t.legend[j][i]);
+  return text.utf8_string();
+}
+
+// The code a location name stands for: a whole catalogue label, or its
+// description after "NN - " when only one label carries it.
+std::optional<std::uint8_t> CodeOfName(const std::string& name) {
+  std::optional<std::uint8_t> found;
+  int matches = 0;
+  for (std::size_t code = 0; code < Catalogue().size(); ++code) {
+    const std::string label = Catalogue()[code].utf8_string();
+    if (label == name) return static_cast<std::uint8_t>(code);
+    const std::size_t dash = label.find(" - ");
+    if (dash != std::string::npos && label.substr(dash + 3) == name) {
+      found = static_cast<std::uint8_t>(code);
+      ++matches;
+    }
+  }
+  if (matches == 1) return found;
+  return std::nullopt;
+}
+
+// Line and column (from 1) of a byte offset, for parse errors.
+std::string Position(const std::string& text, std::size_t offset) {
+  std::size_t line = 1;
+  std::size_t column = 1;
+  for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+class Reader {
+ public:
+  Reader(const std::string& fileName, std::string* error) : m_file(fileName), m_error(error) {}
+
+  bool Fail(const std::string& where, const std::string& what) {
+    *m_error = m_file + ": " + where + ": " + what;
+    return false;
+  }
+
+  bool OnlyKeys(const Json& object, const std::string& where,
+                std::initializer_list<const char*> keys) {
+    for (auto it = object.begin(); it != object.end(); ++it) {
+      if (std::none_of(keys.begin(), keys.end(), [&](const char* k) { return it.key() == k; })) {
+        return Fail(where.empty() ? it.key() : where + "." + it.key(), "unknown key");
+      }
+    }
+    return true;
+  }
+
+  // An integer in [low, high]; absent or null leaves `value` as it is.
+  bool Integer(const Json& object, const char* key, const std::string& where, int low, int high,
+               std::uint8_t* value) {
+    if (!object.contains(key) || object[key].is_null()) return true;
+    const Json& v = object[key];
+    if (!v.is_number_integer() || v.get<long long>() < low || v.get<long long>() > high) {
+      return Fail(where + key, "expected a whole number from " + std::to_string(low) + " to " +
+                                   std::to_string(high) + ", got " + v.dump());
+    }
+    *value = static_cast<std::uint8_t>(v.get<int>());
+    return true;
+  }
+
+ private:
+  std::string m_file;
+  std::string* m_error;
+};
+
+bool ApplyZone(Reader& r, const Json& z, std::size_t j, std::uint8_t unitLocation,
+               ZoneTable& table) {
+  const std::string where = "zones[" + std::to_string(j) + "]";
+  if (!z.is_object()) return r.Fail(where, "expected an object");
+  if (!r.OnlyKeys(z, where, {"zone", "location", "locationName", "calendar", "flags", "legend"})) {
+    return false;
+  }
+  if (z.contains("zone") &&
+      !(z["zone"].is_number_integer() && z["zone"].get<long long>() == static_cast<long long>(j))) {
+    return r.Fail(where + ".zone", "expected " + std::to_string(j) +
+                                       " (zones are listed in order)" + ", got " +
+                                       z["zone"].dump());
+  }
+
+  std::optional<std::uint8_t> location;
+  if (z.contains("location") && !z["location"].is_null()) {
+    const Json& v = z["location"];
+    // A code beyond the catalogue passes only where the unit holds it
+    // already, so a backup of such a unit still restores.
+    const bool known =
+        v.is_number_integer() && v.get<long long>() >= 0 &&
+        (v.get<long long>() < kZoneCatalogueSize || v.get<long long>() == unitLocation);
+    if (!known) {
+      return r.Fail(where + ".location", "expected a location code from 0 to " +
+                                             std::to_string(kZoneCatalogueSize - 1) + ", got " +
+                                             v.dump());
+    }
+    location = static_cast<std::uint8_t>(v.get<int>());
+  }
+  if (z.contains("locationName") && !z["locationName"].is_null()) {
+    const Json& v = z["locationName"];
+    const auto code = v.is_string() ? CodeOfName(v.get<std::string>()) : std::nullopt;
+    if (!code) {
+      return r.Fail(where + ".locationName",
+                    "not a zone of the catalogue (a label such as \"03 - CET/CEST Brussels, "
+                    "Frankfurt\", or its text after the number): " +
+                        v.dump());
+    }
+    if (location && *location != *code) {
+      return r.Fail(where, "location " + std::to_string(*location) + " and locationName " +
+                               v.dump() + " name different zones");
+    }
+    location = code;
+  }
+  if (location) table.location[j] = *location;
+
+  if (!r.Integer(z, "flags", where + ".", 0, 255, &table.flags[j])) return false;
+  if (z.contains("calendar") && !z["calendar"].is_null()) {
+    if (!z["calendar"].is_boolean()) {
+      return r.Fail(where + ".calendar", "expected true or false, got " + z["calendar"].dump());
+    }
+    // Bit 0, as the dialog's check box sets it; the other bits stay.
+    table.flags[j] = static_cast<std::uint8_t>(z["calendar"].get<bool>()
+                                                   ? (table.flags[j] | zones::kCalendarFlag)
+                                                   : (table.flags[j] & ~zones::kCalendarFlag));
+  }
+
+  if (z.contains("legend") && !z["legend"].is_null()) {
+    const Json& v = z["legend"];
+    if (!v.is_string()) return r.Fail(where + ".legend", "expected text, got " + v.dump());
+    const wxString text = wxString::FromUTF8(v.get<std::string>());
+    if (text.length() > zones::kLegendMaxLength) {
+      return r.Fail(where + ".legend", "longer than " + std::to_string(zones::kLegendMaxLength) +
+                                           " characters: " + v.dump());
+    }
+    std::size_t i = 0;
+    for (const wxUniChar c : text) {
+      if (c.GetValue() > 0xFF) {
+        return r.Fail(where + ".legend",
+                      "character " + std::to_string(i + 1) + " is not one byte (U+0000-U+00FF)");
+      }
+      table.legend[j][i++] = static_cast<std::uint8_t>(c.GetValue());
+    }
+    table.legendLength[j] = static_cast<std::uint8_t>(i);
+    table.legend[j][i] = 0;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::size_t ZoneCount(const FoundUnit& unit) {
+  return IsLong(unit) ? zones::kLongCount : zones::kShortCount;
+}
+
+Json ZonesDocument(const FoundUnit& unit, const ZoneTable& table) {
+  const bool longForm = IsLong(unit);
+  Json doc = Json::object();
+  doc["version"] = kZonesSchemaVersion;
+  doc["mac"] = MacText(unit);
+  doc["hostName"] = HostNameText(unit);
+  doc["form"] = longForm ? kLong : kShort;
+  doc["zonesPerPage"] = table.zonesPerPageCode + 1;
+  doc["pageCount"] = longForm ? Json(table.pageCount) : Json();
+  doc["holdTime"] = longForm ? Json(table.holdTime) : Json();
+  Json list = Json::array();
+  for (std::size_t j = 0; j < ZoneCount(unit); ++j) {
+    Json z = Json::object();
+    z["zone"] = j;
+    z["location"] = table.location[j];
+    const std::string name = LocationName(table.location[j]);
+    z["locationName"] = name.empty() ? Json() : Json(name);
+    z["calendar"] = (table.flags[j] & zones::kCalendarFlag) != 0;
+    z["flags"] = table.flags[j];
+    z["legend"] = LegendText(table, j);
+    list.push_back(std::move(z));
+  }
+  doc["zones"] = std::move(list);
+  return doc;
+}
+
+bool ApplyZonesDocument(const std::string& text, const std::string& fileName, const FoundUnit& unit,
+                        ZoneTable& table, std::string* error) {
+  Reader r(fileName, error);
+  Json doc;
+  try {
+    doc = Json::parse(text);
+  } catch (const Json::parse_error& e) {
+    *error = fileName + ": " + Position(text, e.byte > 0 ? e.byte - 1 : 0) + ": not valid JSON (" +
+             e.what() + ")";
+    return false;
+  }
+  if (!doc.is_object()) return r.Fail("(top)", "expected an object");
+  if (!r.OnlyKeys(doc, "",
+                  {"version", "mac", "hostName", "form", "zonesPerPage", "pageCount", "holdTime",
+                   "zones"})) {
+    return false;
+  }
+  if (doc.contains("version") && doc["version"] != kZonesSchemaVersion) {
+    return r.Fail("version", "this teskctl reads version " + std::to_string(kZonesSchemaVersion) +
+                                 ", got " + doc["version"].dump());
+  }
+  const bool longForm = IsLong(unit);
+  const char* form = longForm ? kLong : kShort;
+  if (!doc.contains("form") || doc["form"] != form) {
+    return r.Fail("form", std::string("the unit speaks the ") + form + " form; expected \"" + form +
+                              "\", got " + (doc.contains("form") ? doc["form"].dump() : "nothing"));
+  }
+  if (longForm) {
+    if (!r.Integer(doc, "pageCount", "", zones::kMinPageCount, zones::kMaxPageCount,
+                   &table.pageCount) ||
+        !r.Integer(doc, "holdTime", "", zones::kMinHoldTime, zones::kMaxHoldTime,
+                   &table.holdTime)) {
+      return false;
+    }
+  } else {
+    for (const char* key : {"pageCount", "holdTime"}) {
+      if (doc.contains(key) && !doc[key].is_null()) {
+        return r.Fail(key, "the short form carries no page settings; expected null");
+      }
+    }
+  }
+  if (!doc.contains("zones") || !doc["zones"].is_array()) {
+    return r.Fail("zones", "expected an array of zones");
+  }
+  const Json& list = doc["zones"];
+  if (list.size() != ZoneCount(unit)) {
+    return r.Fail("zones", "expected " + std::to_string(ZoneCount(unit)) + " zones (the " + form +
+                               " form), got " + std::to_string(list.size()));
+  }
+  const ZoneTable held = table;
+  for (std::size_t j = 0; j < list.size(); ++j) {
+    if (!ApplyZone(r, list[j], j, held.location[j], table)) return false;
+  }
+  return true;
+}
+
+std::string ZoneDifferences(const FoundUnit& unit, const ZoneTable& sent, const ZoneTable& read) {
+  const bool longForm = IsLong(unit);
+  const std::uint8_t legendMask = longForm ? zones::kLongLegendMask : zones::kShortLegendMask;
+  std::string out;
+  auto differ = [&out](const std::string& what, int sentValue, int readValue) {
+    if (sentValue == readValue) return;
+    out += what + ": sent " + std::to_string(sentValue) + ", unit has " +
+           std::to_string(readValue) + "\n";
+  };
+  if (longForm) {
+    differ("pageCount", sent.pageCount, read.pageCount);
+    differ("holdTime", sent.holdTime, read.holdTime);
+  }
+  for (std::size_t j = 0; j < ZoneCount(unit); ++j) {
+    const std::string z = "zone " + std::to_string(j);
+    differ(z + " location", sent.location[j], read.location[j]);
+    differ(z + " flags", sent.flags[j] & zones::kSentFlagsMask,
+           read.flags[j] & zones::kSentFlagsMask);
+    const int length = sent.legendLength[j] % zones::kLegendLengthModulus;
+    differ(z + " legend length", length, read.legendLength[j]);
+    for (int i = 0; i < length && length == read.legendLength[j]; ++i) {
+      differ(z + " legend byte " + std::to_string(i), sent.legend[j][i] & legendMask,
+             read.legend[j][i]);
+    }
+  }
+  if (!out.empty()) out.pop_back();
+  return out;
+}
+
+}  // namespace tesk::ctl

@@ -1,0 +1,665 @@
+// teskctl as a script runs it, against the unit simulator over a veth pair
+// between network namespaces. run_ctl_e2e.sh makes the network, starts the
+// simulator on the case's fleet (and, for the routed case, a second one
+// behind a router) and runs this program in the app namespace. Every case
+// runs the real teskctl binary and reads what reached the units from the
+// simulator's log.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tools/unitsim/fleet.h"
+
+extern char** environ;
+
+namespace tesk::test {
+namespace {
+
+using Json = nlohmann::json;
+using sim::SimUnit;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kRunDeadline = std::chrono::seconds(60);
+constexpr auto kLogDeadline = std::chrono::seconds(10);
+
+// Message types as the simulator logs them.
+constexpr int kDiscover = 3;
+const std::set<int> kQuestions = {3, 49, 65, 67};  // discovery, status, both zone tables
+
+std::string Env(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+// Latin-1 bytes (as a fleet file holds an 8-bit host name) to UTF-8.
+std::string Utf8(const std::string& latin1) {
+  std::string out;
+  for (unsigned char c : latin1) {
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
+std::string Mac(const SimUnit& u) {
+  char text[18];
+  const auto& m = u.announce.mac;
+  std::snprintf(text, sizeof text, "%02X:%02X:%02X:%02X:%02X:%02X", m[0], m[1], m[2], m[3], m[4],
+                m[5]);
+  return text;
+}
+
+std::string Dotted(std::uint32_t held) {
+  const auto* b = reinterpret_cast<const unsigned char*>(&held);
+  return std::to_string(b[0]) + "." + std::to_string(b[1]) + "." + std::to_string(b[2]) + "." +
+         std::to_string(b[3]);
+}
+
+std::vector<std::string> Lines(const std::string& text, const std::string& end = "\n") {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t at; (at = text.find(end, start)) != std::string::npos; start = at + end.size()) {
+    lines.push_back(text.substr(start, at - start));
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+std::size_t CodePoints(const std::string& utf8) {
+  return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+struct Outcome {
+  int exit = -1;
+  std::string out;
+  std::string err;
+};
+
+std::ostream& operator<<(std::ostream& os, const Outcome& o) {
+  return os << "exit " << o.exit << "\n--- stdout\n" << o.out << "--- stderr\n" << o.err;
+}
+
+// Runs teskctl with these arguments, standard input from /dev/null (so never
+// a terminal), and collects both outputs; a run past the deadline is killed.
+Outcome Ctl(const std::vector<std::string>& args) {
+  Outcome o;
+  int outPipe[2], errPipe[2];
+  if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0) {
+    ADD_FAILURE() << "no pipes";
+    return o;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
+  const std::string program = Env("TESKCTL");
+  std::vector<std::string> argv{program};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> cargv;
+  for (std::string& a : argv) cargv.push_back(a.data());
+  cargv.push_back(nullptr);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, cargv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(outPipe[1]);
+  ::close(errPipe[1]);
+  if (spawned != 0) {
+    ::close(outPipe[0]);
+    ::close(errPipe[0]);
+    ADD_FAILURE() << "cannot start " << program;
+    return o;
+  }
+  const auto deadline = Clock::now() + kRunDeadline;
+  pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+  std::string* sinks[2] = {&o.out, &o.err};
+  int open = 2;
+  bool killed = false;
+  while (open > 0) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) {
+      ::kill(pid, SIGKILL);  // our own child, by its PID
+      killed = true;
+      break;
+    }
+    if (::poll(fds, 2, static_cast<int>(left)) < 0) continue;
+    for (int k = 0; k < 2; ++k) {
+      if (fds[k].fd < 0 || fds[k].revents == 0) continue;
+      char buffer[4096];
+      const ssize_t n = ::read(fds[k].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        sinks[k]->append(buffer, static_cast<std::size_t>(n));
+      } else {
+        ::close(fds[k].fd);
+        fds[k].fd = -1;
+        --open;
+      }
+    }
+  }
+  for (const pollfd& p : fds) {
+    if (p.fd >= 0) ::close(p.fd);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_FALSE(killed) << "teskctl did not end within the deadline";
+  o.exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return o;
+}
+
+Json ParseJson(const Outcome& o) {
+  Json j = Json::parse(o.out, nullptr, false);
+  EXPECT_FALSE(j.is_discarded()) << "not JSON:\n" << o;
+  return j;
+}
+
+// Every datagram the simulator logged as received.
+std::vector<Json> Received(const std::string& log) {
+  std::vector<Json> lines;
+  std::ifstream in(log);
+  std::string line;
+  while (std::getline(in, line)) {
+    Json j = Json::parse(line, nullptr, false);
+    if (j.is_object() && j.value("event", "") == "received") lines.push_back(std::move(j));
+  }
+  return lines;
+}
+
+bool WaitUntil(const std::function<bool()>& condition) {
+  const auto deadline = Clock::now() + kLogDeadline;
+  while (!condition()) {
+    if (Clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+// The received lines of the simulator once everything sent so far has been
+// taken in: a further discovery is sent and waited for, and the simulator
+// takes its datagrams in the order they arrive.
+std::vector<Json> Settled(const std::string& log) {
+  std::size_t discoveries = 0;
+  for (const Json& j : Received(log)) discoveries += j.value("type", 0) == kDiscover;
+  EXPECT_EQ(Ctl({"scan", "--wait", "0.2"}).exit, 0);
+  std::vector<Json> lines;
+  EXPECT_TRUE(WaitUntil([&] {
+    lines = Received(log);
+    std::size_t n = 0;
+    for (const Json& j : lines) n += j.value("type", 0) == kDiscover;
+    return n > discoveries;
+  })) << "the marker discovery never reached the simulator";
+  return lines;
+}
+
+std::vector<Json> Commands(const std::vector<Json>& lines) {
+  std::vector<Json> commands;
+  for (const Json& j : lines) {
+    if (!kQuestions.count(j.value("type", 0))) commands.push_back(j);
+  }
+  return commands;
+}
+
+// The first logged datagram the units acted on as `action`, waited for.
+Json WaitForAction(const std::string& log, const std::string& action, const std::string& mac) {
+  Json found;
+  WaitUntil([&] {
+    for (const Json& j : Received(log)) {
+      if (j.value("action", "") == action && j["units"] == Json::array({mac})) {
+        found = j;
+        return true;
+      }
+    }
+    return false;
+  });
+  return found;
+}
+
+const Json* UnitByMac(const Json& doc, const std::string& mac) {
+  for (const Json& u : doc["units"]) {
+    if (u["mac"] == mac) return &u;
+  }
+  return nullptr;
+}
+
+std::string WriteFile(const std::string& name, const std::string& text) {
+  const std::string path = Env("TESK_E2E_TMP") + "/" + name;
+  std::ofstream(path) << text;
+  return path;
+}
+
+class CtlEndToEnd : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(Env("TESKCTL").empty()) << "run through tests/ctl/e2e/run_ctl_e2e.sh";
+    m_fleet = Load(Env("TESK_E2E_FLEET"));
+    if (!Env("TESK_E2E_FAR_FLEET").empty()) m_far = Load(Env("TESK_E2E_FAR_FLEET"));
+  }
+
+  static std::vector<SimUnit> Load(const std::string& path) {
+    std::string error;
+    auto fleet = sim::LoadFleet(path, &error);
+    EXPECT_TRUE(fleet) << error;
+    return fleet ? *fleet : std::vector<SimUnit>{};
+  }
+
+  const SimUnit& Unit(const std::string& hostName) const {
+    const auto it = std::find_if(m_fleet.begin(), m_fleet.end(),
+                                 [&](const SimUnit& u) { return u.announce.hostName == hostName; });
+    EXPECT_NE(it, m_fleet.end()) << hostName << " is not in the fleet";
+    return it != m_fleet.end() ? *it : m_fleet.front();
+  }
+
+  std::string Log() const { return Env("TESK_E2E_SIM_LOG"); }
+
+  std::vector<SimUnit> m_fleet;
+  std::vector<SimUnit> m_far;
+};
+
+TEST_F(CtlEndToEnd, ScanListsTheFleetInEveryFormat) {
+  const Outcome json = Ctl({"scan", "--format", "json"});
+  ASSERT_EQ(json.exit, 0) << json;
+  const Json doc = ParseJson(json);
+  EXPECT_EQ(doc["version"], 1);
+  ASSERT_EQ(doc["units"].size(), m_fleet.size()) << json;
+  for (const SimUnit& u : m_fleet) {
+    const Json* j = UnitByMac(doc, Mac(u));
+    ASSERT_NE(j, nullptr) << Mac(u) << " is not listed";
+    EXPECT_EQ((*j)["hostName"], Utf8(u.announce.hostName));
+    EXPECT_EQ((*j)["address"], Dotted(u.announce.address));
+    EXPECT_EQ((*j)["subnet"], Dotted(u.announce.subnet));
+    EXPECT_EQ((*j)["gateway"], Dotted(u.announce.gateway));
+    EXPECT_TRUE((*j)["status"].is_null()) << "status was not asked for";
+  }
+
+  const Outcome withStatus = Ctl({"scan", "--status", "--format", "json"});
+  ASSERT_EQ(withStatus.exit, 0) << withStatus;
+  const Json sdoc = ParseJson(withStatus);
+  for (const SimUnit& u : m_fleet) {
+    const Json* j = UnitByMac(sdoc, Mac(u));
+    ASSERT_NE(j, nullptr) << Mac(u);
+    const Json& s = (*j)["status"];
+    EXPECT_EQ(s["answered"], true) << Mac(u);
+    EXPECT_EQ(s["syncSourceCode"], u.status.syncSource) << Mac(u);
+    EXPECT_EQ(s["locked"], u.status.locked != 0) << Mac(u);
+    ASSERT_EQ(s["ntpServers"].size(), 4u) << Mac(u);
+    for (std::size_t k = 0; k < 4; ++k) {
+      EXPECT_EQ(s["ntpServers"][k]["address"], Dotted(u.status.servers[k].address))
+          << Mac(u) << " server " << k + 1;
+      EXPECT_EQ(s["ntpServers"][k]["enabled"], u.status.servers[k].enabled != 0)
+          << Mac(u) << " server " << k + 1;
+    }
+  }
+
+  const Outcome csv = Ctl({"scan", "--format", "csv"});
+  ASSERT_EQ(csv.exit, 0) << csv;
+  const auto records = Lines(csv.out, "\r\n");
+  ASSERT_EQ(records.size(), m_fleet.size() + 1) << csv;
+  EXPECT_EQ(records[0].rfind("hostName,mac,address,", 0), 0u) << records[0];
+  for (const SimUnit& u : m_fleet) {
+    EXPECT_EQ(std::count_if(records.begin(), records.end(),
+                            [&](const std::string& r) {
+                              return r.find("," + Mac(u) + ",") != std::string::npos;
+                            }),
+              1)
+        << Mac(u) << "\n"
+        << csv.out;
+  }
+
+  const Outcome table = Ctl({"scan"});
+  ASSERT_EQ(table.exit, 0) << table;
+  const auto rows = Lines(table.out);
+  EXPECT_EQ(rows.size(), m_fleet.size() + 1) << table;
+  for (const std::string& row : rows) EXPECT_LE(CodePoints(row), 80u) << row;
+  for (const SimUnit& u : m_fleet) {
+    EXPECT_NE(table.out.find(Mac(u)), std::string::npos) << Mac(u) << "\n" << table.out;
+  }
+}
+
+TEST_F(CtlEndToEnd, ADirectedBroadcastReachesTheSubnetBehindTheRouter) {
+  ASSERT_EQ(m_far.size(), 2u) << "run with the far fleet";
+  const auto macs = [](const Json& doc) {
+    std::set<std::string> s;
+    for (const Json& u : doc["units"]) s.insert(u["mac"].get<std::string>());
+    return s;
+  };
+  std::set<std::string> near, far;
+  for (const SimUnit& u : m_fleet) near.insert(Mac(u));
+  for (const SimUnit& u : m_far) far.insert(Mac(u));
+
+  const Outcome plain = Ctl({"scan", "--format", "json"});
+  ASSERT_EQ(plain.exit, 0) << plain;
+  EXPECT_EQ(macs(ParseJson(plain)), near) << "the limited broadcast must stop at the router";
+
+  const Outcome directed = Ctl({"scan", "--to", "10.78.1.255", "--status", "--format", "json"});
+  ASSERT_EQ(directed.exit, 0) << directed;
+  const Json doc = ParseJson(directed);
+  EXPECT_EQ(macs(doc), far) << directed;
+  for (const SimUnit& u : m_far) {
+    const Json* j = UnitByMac(doc, Mac(u));
+    ASSERT_NE(j, nullptr);
+    EXPECT_EQ((*j)["address"], Dotted(u.announce.address));
+    EXPECT_EQ((*j)["status"]["syncSourceCode"], u.status.syncSource) << "status over the router";
+  }
+
+  const Outcome both =
+      Ctl({"scan", "--to", "10.78.1.10", "--to", "10.77.255.255", "--format", "json"});
+  ASSERT_EQ(both.exit, 0) << both;
+  std::set<std::string> expected = near;
+  expected.insert(Mac(m_far[0]));
+  EXPECT_EQ(macs(ParseJson(both)), expected) << "one unit's address and the near subnet";
+
+  const Outcome reboot = Ctl({"reboot", "annex-master", "--to", "10.78.1.255"});
+  EXPECT_EQ(reboot.exit, 0) << reboot;
+  EXPECT_TRUE(WaitForAction(Env("TESK_E2E_FAR_LOG"), "reboot", Mac(m_far[0])).is_object())
+      << "the reboot never reached the unit behind the router";
+}
+
+TEST_F(CtlEndToEnd, ShowFindsOneUnitByMacNameOrAddress) {
+  const SimUnit& u = Unit("master-dhcp");
+  for (const std::string& selector :
+       {Mac(u), std::string("master-dhcp"), Dotted(u.announce.address)}) {
+    const Outcome o = Ctl({"show", selector, "--format", "json"});
+    ASSERT_EQ(o.exit, 0) << selector << "\n" << o;
+    const Json doc = ParseJson(o);
+    ASSERT_EQ(doc["units"].size(), 1u) << selector;
+    const Json& j = doc["units"][0];
+    EXPECT_EQ(j["mac"], Mac(u)) << selector;
+    EXPECT_EQ(j["status"]["answered"], true) << selector;
+    EXPECT_EQ(j["status"]["ntpServers"][1]["address"], "10.77.0.124") << selector;
+  }
+  const Outcome table = Ctl({"show", "master-dhcp"});
+  ASSERT_EQ(table.exit, 0) << table;
+  EXPECT_NE(table.out.find("ntp2 on  10.77.0.124"), std::string::npos) << table.out;
+
+  const Outcome several = Ctl({"show", "--match", "*master*"});
+  EXPECT_EQ(several.exit, 2) << several;
+  EXPECT_NE(several.err.find("master-dhcp"), std::string::npos) << several;
+  EXPECT_NE(several.err.find("master-generic"), std::string::npos) << several;
+  const Outcome none = Ctl({"show", "no-such-clock"});
+  EXPECT_EQ(none.exit, 2) << none;
+  EXPECT_NE(none.err.find("no-such-clock"), std::string::npos) << none;
+}
+
+TEST_F(CtlEndToEnd, SetNetworkWithVerifyIsApplied) {
+  const SimUnit& u = Unit("cedar-eth2");
+  const Outcome set =
+      Ctl({"set-network", "cedar-eth2", "--hostname", "cedar-renamed", "--static", "--ip",
+           "10.77.2.99", "--mask", "255.255.255.0", "--gateway", "10.77.2.1", "--verify"});
+  EXPECT_EQ(set.exit, 0) << set;
+  EXPECT_EQ(set.out, Mac(u) + " cedar-eth2: applied\n") << set;
+  const Json line = WaitForAction(Log(), "set-network", Mac(u));
+  ASSERT_TRUE(line.is_object()) << "the simulator never obeyed the set-network";
+  EXPECT_EQ(line["to"], Dotted(u.announce.address));
+
+  const Outcome show = Ctl({"show", Mac(u), "--format", "json"});
+  ASSERT_EQ(show.exit, 0) << show;
+  const Json j = ParseJson(show)["units"][0];
+  EXPECT_EQ(j["hostName"], "cedar-renamed");
+  EXPECT_EQ(j["address"], "10.77.2.99");
+  EXPECT_EQ(j["subnet"], "255.255.255.0");
+  EXPECT_EQ(j["gateway"], "10.77.2.1");
+
+  // A DHCP unit renamed keeps its mode, as the dialog pre-fills it.
+  const SimUnit& d = Unit("master-dhcp");
+  const Outcome rename =
+      Ctl({"set-network", "master-dhcp", "--hostname", "master-renamed", "--verify"});
+  EXPECT_EQ(rename.exit, 0) << rename;
+  EXPECT_EQ(rename.out, Mac(d) + " master-dhcp: applied\n") << rename;
+}
+
+TEST_F(CtlEndToEnd, SetNtpWithVerifyIsAppliedAndTheFullDhcpGuardHolds) {
+  const SimUnit& u = Unit("master-dhcp");
+  const Outcome set =
+      Ctl({"set-ntp", "master-dhcp", "--server", "3=10.77.0.125", "--server", "2=off", "--verify"});
+  EXPECT_EQ(set.exit, 0) << set;
+  EXPECT_EQ(set.out, Mac(u) + " master-dhcp: applied\n") << set;
+  const Outcome show = Ctl({"show", "master-dhcp", "--format", "json"});
+  const Json servers = ParseJson(show)["units"][0]["status"]["ntpServers"];
+  EXPECT_EQ(servers[0]["address"], "10.77.0.123");
+  EXPECT_EQ(servers[0]["enabled"], true);
+  EXPECT_EQ(servers[1]["enabled"], false);
+  EXPECT_EQ(servers[2]["address"], "10.77.0.125");
+  EXPECT_EQ(servers[2]["enabled"], true);
+
+  const SimUnit& full = Unit("birch-full-dhcp");
+  const Outcome refused = Ctl({"set-ntp", "birch-full-dhcp", "--server", "1=10.77.0.9"});
+  EXPECT_EQ(refused.exit, 1) << refused;
+  EXPECT_EQ(refused.out,
+            Mac(full) +
+                " birch-full-dhcp: refused: Currently selected unit is set for full DHCP mode. "
+                "NTP time servers are configured via option 42 on your DHCP server "
+                "Contact your Network admin / IT support team for more information\n")
+      << refused;
+  for (const Json& c : Commands(Settled(Log()))) {
+    EXPECT_NE(c["units"], Json::array({Mac(full)})) << "sent to the full-DHCP unit: " << c.dump();
+  }
+}
+
+TEST_F(CtlEndToEnd, ZonesGetEditSetRoundTripsInBothForms) {
+  struct Case {
+    const char* hostName;
+    const char* form;
+    std::size_t zones;
+  };
+  for (const Case& c : {Case{"Lobby-Zones", "short", 16}, Case{"World-Wall", "long", 30}}) {
+    const Outcome get = Ctl({"zones", "get", c.hostName});
+    ASSERT_EQ(get.exit, 0) << c.hostName << "\n" << get;
+    Json doc = ParseJson(get);
+    EXPECT_EQ(doc["form"], c.form) << c.hostName;
+    ASSERT_EQ(doc["zones"].size(), c.zones) << c.hostName;
+    EXPECT_EQ(doc["zones"][0]["legend"], "LONDON") << c.hostName;
+
+    // Zone 1 by its code, zone 2 by the name of zone 0's location.
+    doc["zones"][1]["location"] = 26;
+    doc["zones"][1]["locationName"] = nullptr;
+    doc["zones"][1]["legend"] = "TOKYO";
+    doc["zones"][2].erase("location");
+    doc["zones"][2]["locationName"] = doc["zones"][0]["locationName"];
+    doc["zones"][2]["calendar"] = true;
+    if (doc["form"] == "long") doc["holdTime"] = 12;
+    const std::string file = WriteFile(std::string(c.hostName) + ".json", doc.dump(2));
+
+    const Outcome set = Ctl({"zones", "set", c.hostName, file, "--verify"});
+    EXPECT_EQ(set.exit, 0) << c.hostName << "\n" << set;
+    EXPECT_NE(set.out.find(std::string(c.hostName) + ": applied"), std::string::npos) << set;
+
+    const Outcome again = Ctl({"zones", "get", c.hostName});
+    ASSERT_EQ(again.exit, 0) << again;
+    const Json now = ParseJson(again);
+    EXPECT_EQ(now["zones"][1]["location"], 26) << c.hostName;
+    EXPECT_EQ(now["zones"][1]["legend"], "TOKYO") << c.hostName;
+    EXPECT_EQ(now["zones"][2]["location"], doc["zones"][0]["location"]) << c.hostName;
+    EXPECT_EQ(now["zones"][2]["calendar"], true) << c.hostName;
+    if (doc["form"] == "long") {
+      EXPECT_EQ(now["holdTime"], 12);
+    }
+  }
+  const Json shortSet = WaitForAction(Log(), "set-zones", Mac(Unit("Lobby-Zones")));
+  const Json longSet = WaitForAction(Log(), "set-zones", Mac(Unit("World-Wall")));
+  EXPECT_EQ(shortSet.value("length", 0), 604);
+  EXPECT_EQ(longSet.value("length", 0), 1052);
+}
+
+TEST_F(CtlEndToEnd, SetsAUnitIgnoresAreReportedNotApplied) {
+  const std::string stubborn = Mac(Unit("stubborn-master"));
+  const Outcome net = Ctl({"set-network", "stubborn-master", "--hostname", "renamed", "--verify"});
+  EXPECT_EQ(net.exit, 1) << net;
+  EXPECT_EQ(net.out, stubborn + " stubborn-master: not applied: host name is \"stubborn-master\"\n")
+      << net;
+
+  const Outcome ntp = Ctl({"set-ntp", "stubborn-master", "--server", "1=10.77.0.9", "--verify"});
+  EXPECT_EQ(ntp.exit, 1) << ntp;
+  EXPECT_EQ(ntp.out, stubborn + " stubborn-master: not applied: server 1 is 10.77.0.123\n") << ntp;
+
+  const Outcome get = Ctl({"zones", "get", "stubborn-zones"});
+  ASSERT_EQ(get.exit, 0) << get;
+  Json doc = ParseJson(get);
+  doc["zones"][0]["legend"] = "PARIS";
+  const Outcome zones =
+      Ctl({"zones", "set", "stubborn-zones", WriteFile("stubborn.json", doc.dump()), "--verify"});
+  EXPECT_EQ(zones.exit, 1) << zones;
+  EXPECT_NE(zones.out.find("stubborn-zones: not applied: "), std::string::npos) << zones;
+
+  // The same sets to a unit that obeys, on the same run of units, apply.
+  const Outcome many =
+      Ctl({"set-ntp", "obliging-master", "stubborn-master", "--server", "1=10.77.0.9", "--verify"});
+  EXPECT_EQ(many.exit, 1) << many;
+  EXPECT_NE(many.out.find(Mac(Unit("obliging-master")) + " obliging-master: applied\n"),
+            std::string::npos)
+      << many;
+  EXPECT_NE(many.out.find(stubborn + " stubborn-master: not applied"), std::string::npos) << many;
+}
+
+TEST_F(CtlEndToEnd, AUnitThatNeverAnswersIsReportedAsNotAnswering) {
+  const std::string silent = Mac(Unit("silent-master"));
+  const auto started = Clock::now();
+  const Outcome scan = Ctl({"scan", "--status", "--timeout", "0.5", "--format", "json"});
+  EXPECT_LT(Clock::now() - started, std::chrono::seconds(10)) << "the deadline did not hold";
+  EXPECT_EQ(scan.exit, 1) << scan;
+  const Json doc = ParseJson(scan);
+  ASSERT_EQ(doc["units"].size(), m_fleet.size()) << scan;
+  for (const SimUnit& u : m_fleet) {
+    const Json* j = UnitByMac(doc, Mac(u));
+    ASSERT_NE(j, nullptr) << Mac(u);
+    const bool mute = Mac(u) == silent;
+    EXPECT_EQ((*j)["status"]["answered"], !mute) << Mac(u);
+    EXPECT_EQ((*j)["status"]["ntpServers"].size(), mute ? 0u : 4u) << Mac(u);
+    if (!mute) {
+      EXPECT_EQ((*j)["status"]["syncSourceCode"], u.status.syncSource) << Mac(u);
+    }
+  }
+
+  const Outcome show = Ctl({"show", "silent-master", "--timeout", "0.5"});
+  EXPECT_EQ(show.exit, 1) << show;
+  EXPECT_NE(show.out.find("status: not answering"), std::string::npos) << show;
+
+  const Outcome ntp =
+      Ctl({"set-ntp", "silent-master", "--server", "1=10.77.0.9", "--timeout", "0.5"});
+  EXPECT_EQ(ntp.exit, 1) << ntp;
+  EXPECT_EQ(ntp.out.rfind(silent + " silent-master: not answering", 0), 0u) << ntp;
+  for (const Json& c : Commands(Settled(Log()))) {
+    ADD_FAILURE() << "a command was sent: " << c.dump();
+  }
+}
+
+TEST_F(CtlEndToEnd, UnitsWithoutAnAddressAreAskedOneAtATime) {
+  const Outcome scan = Ctl({"scan", "--status", "--format", "json"});
+  ASSERT_EQ(scan.exit, 0) << scan;
+  const Json doc = ParseJson(scan);
+  ASSERT_EQ(doc["units"].size(), m_fleet.size()) << scan;
+  for (const SimUnit& u : m_fleet) {
+    const Json* j = UnitByMac(doc, Mac(u));
+    ASSERT_NE(j, nullptr) << Mac(u);
+    EXPECT_EQ((*j)["status"]["syncSourceCode"], u.status.syncSource) << Mac(u);
+    EXPECT_EQ((*j)["status"]["ntpServers"][0]["address"], Dotted(u.status.servers[0].address))
+        << Mac(u);
+  }
+  // Each unit at 0.0.0.0 was asked by a broadcast of its own.
+  std::set<std::string> askedByBroadcast;
+  for (const Json& j : Settled(Log())) {
+    if (j.value("type", 0) != 49 || !j.value("broadcast", false)) continue;
+    ASSERT_EQ(j["units"].size(), 1u) << j.dump();
+    askedByBroadcast.insert(j["units"][0].get<std::string>());
+  }
+  EXPECT_EQ(askedByBroadcast,
+            (std::set<std::string>{Mac(Unit("lost-gps")), Mac(Unit("lost-ntp"))}));
+
+  const Outcome reboot = Ctl({"reboot", "lost-ntp"});
+  EXPECT_EQ(reboot.exit, 0) << reboot;
+  const Json line = WaitForAction(Log(), "reboot", Mac(Unit("lost-ntp")));
+  ASSERT_TRUE(line.is_object()) << "the reboot never reached the unit";
+  EXPECT_EQ(line["broadcast"], true);
+}
+
+TEST_F(CtlEndToEnd, APortHeldElsewhereIsReportedAndNothingIsSent) {
+  const int held = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(held, 0);
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  local.sin_port = htons(11110);
+  ASSERT_EQ(::bind(held, reinterpret_cast<const sockaddr*>(&local), sizeof local), 0);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"scan"}, {"reboot", "--all", "--yes"}}) {
+    const Outcome o = Ctl(args);
+    EXPECT_EQ(o.exit, 2) << o;
+    EXPECT_EQ(o.err, "port 11110 is in use, is Tesk running?\n") << o;
+    EXPECT_EQ(o.out, "") << o;
+  }
+  ::close(held);
+  // The marker's discovery is the only datagram that reached the units.
+  const auto lines = Settled(Log());
+  EXPECT_EQ(lines.size(), 1u) << "sent while the port was held: " << lines.front().dump();
+}
+
+TEST_F(CtlEndToEnd, DryRunAndUnconfirmedBulkCommandsSendNoCommand) {
+  const SimUnit& cedar = Unit("cedar-eth2");
+  const std::vector<std::string> rename = {"set-network", "cedar-eth2", "--hostname", "cedar-dry"};
+  std::vector<std::string> dry = rename;
+  dry.push_back("--dry-run");
+  const Outcome net = Ctl(dry);
+  ASSERT_EQ(net.exit, 0) << net;
+  const std::string prefix = Mac(cedar) + " cedar-eth2: would send to 10.77.1.23 port 11110, ";
+  ASSERT_EQ(net.out.rfind(prefix, 0), 0u) << net;
+  const std::string hex = net.out.substr(net.out.find(": ", prefix.size()) + 2);
+
+  const Outcome reboot = Ctl({"reboot", "--all", "--dry-run"});
+  EXPECT_EQ(reboot.exit, 0) << reboot;
+  EXPECT_EQ(Lines(reboot.out).size(), m_fleet.size()) << reboot;
+  EXPECT_NE(reboot.out.find("16 bytes: 7700"), std::string::npos) << reboot;
+
+  const Outcome ntp = Ctl({"set-ntp", "master-dhcp", "--server", "1=off", "--dry-run"});
+  EXPECT_EQ(ntp.exit, 0) << ntp;
+  EXPECT_NE(ntp.out.find("320 bytes, broadcast: 3700"), std::string::npos) << ntp;
+
+  const Outcome get = Ctl({"zones", "get", "World-Wall"});
+  ASSERT_EQ(get.exit, 0) << get;
+  const Outcome zones =
+      Ctl({"zones", "set", "World-Wall", WriteFile("wall.json", get.out), "--dry-run"});
+  EXPECT_EQ(zones.exit, 0) << zones;
+  EXPECT_NE(zones.out.find("1052 bytes: 4800"), std::string::npos) << zones;
+
+  // Bulk commands that take units off the network need --yes off a terminal.
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"reboot", "--all"},
+                                               {"firmware-mode", "--model", "master"},
+                                               {"set-network", "--match", "master-*", "--dhcp"}}) {
+    const Outcome o = Ctl(args);
+    EXPECT_EQ(o.exit, 2) << args[0] << "\n" << o;
+    EXPECT_NE(o.err.find("needs --yes; nothing was sent"), std::string::npos) << o;
+  }
+  for (const Json& c : Commands(Settled(Log()))) {
+    ADD_FAILURE() << "a command was sent: " << c.dump();
+  }
+
+  // Sent for real, the datagram is the one the dry run printed.
+  const Outcome real = Ctl(rename);
+  EXPECT_EQ(real.exit, 0) << real;
+  const Json line = WaitForAction(Log(), "set-network", Mac(cedar));
+  ASSERT_TRUE(line.is_object()) << "the set-network never arrived";
+  EXPECT_EQ(line["hex"].get<std::string>() + "\n", hex);
+}
+
+}  // namespace
+}  // namespace tesk::test

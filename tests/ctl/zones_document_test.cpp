@@ -1,0 +1,210 @@
+// The zones document: what get prints, what set reads back, and the faults
+// a hand-edited file can hold, each named by file and position.
+#include "ctl/zones_document.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/ctl/ctl_units.h"
+
+namespace tesk::ctl {
+namespace {
+
+using test::Found;
+using test::Named;
+
+FoundUnit Display(std::uint16_t softwareVersion) {
+  auto f = Named("World-Wall", 2, 0x00010010);
+  f.softwareVersion = softwareVersion;
+  return Found(f);
+}
+
+// A table as a unit sends it, loaded as the record loads it.
+ZoneTable Loaded(bool longForm) {
+  unitwire::ZoneTableFields f;
+  f.longForm = longForm;
+  f.pageCountByte = 2;
+  f.holdTimeByte = 8;
+  f.zonesPerPageByte = 4;
+  f.zones = {{1, 0, 6, unitwire::Legend("LONDON")},
+             {54, 2, 8, unitwire::Legend("NEW YORK")},
+             {0, 1, 0, {}},
+             {31, 0, 6, unitwire::Legend("SYDNEY")}};
+  const unitwire::Bytes b = unitwire::ZoneTableBytes(f);
+  ZoneTable t;
+  EXPECT_TRUE(longForm ? t.LoadLong(b.data(), b.size()) : t.LoadShort(b.data(), b.size()));
+  return t;
+}
+
+struct Form {
+  const char* name;
+  std::uint16_t version;
+  bool longForm;
+  std::size_t zones;
+};
+const Form kForms[] = {{"short", 0x0253, false, 16}, {"long", 0x0254, true, 30}};
+
+TEST(ZonesDocument, GetDescribesEveryZoneOfTheUnitsForm) {
+  for (const Form& form : kForms) {
+    const FoundUnit unit = Display(form.version);
+    const Json doc = ZonesDocument(unit, Loaded(form.longForm));
+    EXPECT_EQ(doc["version"], kZonesSchemaVersion);
+    EXPECT_EQ(doc["form"], form.name);
+    EXPECT_EQ(doc["mac"], "00:1A:2B:00:00:02");
+    EXPECT_EQ(doc["zonesPerPage"], 5);
+    EXPECT_EQ(doc["pageCount"].is_null(), !form.longForm) << form.name;
+    if (form.longForm) {
+      EXPECT_EQ(doc["holdTime"], 8);
+    }
+    ASSERT_EQ(doc["zones"].size(), form.zones) << form.name;
+    const Json& ny = doc["zones"][1];
+    EXPECT_EQ(ny["zone"], 1);
+    EXPECT_EQ(ny["location"], 54);
+    EXPECT_EQ(ny["locationName"], "54 - EST/EDT US Eastern, New York");
+    EXPECT_EQ(ny["calendar"], false);
+    EXPECT_EQ(ny["flags"], 2);
+    EXPECT_EQ(ny["legend"], "NEW YORK");
+    EXPECT_EQ(doc["zones"][2]["calendar"], true);
+  }
+}
+
+TEST(ZonesDocument, AnUnchangedDocumentSetsTheTableAsLoaded) {
+  for (const Form& form : kForms) {
+    const FoundUnit unit = Display(form.version);
+    const ZoneTable held = Loaded(form.longForm);
+    ZoneTable table = held;
+    std::string error;
+    ASSERT_TRUE(
+        ApplyZonesDocument(ZonesDocument(unit, held).dump(2), "z.json", unit, table, &error))
+        << error;
+    EXPECT_EQ(ZoneDifferences(unit, held, table), "") << form.name;
+  }
+}
+
+TEST(ZonesDocument, EditsLandWhereTheDialogWouldPutThem) {
+  const FoundUnit unit = Display(0x0260);
+  const ZoneTable held = Loaded(true);
+  Json doc = ZonesDocument(unit, held);
+  doc["pageCount"] = 3;
+  doc["holdTime"] = 20;
+  doc["zones"][0]["location"] = nullptr;
+  doc["zones"][0]["locationName"] = "CET/CEST Brussels, Frankfurt";  // the text after the code
+  doc["zones"][1]["calendar"] = true;                                // bit 1 stays
+  doc["zones"][1].erase("flags");
+  doc["zones"][3]["legend"] = "K\u00f6ln";  // one byte for U+00F6
+  doc["zones"][4].erase("legend");          // kept as the unit holds it
+  ZoneTable t = held;
+  std::string error;
+  ASSERT_TRUE(ApplyZonesDocument(doc.dump(), "z.json", unit, t, &error)) << error;
+  EXPECT_EQ(t.pageCount, 3);
+  EXPECT_EQ(t.holdTime, 20);
+  EXPECT_EQ(t.location[0], 3);
+  EXPECT_EQ(t.flags[1], 3);
+  EXPECT_EQ(t.legendLength[3], 4);
+  EXPECT_EQ(t.legend[3][1], 0xF6);
+  EXPECT_EQ(t.legend[3][4], 0);
+  EXPECT_EQ(t.legendLength[4], held.legendLength[4]);
+}
+
+TEST(ZonesDocument, FaultsNameTheFileAndThePosition) {
+  const FoundUnit longUnit = Display(0x0260);
+  const FoundUnit shortUnit = Display(0x0253);
+  const std::string good = ZonesDocument(longUnit, Loaded(true)).dump(2);
+
+  struct Case {
+    const char* what;
+    std::function<std::string()> text;
+    const FoundUnit* unit;
+    const char* message;
+  };
+  auto edited = [&](std::function<void(Json&)> edit) {
+    return [&good, edit] {
+      Json d = Json::parse(good);
+      edit(d);
+      return d.dump(2);
+    };
+  };
+  const Case cases[] = {
+      {"not JSON", [] { return std::string("{\n  \"form\": \"long\",\n  oops\n}"); }, &longUnit,
+       "zones.json: line 3, column 3: not valid JSON"},
+      {"empty", [] { return std::string(); }, &longUnit, "zones.json: line 1, column 1"},
+      {"an array", [] { return std::string("[]"); }, &longUnit, "expected an object"},
+      {"other form", [&] { return good; }, &shortUnit,
+       "zones.json: form: the unit speaks the short form; expected \"short\", got \"long\""},
+      {"too few zones", edited([](Json& d) { d["zones"].erase(29); }), &longUnit,
+       "zones.json: zones: expected 30 zones (the long form), got 29"},
+      {"unknown name", edited([](Json& d) {
+         d["zones"][7]["location"] = nullptr;
+         d["zones"][7]["locationName"] = "Atlantis";
+       }),
+       &longUnit, "zones.json: zones[7].locationName: not a zone of the catalogue"},
+      {"ambiguous name", edited([](Json& d) {
+         d["zones"][7]["location"] = nullptr;
+         d["zones"][7]["locationName"] = "Unused";
+       }),
+       &longUnit, "zones[7].locationName"},
+      {"name and code disagree", edited([](Json& d) { d["zones"][1]["location"] = 3; }), &longUnit,
+       "zones.json: zones[1]: location 3 and locationName \"54 - EST/EDT US Eastern, New York\""},
+      {"code beyond the catalogue", edited([](Json& d) {
+         d["zones"][5]["location"] = 100;
+         d["zones"][5]["locationName"] = nullptr;
+       }),
+       &longUnit, "zones.json: zones[5].location: expected a location code from 0 to 99, got 100"},
+      {"legend too long", edited([](Json& d) { d["zones"][2]["legend"] = "ABCDEFGHIJK"; }),
+       &longUnit, "zones.json: zones[2].legend: longer than 10 characters"},
+      {"legend beyond a byte", edited([](Json& d) { d["zones"][2]["legend"] = "A\u20acB"; }),
+       &longUnit, "zones[2].legend: character 2 is not one byte"},
+      {"page count", edited([](Json& d) { d["pageCount"] = 4; }), &longUnit,
+       "zones.json: pageCount: expected a whole number from 1 to 3, got 4"},
+      {"hold time", edited([](Json& d) { d["holdTime"] = 0; }), &longUnit,
+       "zones.json: holdTime: expected a whole number from 1 to 20, got 0"},
+      {"flags", edited([](Json& d) { d["zones"][0]["flags"] = "1"; }), &longUnit,
+       "zones.json: zones[0].flags: expected a whole number from 0 to 255"},
+      {"calendar", edited([](Json& d) { d["zones"][0]["calendar"] = 1; }), &longUnit,
+       "zones.json: zones[0].calendar: expected true or false"},
+      {"typo", edited([](Json& d) { d["zones"][4]["legnd"] = "X"; }), &longUnit,
+       "zones.json: zones[4].legnd: unknown key"},
+      {"out of order", edited([](Json& d) { d["zones"][6]["zone"] = 7; }), &longUnit,
+       "zones.json: zones[6].zone: expected 6"},
+      {"version", edited([](Json& d) { d["version"] = 2; }), &longUnit,
+       "zones.json: version: this teskctl reads version 1"},
+  };
+  for (const Case& c : cases) {
+    ZoneTable t = Loaded(true);
+    std::string error;
+    EXPECT_FALSE(ApplyZonesDocument(c.text(), "zones.json", *c.unit, t, &error)) << c.what;
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.what << "\n  got: " << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << c.what << ": one line";
+  }
+}
+
+TEST(ZonesDocument, ACodeBeyondTheCatalogueRestoresWhereTheUnitHoldsIt) {
+  const FoundUnit unit = Display(0x0260);
+  ZoneTable held = Loaded(true);
+  held.location[9] = 150;
+  const Json doc = ZonesDocument(unit, held);
+  EXPECT_TRUE(doc["zones"][9]["locationName"].is_null());
+  ZoneTable t = held;
+  std::string error;
+  EXPECT_TRUE(ApplyZonesDocument(doc.dump(), "z.json", unit, t, &error)) << error;
+  EXPECT_EQ(t.location[9], 150);
+}
+
+TEST(ZonesDocument, DifferencesNameEachFieldTheUnitDidNotTake) {
+  const FoundUnit shortUnit = Display(0x0253);
+  const ZoneTable sent = Loaded(false);
+  ZoneTable read = sent;
+  EXPECT_EQ(ZoneDifferences(shortUnit, sent, read), "");
+  read.legend[0][0] = 'l';
+  read.location[3] = 0;
+  EXPECT_EQ(ZoneDifferences(shortUnit, sent, read),
+            "zone 0 legend byte 0: sent 76, unit has 108\nzone 3 location: sent 31, unit has 0");
+  // A short-form set clears the top bit of each legend byte, as a unit keeps it.
+  ZoneTable high = sent;
+  high.legend[0][0] = 0xC1;
+  ZoneTable kept = sent;
+  kept.legend[0][0] = 0x41;
+  EXPECT_EQ(ZoneDifferences(shortUnit, high, kept), "");
+}
+
+}  // namespace
+}  // namespace tesk::ctl

@@ -1,0 +1,15 @@
+// Sends a command the fleet built for one unit: the message catalogue gives
+// its type the routine, as for every other command.
+#pragma once
+
+#include "protocol/send_command.h"
+#include "units/fleet.h"
+
+namespace tesk {
+
+// Returns what the routine returns; false when nothing was sent.
+inline bool SendUnitCommand(const UnitCommand& command) {
+  return SendCommand(command.type, command.bytes, command.address);
+}
+
+}  // namespace tesk

@@ -1,0 +1,274 @@
+#include "units/fleet.h"
+
+#include "protocol/announce.h"
+#include "units/list_order.h"
+
+namespace tesk {
+
+const char kMultipleUnitsSelected[] =
+    "Error: Multiple units selected\n\nYou must only select one unit.";
+const char kNoRecordForRow[] = "Selection Error, please select unit and try again";
+const char kReplyWithoutSelection[] = "Error: Data received with no unit selected";
+const char kReplySelectionVanished[] = "Error: Data received with no unit selected 2nd check";
+const char kActivateWithoutSelection[] = "Error: Activate from non selected";
+
+namespace {
+
+const char kNtpWithoutStatus[] =
+    "Currently selected Clock software does not support this operation";
+const char kNtpFromDhcp[] =
+    "Currently selected unit is set for full DHCP mode.\n\nNTP time servers are configured via "
+    "option 42 on your DHCP server\n\nContact your Network admin / IT support team for more "
+    "information";
+const char kNotZoneDisplay[] =
+    "This device is not a World Time Zone dsiplay or requires a software update";
+const char kZoneTableOfWrongForm[] =
+    "Error: The zone table received does not match the unit's software version.\n\n"
+    "The table was discarded.";
+
+// The count checks that every rule acting on the one selected row runs
+// first. Returns that row, or -1 with `*refusal` set for an empty or
+// multiple selection; when the count says one but no row is selected, -1
+// with `vanished` (which may be null: then silently).
+long CheckedRow(int selectedCount, long row, const char* none, const char* vanished,
+                const char** refusal) {
+  *refusal = nullptr;
+  if (selectedCount == 0) {
+    *refusal = none;
+    return -1;
+  }
+  if (selectedCount > 1) {
+    *refusal = kMultipleUnitsSelected;
+    return -1;
+  }
+  if (row < 0) *refusal = vanished;
+  return row < 0 ? -1 : row;
+}
+
+template <std::size_t N>
+UnitCommand CommandOf(std::uint16_t type, const std::array<std::uint8_t, N>& bytes,
+                      const CClockNode& unit) {
+  return UnitCommand{type, std::vector<std::uint8_t>(bytes.begin(), bytes.end()), unit.Address()};
+}
+
+UnitCommand ShortCommandFor(std::uint16_t type, const CClockNode& unit) {
+  return CommandOf(type, BuildShortCommand(type, unit.UnitId()), unit);
+}
+
+}  // namespace
+
+const char* NoSelectionText(UnitAction action) {
+  switch (action) {
+    case UnitAction::kUpdateNetwork:
+      return "Error: No unit seleced\n\nScan for and select a unit first before trying to change "
+             "the IP address";
+    case UnitAction::kUpdateNtp:
+      return kNoRecordForRow;
+    case UnitAction::kUpdateZones:
+      return "Error: No unit selected\n\nScan for and select a unit first before updating time "
+             "zones";
+    case UnitAction::kReboot:
+      return "Error: No unit seleced\n\nScan for and select a unit first before rebooting";
+    case UnitAction::kFirmwareMode:
+      return "Error: No unit seleced\n\nScan for and select a unit first before fwupdating";
+  }
+  return kNoRecordForRow;
+}
+
+Fleet::Fleet(Clock clock) : m_clock(std::move(clock)), m_units(wxKEY_STRING) {}
+
+Fleet::~Fleet() { ClearUnits(m_units); }
+
+CClockNode* Fleet::UnitAtRow(long row) const {
+  if (row < 0 || row >= RowCount()) return nullptr;
+  // Resolved by the row's MAC, so a key announced twice gives two rows that
+  // both show the record appended first.
+  return FindUnit(m_units, m_rows[static_cast<std::size_t>(row)]->MacText());
+}
+
+CountUpdate Fleet::TakeAnnounce(Block announce, bool moreQueued) {
+  if (announce.size() != kAnnounceSize) return CountUpdate::kNone;
+
+  const auto now = m_clock();
+  if (m_listingSince == std::chrono::steady_clock::time_point{}) m_listingSince = now;
+  if (!m_waiting.empty() || (moreQueued && now - m_listingSince >= m_listingSlice)) {
+    // Behind: this one waits, after those already waiting, for the idle
+    // handler that follows the queued events.
+    m_waiting.push_back(std::move(announce));
+    return CountUpdate::kNone;
+  }
+
+  List(std::move(announce));
+  // The count is not written for every row of a burst: while more events
+  // are queued, one write goes after them, with the count the last
+  // announce left.
+  if (!moreQueued) return CountUpdate::kShowNow;
+  if (m_unitCountPending) return CountUpdate::kNone;
+  m_unitCountPending = true;
+  return CountUpdate::kShowLater;
+}
+
+bool Fleet::ListWaitingSlice() {
+  if (m_waiting.empty()) return false;
+  // The slice counts from the first event of this pass of the event loop:
+  // the announces taken in just before have used part of it.
+  const auto start =
+      m_listingSince != std::chrono::steady_clock::time_point{} ? m_listingSince : m_clock();
+  do {
+    Block announce = std::move(m_waiting.front());
+    m_waiting.pop_front();
+    List(std::move(announce));
+  } while (!m_waiting.empty() && m_clock() - start < m_listingSlice);
+  return !m_waiting.empty();
+}
+
+std::size_t Fleet::TakeCountToShow() {
+  m_unitCountPending = false;
+  return m_unitCount;
+}
+
+void Fleet::List(Block announce) {
+  const CClockNode* unit = AppendUnit(m_units, std::make_unique<CClockNode>(std::move(announce)));
+  const long row = SortedRow(
+      RowCount(), [this](long i) { return m_rows[static_cast<std::size_t>(i)]->HostName(); },
+      unit->HostName());
+  m_rows.insert(m_rows.begin() + row, unit);
+  m_unitCount = m_units.GetCount();
+  // The first unit of a scan is selected, and so shown and queried, by
+  // itself.
+  if (m_rowSink) m_rowSink(ListedRow{row, unit, m_units.GetCount() == 1});
+}
+
+void Fleet::Clear() {
+  m_waiting.clear();
+  m_rows.clear();
+  ClearUnits(m_units);
+}
+
+UnitChoice Fleet::ChooseForCommand(int selectedCount, long row, const char* noSelection) const {
+  UnitChoice choice;
+  row = CheckedRow(selectedCount, row, noSelection, nullptr, &choice.refusal);
+  if (row < 0) return choice;
+  choice.unit = UnitAtRow(row);
+  if (!choice.unit) choice.refusal = kNoRecordForRow;
+  return choice;
+}
+
+UnitChoice Fleet::ChooseFor(UnitAction action, int selectedCount, long row) const {
+  UnitChoice choice = ChooseForCommand(selectedCount, row, NoSelectionText(action));
+  if (!choice.unit) return choice;
+  if (const char* unfit = UnfitFor(action, *choice.unit)) return UnitChoice{nullptr, unfit};
+  return choice;
+}
+
+const char* Fleet::UnfitFor(UnitAction action, const CClockNode& unit) {
+  switch (action) {
+    case UnitAction::kUpdateNtp:
+      // The servers are known only from a status reply; a unit whose
+      // software never answered one cannot take this command. Every mode
+      // above DHCP, 2 and 3 and whatever a later unit may report, takes its
+      // servers from the DHCP server.
+      if (!unit.LastStatus()) return kNtpWithoutStatus;
+      if (unit.IpMode() > kIpModeDhcp) return kNtpFromDhcp;
+      return nullptr;
+    case UnitAction::kUpdateZones:
+      return IsZoneDisplay(unit.DeviceType()) ? nullptr : kNotZoneDisplay;
+    case UnitAction::kUpdateNetwork:
+    case UnitAction::kReboot:
+    case UnitAction::kFirmwareMode:
+      return nullptr;
+  }
+  return nullptr;
+}
+
+long Fleet::ChooseForActivation(int selectedCount, long row, const char** refusal) const {
+  return CheckedRow(selectedCount, row, kActivateWithoutSelection, nullptr, refusal);
+}
+
+UnitChoice Fleet::Selected(long row) const {
+  UnitChoice choice{UnitAtRow(row), nullptr};
+  if (!choice.unit) choice.refusal = kNoRecordForRow;
+  return choice;
+}
+
+UnitChoice Fleet::TakeStatus(Block status, std::uint32_t /*source*/, int selectedCount, long row) {
+  if (status.size() != kStatusSize) return {};
+  UnitChoice choice;
+  row = CheckedRow(selectedCount, row, kReplyWithoutSelection, kReplySelectionVanished,
+                   &choice.refusal);
+  if (row < 0) return choice;
+  // A row without a record cannot arise while rows and records are added
+  // and cleared together; the reply is then dropped, as on the other paths.
+  choice.unit = UnitAtRow(row);
+  if (choice.unit) choice.unit->UpdateStatus(std::move(status));
+  return choice;
+}
+
+UnitChoice Fleet::TakeZoneTable(Block table, std::uint32_t /*source*/, int selectedCount,
+                                long row) {
+  UnitChoice choice;
+  row = CheckedRow(selectedCount, row, kReplyWithoutSelection, kReplySelectionVanished,
+                   &choice.refusal);
+  if (row < 0) return choice;
+  choice.unit = UnitAtRow(row);
+  if (!choice.unit) return choice;
+  const bool loaded = UsesLongZoneForm(choice.unit->SoftwareVersion())
+                          ? choice.unit->SetLongZoneBlock(std::move(table))
+                          : choice.unit->SetShortZoneBlock(std::move(table));
+  if (!loaded) return UnitChoice{nullptr, kZoneTableOfWrongForm};
+  return choice;
+}
+
+UnitCommand Fleet::StatusRequest(const CClockNode& unit) {
+  return ShortCommandFor(MSG_GET_STATUS, unit);
+}
+
+UnitCommand Fleet::ZoneRequest(const CClockNode& unit) {
+  return ShortCommandFor(
+      UsesLongZoneForm(unit.SoftwareVersion()) ? MSG_GET_ZONES_LONG : MSG_GET_ZONES, unit);
+}
+
+UnitCommand Fleet::SetZones(const CClockNode& unit) {
+  UnitCommand command;
+  command.address = unit.Address();
+  if (UsesLongZoneForm(unit.SoftwareVersion())) {
+    command.type = MSG_SET_ZONES_LONG;
+    command.bytes.resize(kZoneTableLongSize);
+    WriteCommandHeader(command.bytes.data(), command.bytes.size(), command.type, unit.UnitId());
+    unit.WriteLongZoneTable(command.bytes.data());
+  } else {
+    command.type = MSG_SET_ZONES;
+    command.bytes.resize(kZoneTableSize);
+    WriteCommandHeader(command.bytes.data(), command.bytes.size(), command.type, unit.UnitId());
+    unit.WriteShortZoneTable(command.bytes.data());
+  }
+  return command;
+}
+
+UnitCommand Fleet::SetNetwork(const CClockNode& unit, const NetworkSettings& settings) {
+  // The unit is told at the address it announced, which the command may be
+  // about to change.
+  return CommandOf(MSG_SET_NETWORK, BuildSetNetwork(unit.UnitId(), settings), unit);
+}
+
+UnitCommand Fleet::SetNtp(const CClockNode& unit, const NtpServerSettings& servers) {
+  return CommandOf(MSG_SET_NTP, BuildSetNtp(unit.UnitId(), servers), unit);
+}
+
+UnitCommand Fleet::Reboot(const CClockNode& unit) { return ShortCommandFor(MSG_REBOOT, unit); }
+
+UnitCommand Fleet::FirmwareMode(const CClockNode& unit) {
+  return ShortCommandFor(MSG_FIRMWARE_MODE, unit);
+}
+
+NetworkSettings Fleet::CurrentNetwork(const CClockNode& unit) {
+  // From the announce as received, not from the display texts.
+  return NetworkSettingsFromAnnounce(unit.Announce());
+}
+
+NtpServerSettings Fleet::CurrentNtpServers(const CClockNode& unit) {
+  if (!unit.LastStatus()) return {};
+  return NtpServersFromStatus(*unit.LastStatus());
+}
+
+}  // namespace tesk
