@@ -12,7 +12,6 @@ prefix=$scratch/tesk
 id=$TESK_APP_ID
 desktop=$prefix/share/applications/$id.desktop
 metainfo=$prefix/share/metainfo/$id.metainfo.xml
-man_page=$prefix/share/man/man1/tesk.1.gz
 
 if ! install_component "$prefix" tesk; then
   echo "FAIL installing the tesk component" >&2
@@ -213,20 +212,20 @@ scalable_icon_is_the_artwork() {
 }
 check "the scalable icon is the clock artwork" scalable_icon_is_the_artwork
 
-# --- Man page -------------------------------------------------------------
+# --- Man pages ------------------------------------------------------------
 
+# man_page_renders PROGRAM: its page renders without a warning, with the
+# sections and the version and date of the build.
 man_page_renders() {
-  local out err
-  out=$(MANWIDTH=80 man --warnings -l "$man_page" 2>"$scratch/man.err" | col -b)
+  local program=$1 page=$prefix/share/man/man1/$1.1.gz out err ok=0 want
+  out=$(MANWIDTH=80 man --warnings -l "$page" 2>"$scratch/man.err" | col -b)
   err=$(cat "$scratch/man.err")
-  local ok=0
   if [ -n "$err" ]; then
     echo "  man reported:" >&2
     echo "$err" | sed 's/^/    /' >&2
     ok=1
   fi
-  local want
-  for want in "TESK(1)" "NAME" "SYNOPSIS" "DESCRIPTION" "OPTIONS" \
+  for want in "${program^^}(1)" "NAME" "SYNOPSIS" "DESCRIPTION" "OPTIONS" "EXIT STATUS" \
     "Tesk $TESK_VERSION" "$TESK_RELEASE_DATE"; do
     if ! grep -qF -- "$want" <<<"$out"; then
       echo "  the rendered page lacks '$want'" >&2
@@ -235,15 +234,21 @@ man_page_renders() {
   done
   return $ok
 }
-check "man -l renders the page without warnings" man_page_renders
 
 # man finds the page by name once the prefix is on its path: right section,
 # right directory.
 man_finds_the_page_by_name() {
   local found
-  found=$(man -M "$prefix/share/man" -w 1 tesk 2>&1)
-  equals "man -w tesk" "$found" "$man_page"
+  found=$(man -M "$prefix/share/man" -w 1 "$1" 2>&1)
+  equals "man -w $1" "$found" "$prefix/share/man/man1/$1.1.gz"
 }
-check "man finds tesk(1) under the prefix" man_finds_the_page_by_name
+
+# Every program the component installs has its page.
+programs=()
+for program in "$prefix"/bin/*; do programs+=("${program##*/}"); done
+for program in "${programs[@]}"; do
+  check "man -l renders the page of $program without warnings" man_page_renders "$program"
+  check "man finds $program(1) under the prefix" man_finds_the_page_by_name "$program"
+done
 
 finish
