@@ -102,14 +102,15 @@ check "every entry is root's and under /usr" everything_is_root_owned_and_under_
 dpkg-deb --extract "$deb" "$scratch/root"
 dpkg-deb --extract "$dbgsym" "$scratch/dbgsym"
 tool=$scratch/root/usr/bin/tesk
+executables=(tesk teskctl)
 
 # The debug information goes to tesk-dbgsym, filed under the executable's
 # build id, where a debugger looks for it.
 debug_information_is_in_dbgsym() {
-  local sections build_id debug
+  local tool=$scratch/root/usr/bin/$1 sections build_id debug
   sections=$(readelf -S --wide "$tool") || return 1
   if grep -Eq '\.debug_info|\.symtab' <<<"$sections"; then
-    echo "  /usr/bin/tesk still carries debug information or a symbol table" >&2
+    echo "  /usr/bin/$1 still carries debug information or a symbol table" >&2
     return 1
   fi
   build_id=$(readelf -n "$tool" | sed -n 's/^ *Build ID: *//p')
@@ -118,19 +119,22 @@ debug_information_is_in_dbgsym() {
     echo "  no debug file for build id '$build_id' in tesk-dbgsym" >&2
     return 1
   fi
-  sections=$(readelf -S --wide "$debug") || return 1
+  # readelf finds no interpreter in a debug file, and says so.
+  sections=$(readelf -S --wide "$debug" 2>/dev/null) || return 1
   grep -q '\.debug_info' <<<"$sections" || {
     echo "  $debug holds no .debug_info" >&2
     return 1
   }
 }
-check "the executable is stripped and its debug information is in tesk-dbgsym" \
-  debug_information_is_in_dbgsym
+for program in "${executables[@]}"; do
+  check "$program is stripped and its debug information is in tesk-dbgsym" \
+    debug_information_is_in_dbgsym "$program"
+done
 
 # Built with every hardening feature of dpkg-buildflags.
 executable_is_hardened() {
   # Whole outputs first: grep -q ending a pipe early fails it under pipefail.
-  local dynamic segments header symbols ok=0
+  local tool=$scratch/root/usr/bin/$1 dynamic segments header symbols ok=0
   dynamic=$(readelf -d "$tool") && segments=$(readelf -lW "$tool") &&
     header=$(readelf -h "$tool") && symbols=$(readelf --dyn-syms -W "$tool") || return 1
   grep -q 'BIND_NOW' <<<"$dynamic" || {
@@ -155,7 +159,10 @@ executable_is_hardened() {
   }
   return $ok
 }
-check "the executable is hardened (bind now, RELRO, PIE, fortified, stack protector)" executable_is_hardened
+for program in "${executables[@]}"; do
+  check "$program is hardened (bind now, RELRO, PIE, fortified, stack protector)" \
+    executable_is_hardened "$program"
+done
 
 # The packaged program, run as a user would, without a display.
 packaged_tool_reports_the_version() {
