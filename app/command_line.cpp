@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string_view>
 
-#include "version.h"
+#include "app/version.h"
 
 namespace tesk {
 

@@ -7,6 +7,7 @@
 
 #include "ctl/command_line.h"
 #include "ctl/commands.h"
+#include "protocol/character_type.h"
 
 namespace {
 
@@ -22,6 +23,9 @@ std::optional<bool> AskOnTerminal(const std::string& question) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Host names are read in the operator's character set, as the window reads
+  // them; a locale that is not installed leaves the C locale's fallbacks.
+  tesk::TakeCharacterTypeFromEnvironment();
   const tesk::ctl::ParsedCommandLine parsed = tesk::ctl::ParseCommandLine(argc, argv);
   std::cout << parsed.out;
   std::cerr << parsed.err;

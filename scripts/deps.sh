@@ -18,6 +18,7 @@ TESK_PACKAGES=(
   libgtest-dev
   xvfb xauth
   clang libclang-rt-14-dev
+  jq
   iproute2
   xdotool imagemagick x11-utils
   dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0

@@ -13,7 +13,7 @@ if [ ${#sources[@]} -gt 0 ] && ! clang-format --dry-run -Werror "${sources[@]}";
   status=1
 fi
 
-mapfile -t scripts < <(git ls-files -- '*.sh')
+mapfile -t scripts < <(git ls-files -- '*.sh' '*.bash')
 if [ ${#scripts[@]} -gt 0 ] && ! shellcheck --severity=error --external-sources "${scripts[@]}"; then
   echo "Shell scripts: shellcheck found the errors above." >&2
   status=1

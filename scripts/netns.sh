@@ -13,7 +13,8 @@
 #
 # Run directly, it starts the simulator in the units namespace and a command
 # (an interactive shell by default) in the app namespace, and tears it all
-# down when the command ends or on Ctrl-C:
+# down when the command ends or on Ctrl-C. The build's teskctl is on the
+# command's PATH:
 #
 #   sudo bash scripts/netns.sh [--fleet FILE | --count N ...] [-- COMMAND ARGS...]
 #
@@ -135,7 +136,9 @@ tesk_netns_main() {
   tesk_netns_up
   tesk_netns_start_sim "$unitsim" "${sim_args[@]}"
   echo "Units: $TESK_NS_UNITS (log $TESK_SIM_LOG). App: $TESK_NS_APP, $TESK_APP_ADDRESS." >&2
-  ip netns exec "$TESK_NS_APP" "${command[@]}"
+  # teskctl of the same build answers to its name in the command.
+  local ctl_dir=${TESK_CTL_DIR:-$root/build/run/ctl}
+  ip netns exec "$TESK_NS_APP" env PATH="$ctl_dir:$PATH" "${command[@]}"
 }
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then

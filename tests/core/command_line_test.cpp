@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "version.h"
+#include "app/version.h"
 
 namespace {
 

@@ -96,6 +96,19 @@ TEST_F(WindowIdentityTest, SetNetwork) {
        {"--hostname", "hall-7", "--static", "--ip", "192.168.1.30", "--mask", "255.255.255.0",
         "--gateway", "192.168.1.1"}},
       {"a unit without an address, to DHCP", 0, 0, [&](CIPDialog* d) { mode(d, 1); }, {"--dhcp"}},
+      {"rename a unit announcing a mode the dialog does not offer",
+       3,
+       Ip(10, 0, 0, 3),
+       [](CIPDialog* d) { TypeInto(Text(d, ID_IP_HOST_NAME), "CLOCK3"); },
+       {"--hostname", "CLOCK3"}},
+      {"a unit in an unoffered mode, to static",
+       5,
+       Ip(10, 0, 0, 3),
+       [&](CIPDialog* d) {
+         mode(d, 0);
+         TypeInto(Text(d, ID_IP_ADDRESS), "10.0.0.33");
+       },
+       {"--static", "--ip", "10.0.0.33"}},
   };
   for (const Case& c : cases) {
     AnnounceFields unit = UnitNamed("clock-3", 3);

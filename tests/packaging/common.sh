@@ -78,6 +78,7 @@ expected_tesk_files() {
     echo "share/metainfo/$TESK_APP_ID.metainfo.xml"
     echo "share/man/man1/tesk.1.gz"
     echo "share/man/man1/teskctl.1.gz"
+    echo "share/bash-completion/completions/teskctl"
     echo "share/icons/hicolor/scalable/apps/$TESK_APP_ID.svg"
     echo "$TESK_WIRESHARK_LUA_DIR/tesk.lua"
     local size

@@ -214,10 +214,18 @@ check "the scalable icon is the clock artwork" scalable_icon_is_the_artwork
 
 # --- Man pages ------------------------------------------------------------
 
-# man_page_renders PROGRAM: its page renders without a warning, with the
-# sections and the version and date of the build.
+# The sections a page has beyond those every page has, by program.
+declare -A extra_man_sections=(
+  [teskctl]="COMMANDS EXAMPLES"
+)
+
+# man_page_renders PROGRAM: its page renders without a warning, with its
+# title, the sections every page has and its own, and the version and date
+# of the build.
 man_page_renders() {
   local program=$1 page=$prefix/share/man/man1/$1.1.gz out err ok=0 want
+  local -a sections
+  read -r -a sections <<<"${extra_man_sections[$program]:-}"
   out=$(MANWIDTH=80 man --warnings -l "$page" 2>"$scratch/man.err" | col -b)
   err=$(cat "$scratch/man.err")
   if [ -n "$err" ]; then
@@ -226,17 +234,17 @@ man_page_renders() {
     ok=1
   fi
   for want in "${program^^}(1)" "NAME" "SYNOPSIS" "DESCRIPTION" "OPTIONS" "EXIT STATUS" \
-    "Tesk $TESK_VERSION" "$TESK_RELEASE_DATE"; do
+    "${sections[@]}" "Tesk $TESK_VERSION" "$TESK_RELEASE_DATE"; do
     if ! grep -qF -- "$want" <<<"$out"; then
-      echo "  the rendered page lacks '$want'" >&2
+      echo "  the rendered page $(basename "$page") lacks '$want'" >&2
       ok=1
     fi
   done
   return $ok
 }
 
-# man finds the page by name once the prefix is on its path: right section,
-# right directory.
+# man finds each page by name once the prefix is on its path: right
+# section, right directory.
 man_finds_the_page_by_name() {
   local found
   found=$(man -M "$prefix/share/man" -w 1 "$1" 2>&1)

@@ -102,14 +102,44 @@ std::ostream& operator<<(std::ostream& os, const Outcome& o) {
   return os << "exit " << o.exit << "\n--- stdout\n" << o.out << "--- stderr\n" << o.err;
 }
 
+// A terminal for standard error: the master side to read, the side the
+// child writes to. Both -1 when none can be had.
+struct Terminal {
+  int master = -1;
+  int child = -1;
+};
+
+Terminal OpenTerminal() {
+  Terminal t;
+  t.master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (t.master < 0) return t;
+  if (::grantpt(t.master) != 0 || ::unlockpt(t.master) != 0) return t;
+  const char* name = ::ptsname(t.master);
+  if (name) t.child = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  return t;
+}
+
 // Runs teskctl with these arguments, standard input from /dev/null (so never
 // a terminal), and collects both outputs; a run past the deadline is killed.
-Outcome Ctl(const std::vector<std::string>& args) {
+// With `errOnTerminal`, standard error is a terminal of its own.
+Outcome Ctl(const std::vector<std::string>& args, bool errOnTerminal = false) {
   Outcome o;
   int outPipe[2], errPipe[2];
   if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0) {
     ADD_FAILURE() << "no pipes";
     return o;
+  }
+  if (errOnTerminal) {
+    const Terminal t = OpenTerminal();
+    if (t.child < 0) {
+      ADD_FAILURE() << "no terminal";
+      return o;
+    }
+    // The terminal stands in for the pipe: the same reading below.
+    ::close(errPipe[0]);
+    ::close(errPipe[1]);
+    errPipe[0] = t.master;
+    errPipe[1] = t.child;
   }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -281,6 +311,7 @@ class CtlEndToEnd : public testing::Test {
 TEST_F(CtlEndToEnd, ScanListsTheFleetInEveryFormat) {
   const Outcome json = Ctl({"scan", "--format", "json"});
   ASSERT_EQ(json.exit, 0) << json;
+  EXPECT_EQ(json.err, "") << "progress went to standard error, which is not a terminal";
   const Json doc = ParseJson(json);
   EXPECT_EQ(doc["version"], 1);
   ASSERT_EQ(doc["units"].size(), m_fleet.size()) << json;
@@ -312,6 +343,13 @@ TEST_F(CtlEndToEnd, ScanListsTheFleetInEveryFormat) {
           << Mac(u) << " server " << k + 1;
     }
   }
+
+  // On a terminal the progress shows there, and the results stay the same.
+  const Outcome onTerminal = Ctl({"scan", "--status", "--format", "json"}, true);
+  ASSERT_EQ(onTerminal.exit, 0) << onTerminal;
+  EXPECT_NE(onTerminal.err.find("scanning: "), std::string::npos) << onTerminal;
+  EXPECT_NE(onTerminal.err.find("status: "), std::string::npos) << onTerminal;
+  EXPECT_EQ(ParseJson(onTerminal)["units"].size(), m_fleet.size());
 
   const Outcome csv = Ctl({"scan", "--format", "csv"});
   ASSERT_EQ(csv.exit, 0) << csv;
@@ -594,6 +632,25 @@ TEST_F(CtlEndToEnd, UnitsWithoutAnAddressAreAskedOneAtATime) {
   EXPECT_EQ(line["broadcast"], true);
 }
 
+// The unit sends its name as UTF-8 bytes: they read as its characters in a
+// UTF-8 locale, and one character a byte in the C locale, as in the window.
+TEST_F(CtlEndToEnd, HostNamesReadInTheOperatorsCharacterSet) {
+  struct Case {
+    const char* locale;
+    const char* hostName;
+  };
+  for (const Case& c :
+       {Case{"C.UTF-8", "M\xC3\xBCnchen-Uhr"}, Case{"C", "M\xC3\x83\xC2\xBCnchen-Uhr"}}) {
+    ::setenv("LC_ALL", c.locale, 1);
+    const Outcome show = Ctl({"show", "10.77.3.4", "--format", "json"});
+    ASSERT_EQ(show.exit, 0) << c.locale << "\n" << show;
+    EXPECT_EQ(ParseJson(show)["units"][0]["hostName"], c.hostName) << c.locale;
+    const Outcome byName = Ctl({"show", c.hostName, "--format", "json"});
+    EXPECT_EQ(byName.exit, 0) << c.locale << ": selected by that name\n" << byName;
+  }
+  ::unsetenv("LC_ALL");
+}
+
 TEST_F(CtlEndToEnd, APortHeldElsewhereIsReportedAndNothingIsSent) {
   const int held = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   ASSERT_GE(held, 0);
@@ -649,6 +706,21 @@ TEST_F(CtlEndToEnd, DryRunAndUnconfirmedBulkCommandsSendNoCommand) {
     EXPECT_EQ(o.exit, 2) << args[0] << "\n" << o;
     EXPECT_NE(o.err.find("needs --yes; nothing was sent"), std::string::npos) << o;
   }
+  // Bad input is refused with the argument or the file position at fault.
+  const Outcome address = Ctl({"set-network", "cedar-eth2", "--static", "--ip", "10.77.300.1"});
+  EXPECT_EQ(address.exit, 2) << address;
+  EXPECT_NE(address.err.find("--ip \"10.77.300.1\""), std::string::npos) << address;
+  const Outcome file = Ctl(
+      {"zones", "set", "World-Wall", WriteFile("bad.json", "{\"zones\": [\n  {\"zone\": 0,}\n]}")});
+  EXPECT_EQ(file.exit, 2) << file;
+  EXPECT_NE(file.err.find("bad.json: line 2, column "), std::string::npos) << file;
+  Json shortDoc = ParseJson(get);
+  shortDoc["zones"].erase(shortDoc["zones"].size() - 1);
+  const Outcome count =
+      Ctl({"zones", "set", "World-Wall", WriteFile("short.json", shortDoc.dump())});
+  EXPECT_EQ(count.exit, 2) << count;
+  EXPECT_NE(count.err.find("short.json: "), std::string::npos) << count;
+
   for (const Json& c : Commands(Settled(Log()))) {
     ADD_FAILURE() << "a command was sent: " << c.dump();
   }
