@@ -131,32 +131,24 @@ for program in "${executables[@]}"; do
     debug_information_is_in_dbgsym "$program"
 done
 
+# shows TEXT PATTERN FAULT: TEXT matches the extended PATTERN, or FAULT is said.
+shows() {
+  grep -Eq -- "$2" <<<"$1" && return 0
+  echo "  $3" >&2
+  return 1
+}
+
 # Built with every hardening feature of dpkg-buildflags.
 executable_is_hardened() {
   # Whole outputs first: grep -q ending a pipe early fails it under pipefail.
   local tool=$scratch/root/usr/bin/$1 dynamic segments header symbols ok=0
   dynamic=$(readelf -d "$tool") && segments=$(readelf -lW "$tool") &&
     header=$(readelf -h "$tool") && symbols=$(readelf --dyn-syms -W "$tool") || return 1
-  grep -q 'BIND_NOW' <<<"$dynamic" || {
-    echo "  not linked with -z now" >&2
-    ok=1
-  }
-  grep -q 'GNU_RELRO' <<<"$segments" || {
-    echo "  no RELRO segment" >&2
-    ok=1
-  }
-  grep -q 'Type: *DYN' <<<"$header" || {
-    echo "  not a position-independent executable" >&2
-    ok=1
-  }
-  grep -Eq '__[a-z_]+_chk@' <<<"$symbols" || {
-    echo "  calls no fortified functions" >&2
-    ok=1
-  }
-  grep -q '__stack_chk_fail@' <<<"$symbols" || {
-    echo "  no stack protector" >&2
-    ok=1
-  }
+  shows "$dynamic" 'BIND_NOW' "not linked with -z now" || ok=1
+  shows "$segments" 'GNU_RELRO' "no RELRO segment" || ok=1
+  shows "$header" 'Type: *DYN' "not a position-independent executable" || ok=1
+  shows "$symbols" '__[a-z_]+_chk@' "calls no fortified functions" || ok=1
+  shows "$symbols" '__stack_chk_fail@' "no stack protector" || ok=1
   return $ok
 }
 for program in "${executables[@]}"; do
