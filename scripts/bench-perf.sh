@@ -12,7 +12,11 @@
 #              GUI thread's longest stretch away from its event loop
 #   stock cap  the same at once for TESK_BENCH_STOCK_COUNTS (default 1000
 #              5000 20000; empty: none) with net.core.rmem_max at a stock
-#              Debian's 212992, put back afterwards
+#              Debian's 212992, put back afterwards, once for each link of
+#              TESK_BENCH_LINK_RATES (default "unpaced 1gbit 100mbit"): the
+#              units' side of the veth pair paced as an Ethernet link of that
+#              rate carries the burst (tc's rate notation; unpaced: as fast
+#              as the veth pair takes it)
 #   start-up   exec to the window shown and the first discovery on the wire,
 #              tesk against a bare 800 x 600 wx frame, by one launcher
 #              (tools/perfbench/launch.cpp)
@@ -42,6 +46,18 @@ memory_runs=5    # each also times one exit
 receive_request=4194304  # what the listener asks for (protocol/listener.cpp)
 stock_rmem_max=212992    # a stock Debian's cap on any receive buffer request
 read -r -a stock_counts <<<"${TESK_BENCH_STOCK_COUNTS-1000 5000 20000}"
+read -r -a link_rates <<<"${TESK_BENCH_LINK_RATES-unpaced 1gbit 100mbit}"
+[ ${#link_rates[@]} -gt 0 ] || link_rates=(unpaced)
+for rate in "${link_rates[@]}"; do
+  [[ "$rate" =~ ^(unpaced|[0-9]+[kmg]?bit)$ ]] ||
+    { echo "TESK_BENCH_LINK_RATES: \"$rate\" is neither unpaced nor a rate such as 1gbit or 100mbit" >&2; exit 2; }
+done
+# What an Ethernet link carries beyond the frame that tc measures (which
+# holds the 14-byte header): preamble and start delimiter 8, checksum 4 and
+# the inter-frame gap 12. An 84-byte announce takes 150 bytes of the wire.
+link_overhead=24
+link_burst=1600          # one full frame: a link sends one frame at a time
+link_queue=67108864      # bytes the pacing may hold: any burst, whole
 
 build="$TESK_ROOT/build/bench"
 results="$build/perf-results"
@@ -173,17 +189,39 @@ network_down
 
 # --- Bursts ---------------------------------------------------------------
 notes=()
+# The app namespace's datagrams dropped for want of receive buffer room.
+rcvbuf_errors() {
+  ip netns exec "$TESK_NS_APP" awk '$1 == "Udp:" { if (!col) { for (i = 2; i <= NF; i++)
+    if ($i == "RcvbufErrors") col = i } else print $col }' /proc/net/snmp
+}
 # One burst run: Tesk, the bare loop and the bare list on the same
-# simulator, raw lines under PREFIX: burst N SPREAD PREFIX
+# simulator, raw lines under PREFIX, over a link of RATE (default unpaced):
+# burst N SPREAD PREFIX [RATE]
 burst() {
-  local n=$1 spread=$2 prefix=$3 shared
+  local n=$1 spread=$2 prefix=$3 rate=${4:-unpaced} shared before program
   network_up "$n" "$spread"
+  if [ "$rate" != unpaced ]; then
+    # Paced where the units' answers leave, as a real link to the
+    # workstation carries them no faster than its rate.
+    ip netns exec "$TESK_NS_UNITS" tc qdisc add dev "$TESK_VETH_UNITS" root tbf rate "$rate" \
+      burst "$link_burst" limit "$link_queue" overhead "$link_overhead"
+  fi
   shared=$(shared_socket_units)
   [ "$shared" -eq 0 ] || notes+=("$n units, spread $spread ms: $shared units answered from \
 the simulator's wildcard socket (descriptor limit $(ulimit -Sn)); the burst is the same size.")
-  in_app "$loadbench" --expect "$n" --scans "$scans" >"$prefix-tesk.jsonl" || true
-  in_app "$bare_receive" --expect "$n" --rounds "$bare_rounds" >"$prefix-bare.jsonl" || true
-  in_app "$bare_list" --expect "$n" --rounds "$bare_rounds" >"$prefix-list.jsonl" || true
+  : >"$prefix-drops.txt"
+  for program in tesk bare list; do
+    before=$(rcvbuf_errors)
+    case $program in
+      tesk) in_app "$loadbench" --expect "$n" --scans "$scans" >"$prefix-tesk.jsonl" || true ;;
+      bare) in_app "$bare_receive" --expect "$n" --rounds "$bare_rounds" >"$prefix-bare.jsonl" || true ;;
+      list) in_app "$bare_list" --expect "$n" --rounds "$bare_rounds" >"$prefix-list.jsonl" || true ;;
+    esac
+    echo "$program $(($(rcvbuf_errors) - before))" >>"$prefix-drops.txt"
+  done
+  if [ "$rate" != unpaced ]; then
+    ip netns exec "$TESK_NS_UNITS" tc -s qdisc show dev "$TESK_VETH_UNITS" >"$prefix-link.txt"
+  fi
   network_down
 }
 for n in "${counts[@]}"; do
@@ -195,8 +233,11 @@ done
 if [ ${#stock_counts[@]} -gt 0 ]; then
   set_rmem_max "$stock_rmem_max"
   for n in "${stock_counts[@]}"; do
-    echo "== burst under the stock cap (net.core.rmem_max $stock_rmem_max): $n units at once" >&2
-    burst "$n" 0 "$results/stock-$n-0"
+    for rate in "${link_rates[@]}"; do
+      echo "== burst under the stock cap (net.core.rmem_max $stock_rmem_max): $n units at once," \
+        "link $rate" >&2
+      burst "$n" 0 "$results/stock-$n-0-$rate" "$rate"
+    done
   done
   set_rmem_max "$rmem_run"
 fi
@@ -264,20 +305,38 @@ check_list_rounds() {
   done <"$file"
 }
 
-# One table of bursts, the runs under PREFIX-N-SPREAD:
-# burst_table PREFIX LABEL_SUFFIX "N SPREAD" ...
+# Rounds in which a program had every unit, of its rounds: whole FILE KEY N
+whole() {
+  local total complete
+  total=$(grep -c . "$1" || true)
+  complete=$(grep -c "\"$2\":$3[,}]" "$1" || true)
+  echo "$complete/$total"
+}
+
+# One table of bursts, the runs under PREFIX-N-SPREAD (PREFIX-N-SPREAD-RATE
+# where a link rate is given; those tables show the link, in place of the
+# spread, and the rounds with every unit and the datagrams dropped by each
+# program): burst_table PREFIX LABEL_SUFFIX "N SPREAD [RATE]" ...
 burst_table() {
-  local prefix=$1 suffix=$2 pair n spread tesk_file bare_file list_file scan_lines listed tesk_ms
-  local busy_ms bare_complete bare_ms bare_short list_ms r rl listed_text label
+  local prefix=$1 suffix=$2 pair n spread rate stem tesk_file bare_file list_file scan_lines
+  local listed tesk_ms busy_ms bare_complete bare_ms bare_short list_ms r rl listed_text label
+  local row
   shift 2
-  echo "| units | spread | listed | Tesk: Scan to last row on screen | bare loop: send to last announce | ratio (goal ≤ 3) | bare list: send to last row on screen | ratio to it (goal ≤ 1.3) | longest busy stretch (goal < 100 ms) |"
-  echo "|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
+  read -r _ _ rate <<<"$1"
+  if [ -n "$rate" ]; then
+    echo "| units | link | listed | rounds with every unit: Tesk, bare loop, bare list | dropped (RcvbufErrors): Tesk, bare loop, bare list | Tesk: Scan to last row on screen | bare loop: send to last announce | ratio (goal ≤ 3) | bare list: send to last row on screen | ratio to it (goal ≤ 1.3) | longest busy stretch (goal < 100 ms) |"
+    echo "|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
+  else
+    echo "| units | spread | listed | Tesk: Scan to last row on screen | bare loop: send to last announce | ratio (goal ≤ 3) | bare list: send to last row on screen | ratio to it (goal ≤ 1.3) | longest busy stretch (goal < 100 ms) |"
+    echo "|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
+  fi
   for pair in "$@"; do
-    read -r n spread <<<"$pair"
-    tesk_file="$prefix-$n-$spread-tesk.jsonl"
-    bare_file="$prefix-$n-$spread-bare.jsonl"
-    list_file="$prefix-$n-$spread-list.jsonl"
-    label="$n units, spread $spread ms$suffix"
+    read -r n spread rate <<<"$pair"
+    stem="$prefix-$n-$spread${rate:+-$rate}"
+    tesk_file="$stem-tesk.jsonl"
+    bare_file="$stem-bare.jsonl"
+    list_file="$stem-list.jsonl"
+    label="$n units, spread $spread ms${rate:+, link $rate}$suffix"
     check_rounds "$label" "$tesk_file" "$n"
     check_list_rounds "$label" "$list_file" "$n"
     scan_lines=$(grep '"trigger":"scan"' "$tesk_file" || true)
@@ -296,7 +355,20 @@ burst_table() {
     rl=$(ratio "$tesk_ms" "$list_ms")
     listed_text=$listed
     [ "$listed" = "$n" ] || listed_text="$listed ✗"
-    echo "| $n | $spread ms | $listed_text | $tesk_ms ms | $bare_ms ms |" \
+    if [ -z "$rate" ]; then
+      row="| $n | $spread ms | $listed_text |"
+    else
+      row="| $n | $rate | $listed_text | $(whole "$tesk_file" listed "$n"), $(whole "$bare_file" counted "$n"),"
+      row+=" $(whole "$list_file" listed "$n") | $(awk '{ printf "%s%s", sep, $2; sep = ", " }' "$stem-drops.txt") |"
+      if [ -f "$stem-link.txt" ]; then
+        # tbf counts an overlimit each time the link's rate held a datagram
+        # back: none means the answers came slower than the link carries them.
+        notes+=("$label: the link held datagrams back $(grep -o 'overlimits [0-9]*' "$stem-link.txt" |
+          cut -d' ' -f2) times (tc overlimits) and dropped $(grep -o 'dropped [0-9]*' "$stem-link.txt" |
+          cut -d' ' -f2).")
+      fi
+    fi
+    echo "$row $tesk_ms ms | $bare_ms ms |" \
       "$(mark "$r" le 3 "$r") | $list_ms ms | $(mark "$rl" le 1.3 "$rl") |" \
       "$(mark "$busy_ms" lt 100 "$busy_ms ms") |"
   done
@@ -315,7 +387,9 @@ if [ ${#stock_counts[@]} -gt 0 ]; then
   echo "### Bursts under the stock receive limit (net.core.rmem_max $stock_rmem_max)"
   echo
   pairs=()
-  for n in "${stock_counts[@]}"; do pairs+=("$n 0"); done
+  for n in "${stock_counts[@]}"; do
+    for rate in "${link_rates[@]}"; do pairs+=("$n 0 $rate"); done
+  done
   burst_table "$results/stock" ", stock cap" "${pairs[@]}"
 fi
 
