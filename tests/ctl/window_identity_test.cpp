@@ -186,33 +186,59 @@ TEST_F(WindowIdentityTest, SetNtp) {
   }
 }
 
-// The table as read, sent back: by OK in the window's dialog, and by
-// `zones set` with the document `zones get` printed for it.
+// The table as read, sent back by OK in the window's dialog and by `zones
+// set` with the document `zones get` printed for it; then the same edits
+// made in the dialog and in the document.
 TEST_F(WindowIdentityTest, SetZonesInBothForms) {
   for (const std::uint16_t version : {std::uint16_t{0x0253}, std::uint16_t{0x0254}}) {
-    const bool longForm = version >= 0x0254;
-    const AnnounceFields unit = ListDisplay(version);
-    Command(ID_UPDATE_ZONES);
-    sends_.Clear();
-    ZoneTableFields reply = NumberedZones(longForm, 3, 2);
-    reply.zones[1].flags = 0x01;
-    reply.zones[4].legend = Legend("Z\xFCrich");
-    reply.zones[4].legendLength = 6;
-    const Bytes replyBytes = ZoneTableBytes(reply);
-    wxTEST_DIALOG(DeliverTable(replyBytes),
-                  ExpectDialog<CTZDialog>([](CTZDialog* d) { return OperateDialog(d, nullptr); }));
-    const auto window = sends_.Take();
+    Bytes asRead;
+    for (const bool edited : {false, true}) {
+      const bool longForm = version >= 0x0254;
+      const std::string what =
+          std::string(longForm ? "long form" : "short form") + (edited ? ", edited" : ", as read");
+      const AnnounceFields unit = ListDisplay(version);
+      Command(ID_UPDATE_ZONES);
+      sends_.Clear();
+      // Four zones a page: the first page's top row shows zone 3.
+      ZoneTableFields reply = NumberedZones(longForm, 3, 2);
+      reply.zones[1].flags = 0x01;
+      reply.zones[4].legend = Legend("Z\xFCrich");
+      reply.zones[4].legendLength = 6;
+      const Bytes replyBytes = ZoneTableBytes(reply);
+      wxTEST_DIALOG(DeliverTable(replyBytes), ExpectDialog<CTZDialog>([&](CTZDialog* d) {
+                      return OperateDialog(d, [&] {
+                        if (!edited) return;
+                        Choose(d->ZoneChoice(0, 0), 26);
+                        TypeInto(d->Legend(0, 0), "TOKYO");
+                        Click(d->Calendar(0, 1));
+                      });
+                    }));
+      const auto window = sends_.Take();
+      ASSERT_EQ(window.size(), 1u) << what;
+      // The edits reach the set, so that the comparison below is of them.
+      if (edited) {
+        EXPECT_NE(window[0].bytes, asRead) << what;
+      } else {
+        asRead = window[0].bytes;
+      }
 
-    const ctl::FoundUnit found = Found(unit);
-    ZoneTable read;
-    ASSERT_TRUE(longForm ? read.LoadLong(replyBytes.data(), replyBytes.size())
-                         : read.LoadShort(replyBytes.data(), replyBytes.size()));
-    const std::string document = ctl::ZonesDocument(found, read).dump(2);
-    ZoneTable table = read;
-    std::string error;
-    ASSERT_TRUE(ctl::ApplyZonesDocument(document, "zones.json", found, table, &error)) << error;
-    ExpectSame(window, CtlSends(ctl::SetZonesCommand(found, table)),
-               longForm ? "long form" : "short form");
+      const ctl::FoundUnit found = Found(unit);
+      ZoneTable read;
+      ASSERT_TRUE(longForm ? read.LoadLong(replyBytes.data(), replyBytes.size())
+                           : read.LoadShort(replyBytes.data(), replyBytes.size()));
+      ctl::Json document = ctl::ZonesDocument(found, read);
+      if (edited) {
+        document["zones"][3]["location"] = 26;
+        document["zones"][3]["locationName"] = nullptr;
+        document["zones"][3]["legend"] = "TOKYO";
+        document["zones"][2]["calendar"] = !document["zones"][2]["calendar"].get<bool>();
+      }
+      ZoneTable table = read;
+      std::string error;
+      ASSERT_TRUE(ctl::ApplyZonesDocument(document.dump(2), "zones.json", found, table, &error))
+          << error;
+      ExpectSame(window, CtlSends(ctl::SetZonesCommand(found, table)), what);
+    }
   }
 }
 
