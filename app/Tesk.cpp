@@ -6,10 +6,10 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 
-#include "app/character_type.h"
 #include "app/icon.h"
 #include "app/instance_lock.h"
 #include "app/socket_library.h"
+#include "protocol/character_type.h"
 #include "ui/main_frame.h"
 
 wxIMPLEMENT_APP(CTeskApp);

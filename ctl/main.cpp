@@ -5,9 +5,9 @@
 #include <iostream>
 #include <string>
 
-#include "app/character_type.h"
 #include "ctl/command_line.h"
 #include "ctl/commands.h"
+#include "protocol/character_type.h"
 
 namespace {
 

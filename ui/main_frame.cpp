@@ -212,8 +212,10 @@ void CMainFrame::ShowUnitCount() {
 }
 
 void CMainFrame::OnUnitStatus(wxCommandEvent& event) {
-  const tesk::UnitChoice choice = m_fleet.TakeStatus(tesk::TakeUnitData(event), tesk::kAddressAny,
-                                                     SelectedCount(), FirstSelectedRow());
+  // The sender decides whether the reply is the selected unit's at all.
+  const std::uint32_t source = tesk::UnitDataSource(event);
+  const tesk::UnitChoice choice =
+      m_fleet.TakeStatus(tesk::TakeUnitData(event), source, SelectedCount(), FirstSelectedRow());
   if (CClockNode* unit = Chosen(choice)) m_detail->AppendText(tesk::SyncInfoText(*unit));
 }
 

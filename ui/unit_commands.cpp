@@ -7,7 +7,6 @@
 #include "dialogs/ip_dialog.h"
 #include "dialogs/ntp_dialog.h"
 #include "dialogs/tz_dialog.h"
-#include "protocol/transport.h"
 #include "protocol/unit_event.h"
 #include "ui/main_frame.h"
 #include "ui/send_unit_command.h"
@@ -73,7 +72,8 @@ void CMainFrame::OnUpdateZones(wxCommandEvent& WXUNUSED(event)) {
 }
 
 void CMainFrame::OnZoneTable(wxCommandEvent& event) {
-  CClockNode* unit = Chosen(m_fleet.TakeZoneTable(tesk::TakeUnitData(event), tesk::kAddressAny,
+  const std::uint32_t source = tesk::UnitDataSource(event);
+  CClockNode* unit = Chosen(m_fleet.TakeZoneTable(tesk::TakeUnitData(event), source,
                                                   SelectedCount(), FirstSelectedRow()));
   if (!unit) return;
 

@@ -1,6 +1,7 @@
 #include "units/fleet.h"
 
 #include "protocol/announce.h"
+#include "protocol/transport.h"
 #include "units/list_order.h"
 
 namespace tesk {
@@ -53,6 +54,17 @@ UnitCommand CommandOf(std::uint16_t type, const std::array<std::uint8_t, N>& byt
 
 UnitCommand ShortCommandFor(std::uint16_t type, const CClockNode& unit) {
   return CommandOf(type, BuildShortCommand(type, unit.UnitId()), unit);
+}
+
+// A reply names no unit, so where it came from is all that tells a late
+// answer of a unit selected before apart from the selected one's. A unit
+// that announced no address of its own was asked by broadcast and may answer
+// from any address; a reply whose sender is not known is taken as before.
+bool MayBeFrom(const CClockNode& unit, std::uint32_t source) {
+  const std::uint32_t own = unit.Address();
+  if (own == kAddressAny || own == kAddressBroadcast) return true;
+  if (source == kAddressAny || source == kAddressBroadcast) return true;
+  return source == own;
 }
 
 }  // namespace
@@ -191,7 +203,7 @@ UnitChoice Fleet::Selected(long row) const {
   return choice;
 }
 
-UnitChoice Fleet::TakeStatus(Block status, std::uint32_t /*source*/, int selectedCount, long row) {
+UnitChoice Fleet::TakeStatus(Block status, std::uint32_t source, int selectedCount, long row) {
   if (status.size() != kStatusSize) return {};
   UnitChoice choice;
   row = CheckedRow(selectedCount, row, kReplyWithoutSelection, kReplySelectionVanished,
@@ -200,18 +212,21 @@ UnitChoice Fleet::TakeStatus(Block status, std::uint32_t /*source*/, int selecte
   // A row without a record cannot arise while rows and records are added
   // and cleared together; the reply is then dropped, as on the other paths.
   choice.unit = UnitAtRow(row);
-  if (choice.unit) choice.unit->UpdateStatus(std::move(status));
+  if (!choice.unit) return choice;
+  // Another unit's reply is freed unread.
+  if (!MayBeFrom(*choice.unit, source)) return {};
+  choice.unit->UpdateStatus(std::move(status));
   return choice;
 }
 
-UnitChoice Fleet::TakeZoneTable(Block table, std::uint32_t /*source*/, int selectedCount,
-                                long row) {
+UnitChoice Fleet::TakeZoneTable(Block table, std::uint32_t source, int selectedCount, long row) {
   UnitChoice choice;
   row = CheckedRow(selectedCount, row, kReplyWithoutSelection, kReplySelectionVanished,
                    &choice.refusal);
   if (row < 0) return choice;
   choice.unit = UnitAtRow(row);
   if (!choice.unit) return choice;
+  if (!MayBeFrom(*choice.unit, source)) return {};
   const bool loaded = UsesLongZoneForm(choice.unit->SoftwareVersion())
                           ? choice.unit->SetLongZoneBlock(std::move(table))
                           : choice.unit->SetShortZoneBlock(std::move(table));

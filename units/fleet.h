@@ -147,7 +147,10 @@ class Fleet {
   //
   // A status reply or zone table names no unit: it belongs to the selected
   // one. `source` is the address the reply came from, network order as held,
-  // 0 when unknown.
+  // 0 when unknown. A reply from a unicast address other than the one the
+  // selected unit announced is another unit's: it is dropped without a word.
+  // A unit that announced 0.0.0.0 or 255.255.255.255 takes a reply from any
+  // address.
 
   // Keeps a status reply in the unit it belongs to and returns that unit; a
   // block of the wrong size is dropped without a word.

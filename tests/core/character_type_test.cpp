@@ -1,7 +1,7 @@
 // The start-up step that takes the operator's character set from the
 // environment: LC_CTYPE follows LC_ALL, LC_CTYPE and LANG as the C library
 // ranks them, and no other category moves.
-#include "app/character_type.h"
+#include "protocol/character_type.h"
 
 #include <gtest/gtest.h>
 

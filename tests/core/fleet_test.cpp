@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "protocol/transport.h"
 #include "tests/support/screened_block.h"
 #include "tools/unitwire/unit_blocks.h"
 
@@ -330,7 +331,7 @@ TEST_F(FleetTest, AStatusReplyIsKeptByTheSelectedUnitOrRefusedByTheRule) {
     StatusFields status;
     status.syncSource = 2;
     const UnitChoice choice =
-        fleet_.TakeStatus(ToBlock(StatusBytes(status)), Ip(10, 0, 0, 1), c.count, c.row);
+        fleet_.TakeStatus(ToBlock(StatusBytes(status)), kAddressAny, c.count, c.row);
     const std::string what = std::to_string(c.count) + "/" + std::to_string(c.row);
     EXPECT_EQ(choice.refusal ? std::string(choice.refusal) : "", c.refusal) << what;
     EXPECT_EQ(choice.unit, c.keptBy < 0 ? nullptr : fleet_.UnitAtRow(c.keptBy)) << what;
@@ -384,6 +385,91 @@ TEST_F(FleetTest, AZoneTableIsTakenOnlyInTheFormTheSelectedUnitsSoftwareSpeaks) 
   const UnitChoice none = fleet_.TakeZoneTable(ToBlock(ZoneTableBytes({})), 0, 0, -1);
   EXPECT_EQ(none.unit, nullptr);
   EXPECT_EQ(std::string(none.refusal), "Error: Data received with no unit selected");
+}
+
+// The reply names no unit; its sender tells a late answer of another unit
+// from the selected one's.
+TEST_F(FleetTest, AReplyFromAnotherUnitsAddressIsDroppedUnlessTheUnitAnnouncedNone) {
+  struct Case {
+    const char* name;
+    std::uint32_t announced;
+    std::uint32_t source;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"from the unit's own address", Ip(10, 0, 0, 1), Ip(10, 0, 0, 1), true},
+      {"from the unit beside it", Ip(10, 0, 0, 1), Ip(10, 0, 0, 2), false},
+      {"from another network", Ip(10, 0, 0, 1), Ip(192, 168, 1, 1), false},
+      {"from an address one off in the first byte", Ip(10, 0, 0, 1), Ip(11, 0, 0, 1), false},
+      {"sender unknown", Ip(10, 0, 0, 1), kAddressAny, true},
+      {"unit announced 0.0.0.0", kAddressAny, Ip(10, 0, 0, 2), true},
+      {"unit announced 255.255.255.255", kAddressBroadcast, Ip(10, 0, 0, 2), true},
+  };
+  for (const Case& c : cases) {
+    for (const bool zoneTable : {false, true}) {
+      const std::string what = std::string(c.name) + (zoneTable ? ", zone table" : ", status");
+      fleet_.Clear();
+      AnnounceFields f = Named("display", 1);
+      f.deviceType = 0x00010003;
+      f.softwareVersion = 0x0254;
+      f.address = c.announced;
+      Announce(f);
+      // A reply already kept from the unit's own address, which a dropped
+      // one must leave as it is.
+      StatusFields first;
+      first.syncSource = 2;
+      ASSERT_NE(fleet_.TakeStatus(ToBlock(StatusBytes(first)), c.announced, 1, 0).unit, nullptr);
+      const CClockNode* unit = fleet_.UnitAtRow(0);
+
+      UnitChoice choice;
+      if (zoneTable) {
+        ZoneTableFields table;
+        table.pageCountByte = 3;
+        choice = fleet_.TakeZoneTable(ToBlock(ZoneTableBytes(table)), c.source, 1, 0);
+        EXPECT_EQ(static_cast<bool>(unit->LongZoneBlock()), c.taken) << what;
+      } else {
+        StatusFields later;
+        later.syncSource = 3;
+        choice = fleet_.TakeStatus(ToBlock(StatusBytes(later)), c.source, 1, 0);
+        ASSERT_TRUE(unit->LastStatus().has_value()) << what;
+        EXPECT_EQ(unit->LastStatus()->syncSource, c.taken ? 3 : 2) << what;
+      }
+      EXPECT_EQ(choice.unit, c.taken ? unit : nullptr) << what;
+      EXPECT_EQ(choice.refusal, nullptr) << what;  // dropped without a word
+    }
+  }
+}
+
+TEST_F(FleetTest, AnotherUnitsReplyIsDroppedBeforeItsFormIsJudgedButNotBeforeTheSelection) {
+  AnnounceFields f = Named("display", 1);
+  f.deviceType = 0x00010003;
+  f.softwareVersion = 0x0254;  // speaks the long form
+  Announce(f);
+  ZoneTableFields shortTable;
+  shortTable.longForm = false;
+  // Of the wrong form from the unit itself: its box.
+  UnitChoice own = fleet_.TakeZoneTable(ToBlock(ZoneTableBytes(shortTable)), f.address, 1, 0);
+  EXPECT_EQ(own.unit, nullptr);
+  EXPECT_NE(own.refusal, nullptr);
+  // The same from another unit: not this unit's to judge.
+  UnitChoice other =
+      fleet_.TakeZoneTable(ToBlock(ZoneTableBytes(shortTable)), Ip(10, 0, 0, 2), 1, 0);
+  EXPECT_EQ(other.unit, nullptr);
+  EXPECT_EQ(other.refusal, nullptr);
+  // With nothing or more than one selected there is no unit to compare the
+  // sender with: the rule's boxes, whoever sent it.
+  for (const auto& [count, text] : std::vector<std::pair<int, std::string>>{
+           {0, "Error: Data received with no unit selected"},
+           {2, "Error: Multiple units selected\n\nYou must only select one unit."}}) {
+    const UnitChoice status =
+        fleet_.TakeStatus(ToBlock(StatusBytes(StatusFields{})), Ip(10, 0, 0, 2), count, -1);
+    const UnitChoice table =
+        fleet_.TakeZoneTable(ToBlock(ZoneTableBytes({})), Ip(10, 0, 0, 2), count, -1);
+    ASSERT_NE(status.refusal, nullptr) << count;
+    ASSERT_NE(table.refusal, nullptr) << count;
+    EXPECT_EQ(std::string(status.refusal), text);
+    EXPECT_EQ(std::string(table.refusal), text);
+  }
 }
 
 // --- Commands for one unit ---------------------------------------------------

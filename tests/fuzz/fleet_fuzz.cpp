@@ -11,7 +11,8 @@
 // names in arrival order; every row resolves to the first record of its MAC;
 // a count written to the status bar is the registry's; and every command
 // built has its message's exact length, its type, the unit identifier and
-// the address of the announce that made the unit. Every block is allocated
+// the address of the announce that made the unit; a reply from another
+// unit's address is dropped without a word and changes nothing. Every block is allocated
 // at exactly its size, so a read past one is AddressSanitizer's finding.
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 
 #include "protocol/announce.h"
 #include "protocol/messages.h"
+#include "protocol/transport.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "units/fleet.h"
 
@@ -42,8 +44,8 @@ enum Event : std::uint8_t {
   kRawAnnounce = 1,  // a size byte (0: 84), then that many bytes
   kIdlePass = 2,
   kSelect = 3,     // one byte: selected count and row
-  kStatus = 4,     // a size byte (even: 392), then that many bytes
-  kZoneTable = 5,  // a size byte (0-1: 604, 2-3: 1052, else itself), then the bytes
+  kStatus = 4,     // a size byte (even: 392), a sender byte, then that many bytes
+  kZoneTable = 5,  // a size byte (0-1: 604, 2-3: 1052, else itself), a sender byte, the bytes
   kScan = 6,
   kUpdateNetwork = 7,  // ten bytes: mode, three addresses' last bytes, six name bytes
   kUpdateNtp = 8,      // eight bytes: enabled and address byte per server
@@ -131,12 +133,17 @@ class Run {
         break;
       case kStatus: {
         const std::uint8_t size = in.Byte();
-        Status(in.Take(size % 2 == 0 ? kStatusSize : size));
+        const std::uint32_t source = Sender(in.Byte());
+        Status(in.Take(size % 2 == 0 ? kStatusSize : size), source);
         break;
       }
       case kZoneTable: {
         const std::uint8_t size = in.Byte();
-        ZoneTable(in.Take(size < 2 ? kZoneTableSize : size < 4 ? kZoneTableLongSize : size));
+        const std::uint32_t source = Sender(in.Byte());
+        ZoneTable(in.Take(size < 2   ? kZoneTableSize
+                          : size < 4 ? kZoneTableLongSize
+                                     : size),
+                  source);
         break;
       }
       case kScan:
@@ -201,6 +208,25 @@ class Run {
       a[announce::kUnitId + i] = static_cast<std::uint8_t>(id + i);
     }
     return b;
+  }
+
+  // The address a reply came from: unknown (0), the limited broadcast
+  // (255), or one of the addresses compact announces give units, 10.0.0.b
+  // or 0.0.0.b, so that it often is the selected unit's own.
+  static std::uint32_t Sender(std::uint8_t b) {
+    if (b == 0) return kAddressAny;
+    if (b == 0xFF) return kAddressBroadcast;
+    const std::uint8_t bytes[4] = {static_cast<std::uint8_t>((b & 0x80) ? 0 : 10), 0, 0,
+                                   static_cast<std::uint8_t>(b & 0x7F)};
+    return ReadAddress(bytes);
+  }
+
+  // Whether a reply from `source` is the expected unit's, written out again:
+  // any sender for a unit that announced no address of its own or when the
+  // sender is unknown, else only the unit's own address.
+  static bool FromUnit(const CClockNode& unit, std::uint32_t source) {
+    const std::uint32_t own = unit.Address();
+    return own == 0 || own == 0xFFFFFFFFu || source == 0 || source == 0xFFFFFFFFu || source == own;
   }
 
   void Announce(Block block, bool moreQueued) {
@@ -300,24 +326,36 @@ class Run {
     return choice.unit;
   }
 
-  void Status(Block block) {
+  void Status(Block block, std::uint32_t source) {
     const bool rightSize = block.size() == kStatusSize;
+    const CClockNode* expected = Expected();
+    const bool hadStatus = expected && expected->LastStatus().has_value();
+    const std::uint8_t syncBefore = hadStatus ? expected->LastStatus()->syncSource : 0;
     const UnitChoice choice =
-        m_fleet.TakeStatus(std::move(block), 0, m_selectedCount, m_selectedRow);
+        m_fleet.TakeStatus(std::move(block), source, m_selectedCount, m_selectedRow);
     FUZZ_CHECK(choice.unit == nullptr || choice.refusal == nullptr);
     if (!rightSize) FUZZ_CHECK(!choice.unit && !choice.refusal);
-    if (rightSize) FUZZ_CHECK(choice.unit == Expected());
+    if (rightSize && expected && !FromUnit(*expected, source)) {
+      // Another unit's reply: dropped without a word, the kept one untouched.
+      FUZZ_CHECK(!choice.unit && !choice.refusal);
+      FUZZ_CHECK(expected->LastStatus().has_value() == hadStatus);
+      if (hadStatus) FUZZ_CHECK(expected->LastStatus()->syncSource == syncBefore);
+      return;
+    }
+    if (rightSize) FUZZ_CHECK(choice.unit == expected);
     if (choice.unit) {
       FUZZ_CHECK(choice.unit->LastStatus().has_value());
       Fold(choice.unit->SyncSourceText());
     }
   }
 
-  void ZoneTable(Block table) {
+  void ZoneTable(Block table, std::uint32_t source) {
     const std::size_t size = table.size();
+    const CClockNode* expected = Expected();
     const UnitChoice choice =
-        m_fleet.TakeZoneTable(std::move(table), 0, m_selectedCount, m_selectedRow);
+        m_fleet.TakeZoneTable(std::move(table), source, m_selectedCount, m_selectedRow);
     FUZZ_CHECK(choice.unit == nullptr || choice.refusal == nullptr);
+    if (expected && !FromUnit(*expected, source)) FUZZ_CHECK(!choice.unit && !choice.refusal);
     if (!choice.unit) return;
     FUZZ_CHECK(choice.unit == Expected());
     // Taken only in the form the unit's software speaks.

@@ -226,12 +226,15 @@ void Fleet(const fs::path& dir) {
   for (int k = 0; k < 4; ++k) burst.push_back({kIdlePass, kDeferred});
   Write(dir, "burst", Joined(burst));
 
-  // One unit and every command on it, with its status and zone replies.
-  Bytes status{kStatus, 0};
-  Bytes zones{kZoneTable, 2};
+  // One unit (at 10.0.0.1) and every command on it, with its status and
+  // zone replies; a reply from the unit at 10.0.0.2 comes first. The byte
+  // after a reply's size names its sender.
+  Bytes status{kStatus, 0, 1};
+  Bytes zones{kZoneTable, 2, 1};
   Write(dir, "commands",
         Joined({FleetAnnounce(kAnnounce, 0, 0, 1, display),
                 {kSelect, 0x05},
+                {kStatus, 0, 2},
                 status,
                 zones,
                 {kSetZones, kUpdateZones, kReboot, kFirmwareMode},
@@ -239,22 +242,28 @@ void Fleet(const fs::path& dir) {
                 {kUpdateNtp, 1, 1, 0, 2, 1, 3, 0, 4}}));
 
   // Two MACs alike, a stray row selected, replies of the wrong form and
-  // size, a scan in between, a multiple selection.
+  // size, a scan in between, a multiple selection, a unit announcing
+  // 0.0.0.0 answering from elsewhere.
   Write(dir, "edges",
         Joined({FleetAnnounce(kAnnounce, 1, 0, 3, 0),
                 FleetAnnounce(kAnnounce, 0, 1, 3, 0x02),
                 {kSelect, 0x09},
                 {kSelect, 0x0D},
-                zones,
-                {kZoneTable, 0},
-                {kStatus, 7},
+                {kZoneTable, 2, 3},
+                {kZoneTable, 0, 0},
+                {kStatus, 7, 3},
                 {kRawAnnounce, 76},
                 {kRawAnnounce, 0},
                 {kSelect, 0x02},
                 {kReboot},
                 {kScan},
                 {kSelect, 0x01},
-                {kStatus, 0},
+                {kStatus, 0, 0},
+                {kUpdateNtp},
+                {kScan},
+                FleetAnnounce(kAnnounce, 2, 2, 0, 0x10),
+                {kStatus, 0, 5},
+                {kZoneTable, 0, 0xFF},
                 {kUpdateNtp}}));
 }
 

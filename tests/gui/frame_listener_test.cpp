@@ -87,6 +87,9 @@ TEST_F(ListenerFrameTest, LoopbackAnnouncesFillTheListAndTheFrameStopsPromptly) 
 
   TestSocket unit;
   AnnounceFields beta = UnitNamed("beta", 2);
+  // It answers from where it announces itself: a reply from any other
+  // address is another unit's.
+  beta.address = Ip(127, 0, 0, 1);
   AnnounceFields alpha = UnitNamed("alpha", 1);
   alpha.shortForm = true;
   ASSERT_TRUE(unit.SendToLoopback(AnnounceBytes(beta)));

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/character_type.h"
 #include "dialogs/ip_dialog.h"
+#include "protocol/character_type.h"
 #include "tests/gui/zone_fixture.h"
 #include "tests/support/test_locale.h"
 

@@ -1,4 +1,4 @@
-#include "app/character_type.h"
+#include "protocol/character_type.h"
 
 #include <clocale>
 
