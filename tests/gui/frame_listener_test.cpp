@@ -31,6 +31,14 @@ class TestSocket {
     return fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&any), sizeof any) == 0;
   }
 
+  // Sends from this loopback address (host order) rather than 127.0.0.1.
+  bool BindSource(std::uint32_t address) {
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    from.sin_addr.s_addr = htonl(address);
+    return fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&from), sizeof from) == 0;
+  }
+
   // To the unit port on loopback only.
   bool SendToLoopback(const Bytes& bytes) {
     sockaddr_in to{};
@@ -105,12 +113,20 @@ TEST_F(ListenerFrameTest, LoopbackAnnouncesFillTheListAndTheFrameStopsPromptly) 
   sent = sends_.Take();
   ASSERT_EQ(sent.size(), 1u);
   ExpectDatagram(sent[0], beta.address, true, ShortCommand(49, beta.unitId), "status request");
+  // Another unit's reply, from an address beta did not announce, goes first
+  // and is not shown: the listener hands the sender on with each block.
+  TestSocket other;
+  ASSERT_TRUE(other.BindSource(0x7F000002));
+  StatusFields foreign;
+  foreign.syncSource = 1;
+  ASSERT_TRUE(other.SendToLoopback(StatusBytes(foreign)));
   StatusFields status;
   status.syncSource = 2;
   ASSERT_TRUE(unit.SendToLoopback(StatusBytes(status)));
   ASSERT_TRUE(RunUntil([&] {
     return tesk::FrameProbe::DetailPane(*frame_)->GetValue().Contains("Sync Mode: \tGPS\n");
   }));
+  EXPECT_FALSE(tesk::FrameProbe::DetailPane(*frame_)->GetValue().Contains("Sync Mode: \tNTP\n"));
 
   // Datagrams still in flight or queued when the frame goes are no harm.
   for (int i = 0; i < 20; ++i) {
