@@ -24,13 +24,17 @@ int ZoneEventId(const FoundUnit& unit) {
 
 }  // namespace
 
-std::vector<FoundUnit> Scan(Session& session, const ScanPlan& plan, Progress& progress) {
-  const auto deadline = Clock::now() + plan.wait;
+void SendScanDiscovery(const ScanPlan& plan) {
   if (plan.targets.empty()) {
     SendDiscovery();
   } else {
     for (std::uint32_t target : plan.targets) SendDiscoveryTo(target);
   }
+}
+
+std::vector<FoundUnit> Scan(Session& session, const ScanPlan& plan, Progress& progress) {
+  const auto deadline = Clock::now() + plan.wait;
+  SendScanDiscovery(plan);
   std::map<std::array<std::uint8_t, announce::kMacSize>, FoundUnit> byMac;
   session.Receive(deadline, [&](const Received& r) {
     if (r.eventId != ID_UNIT_ANNOUNCE) return false;

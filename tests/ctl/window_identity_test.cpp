@@ -13,6 +13,7 @@
 #include "ctl/command_line.h"
 #include "ctl/dry_run.h"
 #include "ctl/outgoing.h"
+#include "ctl/queries.h"
 #include "ctl/zones_document.h"
 #include "dialogs/ip_dialog.h"
 #include "dialogs/ntp_dialog.h"
@@ -39,14 +40,19 @@ std::vector<ctl::Captured> CtlSends(const UnitCommand& command) {
   return ctl::CaptureSends([&] { EXPECT_TRUE(ctl::Send(command)); });
 }
 
+// A command is one datagram; the discovery is one for each way out the
+// window finds, so `count` is what the window sent.
 void ExpectSame(const std::vector<SentDatagram>& window, const std::vector<ctl::Captured>& ctl,
-                const std::string& what) {
-  ASSERT_EQ(window.size(), 1u) << what << ": the window's sends";
-  ASSERT_EQ(ctl.size(), 1u) << what << ": teskctl's sends";
-  EXPECT_EQ(ctl[0].address, window[0].address) << what;
-  EXPECT_EQ(ctl[0].port, window[0].port) << what;
-  EXPECT_EQ(ctl[0].broadcast, window[0].broadcast) << what;
-  EXPECT_EQ(FirstDifference(ctl[0].bytes, window[0].bytes), "") << what;
+                const std::string& what, std::size_t count = 1) {
+  ASSERT_GE(count, 1u) << what;
+  ASSERT_EQ(window.size(), count) << what << ": the window's sends";
+  ASSERT_EQ(ctl.size(), count) << what << ": teskctl's sends";
+  for (std::size_t k = 0; k < count; ++k) {
+    EXPECT_EQ(ctl[k].address, window[k].address) << what;
+    EXPECT_EQ(ctl[k].port, window[k].port) << what;
+    EXPECT_EQ(ctl[k].broadcast, window[k].broadcast) << what;
+    EXPECT_EQ(FirstDifference(ctl[k].bytes, window[k].bytes), "") << what;
+  }
 }
 
 wxTextCtrl* Text(wxDialog* d, int id) { return wxDynamicCast(d->FindWindow(id), wxTextCtrl); }
@@ -268,6 +274,50 @@ TEST_F(WindowIdentityTest, RebootAndFirmwareMode) {
                CtlSends(c.type == MSG_REBOOT ? ctl::RebootCommand(Found(unit))
                                              : ctl::FirmwareModeCommand(Found(unit))),
                std::string(c.command) + " to " + std::to_string(c.address));
+  }
+}
+
+// The questions scan, show, set-ntp and the zone commands ask: the window
+// asks them on Scan, on selecting a unit and on Update Time Zones.
+TEST_F(WindowIdentityTest, TheQuestions) {
+  sends_.Clear();
+  Command(ID_SCAN);
+  const auto discovery = sends_.Take();
+  ASSERT_FALSE(discovery.empty()) << "Scan sent nothing";
+  ctl::ScanPlan plan;
+  plan.targets = Parsed({"scan"}).targets;
+  ExpectSame(discovery, ctl::CaptureSends([&] { ctl::SendScanDiscovery(plan); }), "scan",
+             discovery.size());
+
+  // --to sends the window's discovery to each address given, in that order.
+  plan.targets = Parsed({"scan", "--to", "10.78.1.255", "--to", "10.78.1.10"}).targets;
+  const auto directed = ctl::CaptureSends([&] { ctl::SendScanDiscovery(plan); });
+  ASSERT_EQ(directed.size(), 2u);
+  EXPECT_EQ(directed[0].address, Ip(10, 78, 1, 255));
+  EXPECT_EQ(directed[1].address, Ip(10, 78, 1, 10));
+  for (const ctl::Captured& d : directed) {
+    EXPECT_EQ(d.port, discovery[0].port);
+    EXPECT_EQ(FirstDifference(d.bytes, discovery[0].bytes), "") << "--to";
+  }
+
+  // Selecting a unit asks for its status; one without an address of its own
+  // is asked by broadcast.
+  for (const std::uint32_t address : {Ip(10, 0, 0, 6), 0u, kAddressBroadcast}) {
+    Command(ID_SCAN);
+    AnnounceFields unit = UnitNamed("clock-6", 6);
+    unit.address = address;
+    sends_.Clear();
+    Announce(unit);
+    ASSERT_EQ(SelectedRow(), 0);
+    ExpectSame(sends_.Take(), CtlSends(ctl::StatusRequest(Found(unit))),
+               "status request to " + std::to_string(address));
+  }
+
+  for (const std::uint16_t version : {std::uint16_t{0x0253}, std::uint16_t{0x0254}}) {
+    const AnnounceFields display = ListDisplay(version);
+    Command(ID_UPDATE_ZONES);
+    ExpectSame(sends_.Take(), CtlSends(ctl::ZoneRequest(Found(display))),
+               "zone request, software " + std::to_string(version));
   }
 }
 
