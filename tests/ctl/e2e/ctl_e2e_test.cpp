@@ -121,13 +121,25 @@ Terminal OpenTerminal() {
 
 // Runs teskctl with these arguments, standard input from /dev/null (so never
 // a terminal), and collects both outputs; a run past the deadline is killed.
-// With `errOnTerminal`, standard error is a terminal of its own.
-Outcome Ctl(const std::vector<std::string>& args, bool errOnTerminal = false) {
+// With `errOnTerminal`, standard error is a terminal of its own. With
+// `typed`, standard input is a terminal on which that line is typed.
+Outcome Ctl(const std::vector<std::string>& args, bool errOnTerminal = false,
+            const char* typed = nullptr) {
   Outcome o;
   int outPipe[2], errPipe[2];
   if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0) {
     ADD_FAILURE() << "no pipes";
     return o;
+  }
+  Terminal in;
+  if (typed) {
+    in = OpenTerminal();
+    const std::string line = std::string(typed) + "\n";
+    if (in.child < 0 ||
+        ::write(in.master, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
+      ADD_FAILURE() << "no terminal to type on";
+      return o;
+    }
   }
   if (errOnTerminal) {
     const Terminal t = OpenTerminal();
@@ -143,7 +155,11 @@ Outcome Ctl(const std::vector<std::string>& args, bool errOnTerminal = false) {
   }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  if (typed) {
+    posix_spawn_file_actions_adddup2(&actions, in.child, STDIN_FILENO);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  }
   posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
   const std::string program = Env("TESKCTL");
@@ -195,6 +211,10 @@ Outcome Ctl(const std::vector<std::string>& args, bool errOnTerminal = false) {
   }
   int status = 0;
   ::waitpid(pid, &status, 0);
+  if (typed) {
+    ::close(in.child);
+    ::close(in.master);
+  }
   EXPECT_FALSE(killed) << "teskctl did not end within the deadline";
   o.exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return o;
@@ -706,6 +726,14 @@ TEST_F(CtlEndToEnd, DryRunAndUnconfirmedBulkCommandsSendNoCommand) {
     EXPECT_EQ(o.exit, 2) << args[0] << "\n" << o;
     EXPECT_NE(o.err.find("needs --yes; nothing was sent"), std::string::npos) << o;
   }
+  // On a terminal the operator is asked, and a no sends nothing.
+  const Outcome declined = Ctl({"reboot", "--all"}, false, "n");
+  EXPECT_EQ(declined.exit, 2) << declined;
+  EXPECT_NE(declined.err.find("Reboot " + std::to_string(m_fleet.size()) + " units? [y/N]"),
+            std::string::npos)
+      << declined;
+  EXPECT_NE(declined.err.find("nothing was sent"), std::string::npos) << declined;
+  EXPECT_EQ(declined.out, "") << declined;
   // Bad input is refused with the argument or the file position at fault.
   const Outcome address = Ctl({"set-network", "cedar-eth2", "--static", "--ip", "10.77.300.1"});
   EXPECT_EQ(address.exit, 2) << address;
@@ -731,6 +759,15 @@ TEST_F(CtlEndToEnd, DryRunAndUnconfirmedBulkCommandsSendNoCommand) {
   const Json line = WaitForAction(Log(), "set-network", Mac(cedar));
   ASSERT_TRUE(line.is_object()) << "the set-network never arrived";
   EXPECT_EQ(line["hex"].get<std::string>() + "\n", hex);
+
+  // A yes on the terminal sends the bulk command to every unit.
+  const Outcome confirmed = Ctl({"reboot", "--all"}, false, "y");
+  EXPECT_EQ(confirmed.exit, 0) << confirmed;
+  EXPECT_EQ(Lines(confirmed.out).size(), m_fleet.size()) << confirmed;
+  for (const SimUnit& u : m_fleet) {
+    EXPECT_TRUE(WaitForAction(Log(), "reboot", Mac(u)).is_object())
+        << "no reboot reached " << Mac(u);
+  }
 }
 
 }  // namespace
