@@ -11,16 +11,12 @@
 #include <cstdio>
 #include <utility>
 
+#include "protocol/messages.h"
 #include "protocol/screening.h"
 #include "protocol/transport.h"
 #include "protocol/unit_event.h"
 
 namespace {
-
-// Asked for on the listening socket. The default buffer holds about 256
-// small datagrams: a burst of announces after a discovery overruns it while
-// the GUI thread is busy inserting rows. The system may grant less.
-constexpr int kReceiveBufferRequest = 4 * 1024 * 1024;
 
 // Without a wake-up descriptor the loop looks at the stop request this often.
 constexpr int kStopCheckMs = 100;
@@ -84,7 +80,7 @@ wxThread::ExitCode CDiscoBroadcastThread::Entry() {
   ScopedFd socket(::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP));
   if (socket.get() < 0) return 0;
 
-  const int request = kReceiveBufferRequest;
+  const int request = tesk::kReceiveBufferRequest;
   ::setsockopt(socket.get(), SOL_SOCKET, SO_RCVBUF, &request, sizeof request);
   int granted = 0;
   socklen_t grantedLength = sizeof granted;
