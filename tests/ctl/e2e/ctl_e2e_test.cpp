@@ -386,6 +386,13 @@ TEST_F(CtlEndToEnd, ScanListsTheFleetInEveryFormat) {
         << csv.out;
   }
 
+  // A unit heard twice, by the subnet's broadcast and at its own address,
+  // is one unit to a script.
+  const std::string twice = Dotted(Unit("master-dhcp").announce.address);
+  const Outcome both = Ctl({"scan", "--to", "10.77.255.255", "--to", twice, "--format", "json"});
+  ASSERT_EQ(both.exit, 0) << both;
+  EXPECT_EQ(ParseJson(both)["units"].size(), m_fleet.size()) << both;
+
   const Outcome table = Ctl({"scan"});
   ASSERT_EQ(table.exit, 0) << table;
   const auto rows = Lines(table.out);
