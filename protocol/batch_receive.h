@@ -3,8 +3,8 @@
 //
 // A thousand units answer a broadcast within a few milliseconds, and a stock
 // system caps the receive buffer at about 500 small datagrams: one receive
-// call per datagram (and a poll before each) falls behind such a burst and
-// the system drops the rest.
+// call per datagram (and a poll before each) fell behind such a burst now
+// and then and lost half of it, in the listener and in teskctl alike.
 #pragma once
 
 #include <netinet/in.h>

@@ -10,7 +10,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <utility>
+#include <vector>
 
+#include "protocol/batch_receive.h"
 #include "protocol/messages.h"
 #include "protocol/screening.h"
 #include "protocol/transport.h"
@@ -95,14 +97,18 @@ wxThread::ExitCode CDiscoBroadcastThread::Entry() {
   local.sin_port = htons(m_port);
   local.sin_addr.s_addr = htonl(INADDR_ANY);
   if (::bind(socket.get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+    // The tool runs on, but can hear no unit: the operator must be told.
+    wxQueueEvent(m_destination, new wxCommandEvent(wxEVT_MENU, ID_UNIT_PORT_HELD));
     return 0;
   }
   m_listening.store(true);
 
   // Only now that the port is bound can no early reply be missed.
-  tesk::SendDiscovery();
+  if (tesk::BroadcastDiscovery() != tesk::SendResult::kSent) {
+    wxQueueEvent(m_destination, new wxCommandEvent(wxEVT_MENU, ID_DISCOVERY_NOT_SENT));
+  }
 
-  std::array<std::uint8_t, tesk::kReceiveBufferSize> buffer;
+  tesk::BatchReceiver receiver;
   std::array<pollfd, 2> watched{{{socket.get(), POLLIN, 0}, {m_wakeFd, POLLIN, 0}}};
   const int pollTimeout = m_wakeFd >= 0 ? -1 : kStopCheckMs;
   while (!m_stopping.load()) {
@@ -115,26 +121,27 @@ wxThread::ExitCode CDiscoBroadcastThread::Entry() {
     if (watched[1].revents != 0) break;
     if (watched[0].revents == 0) continue;
 
-    sockaddr_in from{};
-    socklen_t fromLength = sizeof from;
+    // Everything waiting is taken before the next poll, a batch at a time.
     // Non-blocking: a datagram that poll saw can still be discarded by the
     // kernel (a bad checksum), and a blocking receive would then hold the
     // thread out of reach of Stop().
-    const ssize_t received = ::recvfrom(socket.get(), buffer.data(), buffer.size(), MSG_DONTWAIT,
-                                        reinterpret_cast<sockaddr*>(&from), &fromLength);
-    if (received < 0) {
-      if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) continue;
-      std::printf("recvfrom failed with error %d\n", errno);
-      std::fflush(stdout);
-      continue;
+    while (!m_stopping.load()) {
+      const int received = receiver.TakeWaiting(
+          socket.get(), [&](const std::uint8_t* data, std::size_t length, std::uint32_t source) {
+            tesk::Screened screened = tesk::Screen(data, length);
+            if (screened.eventId == 0 || !screened.block) return;
+            // The sender goes with the block: replies name no unit, and only
+            // where one came from can tell a late reply from another unit.
+            wxQueueEvent(m_destination,
+                         new CUnitDataEvent(screened.eventId, std::move(screened.block), source));
+          });
+      if (received < 0) {
+        std::printf("recvfrom failed with error %d\n", errno);
+        std::fflush(stdout);
+        break;
+      }
+      if (received < static_cast<int>(tesk::BatchReceiver::kBatch)) break;  // nothing more waiting
     }
-
-    tesk::Screened screened = tesk::Screen(buffer.data(), static_cast<std::size_t>(received));
-    if (screened.eventId == 0 || !screened.block) continue;
-    // The sender goes with the block: replies name no unit, and only where
-    // one came from can tell a late reply from another unit.
-    wxQueueEvent(m_destination, new CUnitDataEvent(screened.eventId, std::move(screened.block),
-                                                   from.sin_addr.s_addr));
   }
   return 0;
 }

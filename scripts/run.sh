@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The demo: installs what is missing, builds Tesk and the unit simulator,
-# makes a network of their own (scripts/netns.sh), starts the simulator with
-# the demo fleet and Tesk beside it, so that the window lists the fleet.
+# makes a network of their own (scripts/netns.sh) with two segments, starts a
+# simulator on each (the demo fleet on the first, the plant's units on the
+# second) and Tesk beside them, so that the window lists the units of both.
 #
 #   sudo bash scripts/run.sh         the demo (needs root for the namespaces)
 #   bash scripts/run.sh --lan [ARGS] Tesk alone, on the real LAN
@@ -32,9 +33,11 @@ source "$TESK_ROOT/scripts/netns.sh"
 tesk_netns_require_root "The demo"
 
 source "$TESK_ROOT/scripts/demo_fleet.sh"
-tesk_demo_up "$build"
+tesk_demo_up "$build" two-segments
 units=$(grep -c '"mac"' "$TESK_DEMO_FLEET")
-echo "Simulating $units units in namespace $TESK_NS_UNITS; Tesk runs in $TESK_NS_APP."
+units2=$(grep -c '"mac"' "$TESK_DEMO_FLEET2")
+echo "Simulating $units units in namespace $TESK_NS_UNITS and $units2 on a second segment in" \
+  "$TESK_NS_UNITS2; Tesk runs in $TESK_NS_APP, with a port on each."
 
 # The single-instance lock lives in the runtime directory: the demo's own,
 # so that it neither meets nor leaves behind another Tesk's lock.
@@ -59,8 +62,13 @@ tesk_wait_for "$TESK_SIM_LOG" '"name":"MSG_GET_STATUS"' 20 || {
   cat "$TESK_NETNS_TMP/tesk.log" >&2
   exit 1
 }
+# The second segment's units answer the same discovery.
+tesk_wait_for "$TESK_SIM2_LOG" '"name":"MSG_DISCOVER"' 20 || {
+  echo "The discovery did not reach the second segment." >&2
+  exit 1
+}
 sleep 2
 shot="$build/demo.png"
 window=$(xdotool search --onlyvisible --name '^Tesk$' | head -n1)
 import -window "${window:-root}" "$shot"
-echo "Tesk listed the demo fleet; screenshot: $shot"
+echo "Tesk listed the demo fleet of both segments; screenshot: $shot"
