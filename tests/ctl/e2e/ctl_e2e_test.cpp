@@ -442,6 +442,34 @@ TEST_F(CtlEndToEnd, ADirectedBroadcastReachesTheSubnetBehindTheRouter) {
       << "the reboot never reached the unit behind the router";
 }
 
+// As the window, teskctl sends its broadcasts by every interface: the units
+// of the second segment, which the routing table would never send a
+// broadcast to, are found, asked and set, one at 0.0.0.0 among them.
+TEST_F(CtlEndToEnd, BothSegmentsOfATwoPortWorkstationAreReached) {
+  ASSERT_FALSE(m_far.empty()) << "run with the second segment's fleet";
+  const Outcome scan = Ctl({"scan", "--status", "--format", "json"});
+  ASSERT_EQ(scan.exit, 0) << scan;
+  const Json doc = ParseJson(scan);
+  EXPECT_EQ(doc["units"].size(), m_fleet.size() + m_far.size()) << scan;
+  std::vector<SimUnit> all = m_fleet;
+  all.insert(all.end(), m_far.begin(), m_far.end());
+  for (const SimUnit& u : all) {
+    const Json* j = UnitByMac(doc, Mac(u));
+    ASSERT_NE(j, nullptr) << Mac(u) << " is not listed\n" << scan;
+    EXPECT_EQ((*j)["status"]["syncSourceCode"], u.status.syncSource) << Mac(u);
+  }
+
+  const auto lost = std::find_if(m_far.begin(), m_far.end(),
+                                 [](const SimUnit& u) { return u.announce.address == 0; });
+  ASSERT_NE(lost, m_far.end()) << "the second segment has a unit at 0.0.0.0";
+  const Outcome set = Ctl({"set-ntp", Mac(*lost), "--server", "1=10.78.0.9", "--verify"});
+  EXPECT_EQ(set.exit, 0) << set;
+  EXPECT_EQ(set.out, Mac(*lost) + " " + Utf8(lost->announce.hostName) + ": applied\n") << set;
+  const Json line = WaitForAction(Env("TESK_E2E_FAR_LOG"), "set-ntp", Mac(*lost));
+  ASSERT_TRUE(line.is_object()) << "the set never reached the second segment";
+  EXPECT_EQ(line["broadcast"], true);
+}
+
 TEST_F(CtlEndToEnd, ShowFindsOneUnitByMacNameOrAddress) {
   const SimUnit& u = Unit("master-dhcp");
   for (const std::string& selector :
