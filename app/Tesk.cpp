@@ -13,7 +13,8 @@
 #include "protocol/character_type.h"
 #include "ui/main_frame.h"
 
-wxIMPLEMENT_APP(CTeskApp);
+// The entry point is in app/main.cpp: it reads the command line first.
+wxIMPLEMENT_APP_NO_MAIN(CTeskApp);
 
 // ----------------------------------------------------------------------------
 // CTeskApp

@@ -7,6 +7,7 @@
 #   sudo bash scripts/run.sh         the demo (needs root for the namespaces)
 #   bash scripts/run.sh --lan [ARGS] Tesk alone, on the real LAN
 #
+# TESK_JOBS sets the build's parallel jobs (by default one a processor).
 # With a display, Tesk opens on it; close the window (or press Ctrl-C) to
 # end the demo. Without one, Tesk runs under Xvfb for a few seconds, a PNG
 # screenshot of its window is written and its path printed, and the demo
@@ -15,16 +16,26 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/deps.sh"
 
 build="$TESK_ROOT/build/run"
-if [ "${1:-}" != "--lan" ] && [ "$(id -u)" -ne 0 ]; then
+lan=0
+[ "${1:-}" = "--lan" ] && lan=1
+if [ "$lan" -eq 0 ] && [ "$(id -u)" -ne 0 ]; then
   echo "The demo needs root to make a network of its own: sudo bash scripts/run.sh" >&2
   echo "To run Tesk on your real LAN instead: bash scripts/run.sh --lan" >&2
   exit 1
 fi
-tesk_install_deps
-cmake -S "$TESK_ROOT" -B "$build" >/dev/null
-cmake --build "$build" -j "$(nproc)" --target tesk unitsim teskctl
+# On the LAN only the build's packages are needed, so that a user without
+# root runs Tesk once they are there.
+if [ "$lan" -eq 1 ]; then
+  tesk_install_deps "${TESK_BUILD_PACKAGES[@]}"
+else
+  tesk_install_deps
+fi
+# Every target of both install components is built, so that
+# `cmake --install build/run` works for either of them afterwards.
+cmake -S "$TESK_ROOT" -B "$build" -DTESK_TESTS=OFF >/dev/null
+cmake --build "$build" -j "${TESK_JOBS:-$(nproc)}" --target tesk teskctl unitsim
 
-if [ "${1:-}" = "--lan" ]; then
+if [ "$lan" -eq 1 ]; then
   shift
   exec "$build/tesk" "$@"
 fi
