@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "protocol/batch_receive.h"
+#include "protocol/messages.h"
 #include "protocol/screening.h"
 #include "protocol/transport.h"
 #include "protocol/unit_event.h"
@@ -20,12 +22,6 @@ namespace {
 
 // Without a wake-up descriptor the loop looks at the stop request this often.
 constexpr int kStopCheckMs = 100;
-
-// Datagrams taken from the socket per receive call. A stock system caps the
-// receive buffer at about 500 small datagrams, and a thousand units answer
-// a discovery within a few milliseconds: one call per datagram (and a poll
-// before each) fell behind such a burst now and then and lost half of it.
-constexpr unsigned kReceiveBatch = 64;
 
 // Closes the descriptor when the scope ends, whichever way Entry leaves.
 class ScopedFd {
@@ -112,18 +108,7 @@ wxThread::ExitCode CDiscoBroadcastThread::Entry() {
     wxQueueEvent(m_destination, new wxCommandEvent(wxEVT_MENU, ID_DISCOVERY_NOT_SENT));
   }
 
-  // One buffer per datagram of a batch, each as large as the one receive
-  // buffer it replaces: what is kept of a datagram is unchanged.
-  std::vector<std::uint8_t> buffers(kReceiveBatch * tesk::kReceiveBufferSize);
-  std::array<iovec, kReceiveBatch> slots{};
-  std::array<sockaddr_in, kReceiveBatch> senders{};
-  std::array<mmsghdr, kReceiveBatch> messages{};
-  for (unsigned i = 0; i < kReceiveBatch; ++i) {
-    slots[i] = iovec{buffers.data() + i * tesk::kReceiveBufferSize, tesk::kReceiveBufferSize};
-    messages[i].msg_hdr.msg_iov = &slots[i];
-    messages[i].msg_hdr.msg_iovlen = 1;
-    messages[i].msg_hdr.msg_name = &senders[i];
-  }
+  tesk::BatchReceiver receiver;
   std::array<pollfd, 2> watched{{{socket.get(), POLLIN, 0}, {m_wakeFd, POLLIN, 0}}};
   const int pollTimeout = m_wakeFd >= 0 ? -1 : kStopCheckMs;
   while (!m_stopping.load()) {
@@ -141,27 +126,21 @@ wxThread::ExitCode CDiscoBroadcastThread::Entry() {
     // kernel (a bad checksum), and a blocking receive would then hold the
     // thread out of reach of Stop().
     while (!m_stopping.load()) {
-      for (mmsghdr& m : messages) m.msg_hdr.msg_namelen = sizeof(sockaddr_in);
-      const int received =
-          ::recvmmsg(socket.get(), messages.data(), kReceiveBatch, MSG_DONTWAIT, nullptr);
+      const int received = receiver.TakeWaiting(
+          socket.get(), [&](const std::uint8_t* data, std::size_t length, std::uint32_t source) {
+            tesk::Screened screened = tesk::Screen(data, length);
+            if (screened.eventId == 0 || !screened.block) return;
+            // The sender goes with the block: replies name no unit, and only
+            // where one came from can tell a late reply from another unit.
+            wxQueueEvent(m_destination,
+                         new CUnitDataEvent(screened.eventId, std::move(screened.block), source));
+          });
       if (received < 0) {
-        if (errno == EINTR) continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK) {
-          std::printf("recvfrom failed with error %d\n", errno);
-          std::fflush(stdout);
-        }
+        std::printf("recvfrom failed with error %d\n", errno);
+        std::fflush(stdout);
         break;
       }
-      for (int i = 0; i < received; ++i) {
-        const std::uint8_t* data = static_cast<const std::uint8_t*>(slots[i].iov_base);
-        tesk::Screened screened = tesk::Screen(data, messages[i].msg_len);
-        if (screened.eventId == 0 || !screened.block) continue;
-        // The sender goes with the block: replies name no unit, and only
-        // where one came from can tell a late reply from another unit.
-        wxQueueEvent(m_destination, new CUnitDataEvent(screened.eventId, std::move(screened.block),
-                                                       senders[i].sin_addr.s_addr));
-      }
-      if (received < static_cast<int>(kReceiveBatch)) break;  // nothing more waiting
+      if (received < static_cast<int>(tesk::BatchReceiver::kBatch)) break;  // nothing more waiting
     }
   }
   return 0;

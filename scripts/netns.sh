@@ -14,7 +14,8 @@
 # Run directly, it starts the simulator in the units namespace and a command
 # (an interactive shell by default) in the app namespace, and tears it all
 # down when the command ends or on Ctrl-C. The build's teskctl is on the
-# command's PATH:
+# command's PATH. Without simulator arguments it is the demo's network: the
+# demo fleet, and the plant's units on a second segment.
 #
 #   sudo bash scripts/netns.sh [--fleet FILE | --count N ...] [-- COMMAND ARGS...]
 #
@@ -175,7 +176,11 @@ tesk_netns_main() {
     sim_args+=("$1")
     shift
   done
-  [ ${#sim_args[@]} -gt 0 ] || sim_args=(--fleet "$root/tools/unitsim/fleets/demo.json")
+  local demo=""
+  if [ ${#sim_args[@]} -eq 0 ]; then
+    sim_args=(--fleet "$root/tools/unitsim/fleets/demo.json")
+    demo=yes
+  fi
   [ ${#command[@]} -gt 0 ] || command=(bash -i)
 
   tesk_netns_require_root "scripts/netns.sh"
@@ -189,6 +194,11 @@ tesk_netns_main() {
   tesk_netns_up
   tesk_netns_start_sim "$unitsim" "${sim_args[@]}"
   echo "Units: $TESK_NS_UNITS (log $TESK_SIM_LOG). App: $TESK_NS_APP, $TESK_APP_ADDRESS." >&2
+  if [ -n "$demo" ]; then
+    tesk_netns_add_segment
+    tesk_netns_start_sim2 "$unitsim" --fleet "$root/tools/unitsim/fleets/plant-segment.json"
+    echo "Second segment: $TESK_NS_UNITS2 (log $TESK_SIM2_LOG), the app at $TESK_APP_ADDRESS2." >&2
+  fi
   # teskctl of the same build answers to its name in the command.
   local ctl_dir=${TESK_CTL_DIR:-$root/build/run/ctl}
   ip netns exec "$TESK_NS_APP" env PATH="$ctl_dir:$PATH" "${command[@]}"

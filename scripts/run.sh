@@ -67,8 +67,13 @@ tesk_demo_start_tesk "$build" 1024x768x24
 echo "No display: Tesk runs under Xvfb ($DISPLAY) for a few seconds."
 
 # The first unit listed is selected and asked for its status: once that
-# request reaches the simulator the list is filling; the rest is a moment.
-tesk_wait_for "$TESK_SIM_LOG" '"name":"MSG_GET_STATUS"' 20 || {
+# request reaches a simulator the list is filling; the rest is a moment.
+# Either segment's answer may come first, so either simulator may be asked.
+asked_for_status() {
+  tesk_file_has "$TESK_SIM_LOG" '"name":"MSG_GET_STATUS"' ||
+    tesk_file_has "$TESK_SIM2_LOG" '"name":"MSG_GET_STATUS"'
+}
+tesk_wait_until 20 asked_for_status || {
   echo "Tesk listed no unit:" >&2
   cat "$TESK_NETNS_TMP/tesk.log" >&2
   exit 1
