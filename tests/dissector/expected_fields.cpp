@@ -2,13 +2,13 @@
 
 #include <cstdio>
 
-#include "dialogs/zone_catalogue.h"
 #include "protocol/announce.h"
 #include "protocol/catalogue.h"
 #include "protocol/messages.h"
 #include "protocol/status_reply.h"
 #include "tools/unitwire/unit_commands.h"
 #include "units/format.h"
+#include "units/zone_catalogue.h"
 
 namespace tesk::test {
 namespace {
