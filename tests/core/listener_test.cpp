@@ -47,31 +47,31 @@ class WxEnvironment : public testing::Environment {
 
 class Socket {
  public:
-  Socket() : fd_(::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP)) {}
+  Socket() : m_fd(::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP)) {}
   ~Socket() {
-    if (fd_ >= 0) ::close(fd_);
+    if (m_fd >= 0) ::close(m_fd);
   }
   Socket(const Socket&) = delete;
   Socket& operator=(const Socket&) = delete;
-  int fd() const { return fd_; }
+  int fd() const { return m_fd; }
 
   bool Bind(std::uint32_t hostOrderAddress, std::uint16_t port) {
     sockaddr_in local{};
     local.sin_family = AF_INET;
     local.sin_port = htons(port);
     local.sin_addr.s_addr = htonl(hostOrderAddress);
-    return ::bind(fd_, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0;
+    return ::bind(m_fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0;
   }
   std::uint16_t LocalPort() const {
     sockaddr_in local{};
     socklen_t length = sizeof local;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&local), &length);
+    ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&local), &length);
     return ntohs(local.sin_port);
   }
   int ReceiveBuffer() const {
     int size = 0;
     socklen_t length = sizeof size;
-    ::getsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &size, &length);
+    ::getsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &size, &length);
     return size;
   }
   void SendTo(std::uint16_t port, const Bytes& bytes) const {
@@ -79,13 +79,13 @@ class Socket {
     to.sin_family = AF_INET;
     to.sin_port = htons(port);
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const ssize_t sent = ::sendto(fd_, bytes.data(), bytes.size(), 0,
+    const ssize_t sent = ::sendto(m_fd, bytes.data(), bytes.size(), 0,
                                   reinterpret_cast<const sockaddr*>(&to), sizeof to);
     ASSERT_EQ(sent, static_cast<ssize_t>(bytes.size())) << std::strerror(errno);
   }
 
  private:
-  int fd_;
+  int m_fd;
 };
 
 // A port that was free a moment ago, on every local address.
@@ -142,23 +142,23 @@ class Destination : public wxEvtHandler {
   void QueueEvent(wxEvent* event) override {
     wxEvtHandler::QueueEvent(event);
     {
-      std::lock_guard<std::mutex> lock(mutex_);
-      ++queued_;
+      std::lock_guard<std::mutex> lock(m_mutex);
+      ++m_queued;
     }
-    queuedChanged_.notify_all();
+    m_queuedChanged.notify_all();
   }
 
   bool WaitForQueued(std::size_t count) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return queuedChanged_.wait_for(lock, kDeadline, [&] { return queued_ >= count; });
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_queuedChanged.wait_for(lock, kDeadline, [&] { return m_queued >= count; });
   }
 
   std::size_t Queued() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return queued_;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_queued;
   }
 
-  const std::vector<Received>& Handled() const { return handled_; }
+  const std::vector<Received>& Handled() const { return m_handled; }
 
   // Events queued and not yet handled.
   bool HasQueuedEvents() const { return m_pendingEvents && !m_pendingEvents->IsEmpty(); }
@@ -172,14 +172,14 @@ class Destination : public wxEvtHandler {
  private:
   void OnUnitData(wxCommandEvent& event) {
     const tesk::Block block = tesk::TakeUnitData(event);
-    handled_.push_back({event.GetId(), Bytes(block.data(), block.data() + block.size()),
-                        tesk::UnitDataSource(event)});
+    m_handled.push_back({event.GetId(), Bytes(block.data(), block.data() + block.size()),
+                         tesk::UnitDataSource(event)});
   }
 
-  std::mutex mutex_;
-  std::condition_variable queuedChanged_;
-  std::size_t queued_ = 0;
-  std::vector<Received> handled_;
+  std::mutex m_mutex;
+  std::condition_variable m_queuedChanged;
+  std::size_t m_queued = 0;
+  std::vector<Received> m_handled;
 
   wxDECLARE_EVENT_TABLE();
 };
@@ -235,30 +235,30 @@ Bytes Widened(Bytes bytes, std::size_t size) {
 
 class ListenerTest : public testing::Test {
  protected:
-  ListenerTest() : capture_(&CaptureSend) {
+  ListenerTest() : m_capture(&CaptureSend) {
     std::lock_guard<std::mutex> lock(g_sendsMutex);
     g_sends.clear();
   }
 
   // Starts a listener on a free port and waits until it listens.
   void StartListening() {
-    port_ = FreePort();
-    g_listenerPort = port_;
-    listener_ = std::make_unique<CDiscoBroadcastThread>(&destination_, port_);
-    ASSERT_EQ(listener_->Create(), wxTHREAD_NO_ERROR);
-    ASSERT_EQ(listener_->Run(), wxTHREAD_NO_ERROR);
-    ASSERT_TRUE(WaitUntil([&] { return listener_->IsListening(); }));
+    m_port = FreePort();
+    g_listenerPort = m_port;
+    m_listener = std::make_unique<CDiscoBroadcastThread>(&m_destination, m_port);
+    ASSERT_EQ(m_listener->Create(), wxTHREAD_NO_ERROR);
+    ASSERT_EQ(m_listener->Run(), wxTHREAD_NO_ERROR);
+    ASSERT_TRUE(WaitUntil([&] { return m_listener->IsListening(); }));
   }
 
   void Stop() {
-    FinishesWithin(std::chrono::milliseconds(2000), "Stop()", [&] { listener_->Stop(); });
+    FinishesWithin(std::chrono::milliseconds(2000), "Stop()", [&] { m_listener->Stop(); });
   }
 
-  tesk::ScopedSendPrimitive capture_;
-  Destination destination_;
-  std::uint16_t port_ = 0;
-  std::unique_ptr<CDiscoBroadcastThread> listener_;
-  Socket sender_;
+  tesk::ScopedSendPrimitive m_capture;
+  Destination m_destination;
+  std::uint16_t m_port = 0;
+  std::unique_ptr<CDiscoBroadcastThread> m_listener;
+  Socket m_sender;
 };
 
 // ---------------------------------------------------------------------------
@@ -314,16 +314,16 @@ TEST_F(ListenerTest, RaisesOneEventPerAcceptedDatagramInOrder) {
   StartListening();
   std::vector<const Case*> accepted;
   for (const Case& c : cases) {
-    sender_.SendTo(port_, c.sent);
+    m_sender.SendTo(m_port, c.sent);
     if (c.eventId != 0) accepted.push_back(&c);
   }
 
-  ASSERT_TRUE(destination_.WaitForQueued(accepted.size()))
-      << "only " << destination_.Queued() << " of " << accepted.size() << " events arrived";
+  ASSERT_TRUE(m_destination.WaitForQueued(accepted.size()))
+      << "only " << m_destination.Queued() << " of " << accepted.size() << " events arrived";
   Stop();
-  destination_.HandleQueued();
+  m_destination.HandleQueued();
 
-  const auto& handled = destination_.Handled();
+  const auto& handled = m_destination.Handled();
   ASSERT_EQ(handled.size(), accepted.size()) << "a dropped datagram raised an event";
   for (std::size_t i = 0; i < accepted.size(); ++i) {
     SCOPED_TRACE(accepted[i]->name);
@@ -353,13 +353,13 @@ TEST_F(ListenerTest, EachEventCarriesTheAddressItsDatagramCameFrom) {
   StartListening();
   std::uint8_t seed = 1;
   for (const Sender& s : senders) {
-    (s.address == 0x7F000002 ? unitA : unitB).SendTo(port_, Datagram(s.type, s.length, seed++));
+    (s.address == 0x7F000002 ? unitA : unitB).SendTo(m_port, Datagram(s.type, s.length, seed++));
   }
-  ASSERT_TRUE(destination_.WaitForQueued(std::size(senders)));
+  ASSERT_TRUE(m_destination.WaitForQueued(std::size(senders)));
   Stop();
-  destination_.HandleQueued();
+  m_destination.HandleQueued();
 
-  const auto& handled = destination_.Handled();
+  const auto& handled = m_destination.Handled();
   ASSERT_EQ(handled.size(), std::size(senders));
   for (std::size_t i = 0; i < handled.size(); ++i) {
     EXPECT_EQ(handled[i].source, htonl(senders[i].address)) << "datagram " << i;
@@ -369,7 +369,7 @@ TEST_F(ListenerTest, EachEventCarriesTheAddressItsDatagramCameFrom) {
 TEST_F(ListenerTest, SendsOneDiscoveryOnceBoundAndEnlargesItsReceiveBuffer) {
   StartListening();
   Socket fresh;
-  EXPECT_GT(listener_->GrantedReceiveBuffer(), fresh.ReceiveBuffer());
+  EXPECT_GT(m_listener->GrantedReceiveBuffer(), fresh.ReceiveBuffer());
 
   // The request follows the bind on the listener's own thread; once it has
   // been joined, every send it made has been captured.
@@ -387,37 +387,37 @@ TEST_F(ListenerTest, SendsOneDiscoveryOnceBoundAndEnlargesItsReceiveBuffer) {
 
 TEST_F(ListenerTest, StopEndsABlockedListenerPromptlyAndFreesThePort) {
   StartListening();
-  ASSERT_TRUE(PortTaken(port_));
+  ASSERT_TRUE(PortTaken(m_port));
 
   const auto started = Clock::now();
   Stop();
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
   EXPECT_LT(took.count(), 500) << "Stop() took " << took.count() << " ms";
-  EXPECT_FALSE(listener_->IsAlive());
-  EXPECT_FALSE(PortTaken(port_)) << "the listening socket outlived the thread";
+  EXPECT_FALSE(m_listener->IsAlive());
+  EXPECT_FALSE(PortTaken(m_port)) << "the listening socket outlived the thread";
 
   // A second stop, and the destructor's, find nothing left to do.
   Stop();
-  FinishesWithin(std::chrono::milliseconds(2000), "the destructor", [&] { listener_.reset(); });
+  FinishesWithin(std::chrono::milliseconds(2000), "the destructor", [&] { m_listener.reset(); });
 }
 
 TEST_F(ListenerTest, PortAlreadyTakenEndsTheThreadQuietly) {
   Socket holder;
-  port_ = FreePort();
-  g_listenerPort = port_;
-  ASSERT_TRUE(holder.Bind(INADDR_ANY, port_));
+  m_port = FreePort();
+  g_listenerPort = m_port;
+  ASSERT_TRUE(holder.Bind(INADDR_ANY, m_port));
 
-  listener_ = std::make_unique<CDiscoBroadcastThread>(&destination_, port_);
-  ASSERT_EQ(listener_->Create(), wxTHREAD_NO_ERROR);
-  ASSERT_EQ(listener_->Run(), wxTHREAD_NO_ERROR);
-  ASSERT_TRUE(WaitUntil([&] { return !listener_->IsAlive(); })) << "Entry did not return";
+  m_listener = std::make_unique<CDiscoBroadcastThread>(&m_destination, m_port);
+  ASSERT_EQ(m_listener->Create(), wxTHREAD_NO_ERROR);
+  ASSERT_EQ(m_listener->Run(), wxTHREAD_NO_ERROR);
+  ASSERT_TRUE(WaitUntil([&] { return !m_listener->IsAlive(); })) << "Entry did not return";
 
-  EXPECT_FALSE(listener_->IsListening());
+  EXPECT_FALSE(m_listener->IsListening());
   EXPECT_TRUE(CapturedSends().empty()) << "a discovery was sent without a bound port";
   Stop();
-  FinishesWithin(std::chrono::milliseconds(2000), "the destructor", [&] { listener_.reset(); });
-  destination_.HandleQueued();
-  EXPECT_TRUE(destination_.Handled().empty());
+  FinishesWithin(std::chrono::milliseconds(2000), "the destructor", [&] { m_listener.reset(); });
+  m_destination.HandleQueued();
+  EXPECT_TRUE(m_destination.Handled().empty());
 }
 
 TEST_F(ListenerTest, StopIsHarmlessOnAThreadThatNeverRan) {
@@ -427,9 +427,9 @@ TEST_F(ListenerTest, StopIsHarmlessOnAThreadThatNeverRan) {
   };
   for (const Case& c : {Case{"never created", false}, Case{"created, never run", true}}) {
     SCOPED_TRACE(c.name);
-    port_ = FreePort();
-    g_listenerPort = port_;
-    auto listener = std::make_unique<CDiscoBroadcastThread>(&destination_, port_);
+    m_port = FreePort();
+    g_listenerPort = m_port;
+    auto listener = std::make_unique<CDiscoBroadcastThread>(&m_destination, m_port);
     if (c.create) {
       ASSERT_EQ(listener->Create(), wxTHREAD_NO_ERROR);
     }
@@ -446,16 +446,16 @@ TEST_F(ListenerTest, StopIsHarmlessOnAThreadThatNeverRan) {
 // go with the destination's pending-event queue.
 TEST_F(ListenerTest, EventsStillQueuedWhenTheDestinationDiesFreeTheirBlocks) {
   auto destination = std::make_unique<Destination>();
-  port_ = FreePort();
-  g_listenerPort = port_;
-  listener_ = std::make_unique<CDiscoBroadcastThread>(destination.get(), port_);
-  ASSERT_EQ(listener_->Create(), wxTHREAD_NO_ERROR);
-  ASSERT_EQ(listener_->Run(), wxTHREAD_NO_ERROR);
-  ASSERT_TRUE(WaitUntil([&] { return listener_->IsListening(); }));
+  m_port = FreePort();
+  g_listenerPort = m_port;
+  m_listener = std::make_unique<CDiscoBroadcastThread>(destination.get(), m_port);
+  ASSERT_EQ(m_listener->Create(), wxTHREAD_NO_ERROR);
+  ASSERT_EQ(m_listener->Run(), wxTHREAD_NO_ERROR);
+  ASSERT_TRUE(WaitUntil([&] { return m_listener->IsListening(); }));
 
-  sender_.SendTo(port_, Datagram(tesk::MSG_ANNOUNCE, 76, 1));
-  sender_.SendTo(port_, Datagram(tesk::MSG_STATUS, 392, 2));
-  sender_.SendTo(port_, Datagram(tesk::MSG_ZONE_TABLE_LONG, 1052, 3));
+  m_sender.SendTo(m_port, Datagram(tesk::MSG_ANNOUNCE, 76, 1));
+  m_sender.SendTo(m_port, Datagram(tesk::MSG_STATUS, 392, 2));
+  m_sender.SendTo(m_port, Datagram(tesk::MSG_ZONE_TABLE_LONG, 1052, 3));
   ASSERT_TRUE(destination->WaitForQueued(3));
   Stop();
 

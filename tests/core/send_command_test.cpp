@@ -35,11 +35,11 @@ bool RecordingPrimitive(const Datagram& d) {
 
 class SendCommandTest : public ::testing::Test {
  protected:
-  SendCommandTest() : scope_(&RecordingPrimitive) { g_handed.clear(); }
+  SendCommandTest() : m_scope(&RecordingPrimitive) { g_handed.clear(); }
   ~SendCommandTest() override { g_handed.clear(); }
 
  private:
-  ScopedSendPrimitive scope_;
+  ScopedSendPrimitive m_scope;
 };
 
 // A command as a builder leaves it: the header, then bytes that differ from

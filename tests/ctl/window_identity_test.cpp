@@ -60,7 +60,7 @@ class WindowIdentityTest : public ZoneTest {
     Announce(unit);
     ASSERT_EQ(SelectedRow(), 0);
     if (status) Status(*status);
-    sends_.Clear();
+    m_sends.Clear();
   }
 };
 
@@ -120,7 +120,7 @@ TEST_F(WindowIdentityTest, SetNetwork) {
     wxTEST_DIALOG(Command(ID_UPDATE_NETWORK), ExpectDialog<CIPDialog>([&](CIPDialog* d) {
                     return OperateDialog(d, [&] { c.operate(d); });
                   }));
-    const auto window = sends_.Take();
+    const auto window = m_sends.Take();
 
     std::vector<std::string> args{"set-network", "clock-3"};
     args.insert(args.end(), c.args.begin(), c.args.end());
@@ -174,7 +174,7 @@ TEST_F(WindowIdentityTest, SetNtp) {
     wxTEST_DIALOG(Command(ID_UPDATE_NTP), ExpectDialog<CNTPSDialog>([&](CNTPSDialog* d) {
                     return OperateDialog(d, [&] { c.operate(d); });
                   }));
-    const auto window = sends_.Take();
+    const auto window = m_sends.Take();
 
     std::vector<std::string> args{"set-ntp", "clock-4"};
     args.insert(args.end(), c.args.begin(), c.args.end());
@@ -193,7 +193,7 @@ TEST_F(WindowIdentityTest, SetZonesInBothForms) {
     const bool longForm = version >= 0x0254;
     const AnnounceFields unit = ListDisplay(version);
     Command(ID_UPDATE_ZONES);
-    sends_.Clear();
+    m_sends.Clear();
     ZoneTableFields reply = NumberedZones(longForm, 3, 2);
     reply.zones[1].flags = 0x01;
     reply.zones[4].legend = Legend("Z\xFCrich");
@@ -201,7 +201,7 @@ TEST_F(WindowIdentityTest, SetZonesInBothForms) {
     const Bytes replyBytes = ZoneTableBytes(reply);
     wxTEST_DIALOG(DeliverTable(replyBytes),
                   ExpectDialog<CTZDialog>([](CTZDialog* d) { return OperateDialog(d, nullptr); }));
-    const auto window = sends_.Take();
+    const auto window = m_sends.Take();
 
     const ctl::FoundUnit found = Found(unit);
     ZoneTable read;
@@ -234,7 +234,7 @@ TEST_F(WindowIdentityTest, RebootAndFirmwareMode) {
     unit.address = c.address;
     List(unit);
     Command(c.id);
-    const auto window = sends_.Take();
+    const auto window = m_sends.Take();
     const ctl::Invocation inv = Parsed({c.command, "clock-5"});
     EXPECT_EQ(inv.command,
               c.type == MSG_REBOOT ? ctl::Command::kReboot : ctl::Command::kFirmwareMode);

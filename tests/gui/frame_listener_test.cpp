@@ -16,9 +16,9 @@ namespace {
 // A UDP socket of the test's own, closed when it goes.
 class TestSocket {
  public:
-  TestSocket() : fd_(::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP)) {}
+  TestSocket() : m_fd(::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP)) {}
   ~TestSocket() {
-    if (fd_ >= 0) ::close(fd_);
+    if (m_fd >= 0) ::close(m_fd);
   }
   TestSocket(const TestSocket&) = delete;
   TestSocket& operator=(const TestSocket&) = delete;
@@ -28,7 +28,7 @@ class TestSocket {
     any.sin_family = AF_INET;
     any.sin_port = htons(kUnitPort);
     any.sin_addr.s_addr = htonl(INADDR_ANY);
-    return fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&any), sizeof any) == 0;
+    return m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr*>(&any), sizeof any) == 0;
   }
 
   // Sends from this loopback address (host order) rather than 127.0.0.1.
@@ -36,7 +36,7 @@ class TestSocket {
     sockaddr_in from{};
     from.sin_family = AF_INET;
     from.sin_addr.s_addr = htonl(address);
-    return fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&from), sizeof from) == 0;
+    return m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr*>(&from), sizeof from) == 0;
   }
 
   // To the unit port on loopback only.
@@ -45,49 +45,49 @@ class TestSocket {
     to.sin_family = AF_INET;
     to.sin_port = htons(kUnitPort);
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return ::sendto(fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to),
+    return ::sendto(m_fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to),
                     sizeof to) == static_cast<ssize_t>(bytes.size());
   }
 
   // Whether a datagram is waiting, without taking it.
   bool HasDatagram() {
     std::uint8_t byte;
-    return ::recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT) >= 0;
+    return ::recv(m_fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) >= 0;
   }
 
  private:
-  int fd_;
+  int m_fd;
 };
 
 class ListenerFrameTest : public testing::Test {
  protected:
-  void TearDown() override { delete frame_; }
+  void TearDown() override { delete m_frame; }
 
   void StartFrame() {
-    frame_ = new CMainFrame("Tesk", wxPoint(50, 50), wxSize(800, 600));
-    frame_->Show();
-    ASSERT_NE(tesk::FrameProbe::Listener(*frame_), nullptr);
+    m_frame = new CMainFrame("Tesk", wxPoint(50, 50), wxSize(800, 600));
+    m_frame->Show();
+    ASSERT_NE(tesk::FrameProbe::Listener(*m_frame), nullptr);
   }
 
   // Destroys the frame and returns how long its destruction took.
   std::chrono::milliseconds DestroyFrame() {
     const auto start = std::chrono::steady_clock::now();
-    delete frame_;
-    frame_ = nullptr;
+    delete m_frame;
+    m_frame = nullptr;
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
                                                                  start);
   }
 
-  CapturedSends sends_;  // the discovery and status requests go nowhere
-  CMainFrame* frame_ = nullptr;
+  CapturedSends m_sends;  // the discovery and status requests go nowhere
+  CMainFrame* m_frame = nullptr;
 };
 
 TEST_F(ListenerFrameTest, LoopbackAnnouncesFillTheListAndTheFrameStopsPromptly) {
   StartFrame();
-  ASSERT_TRUE(RunUntil([&] { return tesk::FrameProbe::Listener(*frame_)->IsListening(); }));
+  ASSERT_TRUE(RunUntil([&] { return tesk::FrameProbe::Listener(*m_frame)->IsListening(); }));
   // Bound first, then the first discovery request.
-  ASSERT_TRUE(RunUntil([&] { return !sends_.All().empty(); }));
-  auto sent = sends_.Take();
+  ASSERT_TRUE(RunUntil([&] { return !m_sends.All().empty(); }));
+  auto sent = m_sends.Take();
   ASSERT_EQ(sent.size(), 1u);
   Bytes discover(76, 0);
   discover[0] = 0x03;
@@ -102,15 +102,15 @@ TEST_F(ListenerFrameTest, LoopbackAnnouncesFillTheListAndTheFrameStopsPromptly) 
   alpha.shortForm = true;
   ASSERT_TRUE(unit.SendToLoopback(AnnounceBytes(beta)));
   ASSERT_TRUE(unit.SendToLoopback(AnnounceBytes(alpha)));
-  ASSERT_TRUE(RunUntil([&] { return tesk::FrameProbe::UnitList(*frame_)->GetItemCount() == 2; }));
-  EXPECT_EQ(tesk::FrameProbe::UnitList(*frame_)->GetItemText(0, 0), "alpha");
-  EXPECT_EQ(tesk::FrameProbe::UnitList(*frame_)->GetItemText(1, 0), "beta");
+  ASSERT_TRUE(RunUntil([&] { return tesk::FrameProbe::UnitList(*m_frame)->GetItemCount() == 2; }));
+  EXPECT_EQ(tesk::FrameProbe::UnitList(*m_frame)->GetItemText(0, 0), "alpha");
+  EXPECT_EQ(tesk::FrameProbe::UnitList(*m_frame)->GetItemText(1, 0), "beta");
   EXPECT_TRUE(RunUntil([&] {
-    return frame_->GetStatusBar()->GetStatusText(0) == "Device Count 2\t";
-  })) << frame_->GetStatusBar()->GetStatusText(0);
+    return m_frame->GetStatusBar()->GetStatusText(0) == "Device Count 2\t";
+  })) << m_frame->GetStatusBar()->GetStatusText(0);
 
   // The first unit was queried; its reply completes the detail pane.
-  sent = sends_.Take();
+  sent = m_sends.Take();
   ASSERT_EQ(sent.size(), 1u);
   ExpectDatagram(sent[0], beta.address, true, ShortCommand(49, beta.unitId), "status request");
   // Another unit's reply, from an address beta did not announce, goes first
@@ -124,9 +124,9 @@ TEST_F(ListenerFrameTest, LoopbackAnnouncesFillTheListAndTheFrameStopsPromptly) 
   status.syncSource = 2;
   ASSERT_TRUE(unit.SendToLoopback(StatusBytes(status)));
   ASSERT_TRUE(RunUntil([&] {
-    return tesk::FrameProbe::DetailPane(*frame_)->GetValue().Contains("Sync Mode: \tGPS\n");
+    return tesk::FrameProbe::DetailPane(*m_frame)->GetValue().Contains("Sync Mode: \tGPS\n");
   }));
-  EXPECT_FALSE(tesk::FrameProbe::DetailPane(*frame_)->GetValue().Contains("Sync Mode: \tNTP\n"));
+  EXPECT_FALSE(tesk::FrameProbe::DetailPane(*m_frame)->GetValue().Contains("Sync Mode: \tNTP\n"));
 
   // Datagrams still in flight or queued when the frame goes are no harm.
   for (int i = 0; i < 20; ++i) {
@@ -140,21 +140,21 @@ TEST_F(ListenerFrameTest, WithThePortTakenTheToolRunsListsNothingAndEndsCleanly)
   if (!other.BindUnitPort()) GTEST_SKIP() << "the unit port is in use outside this test";
   StartFrame();
   // The listener ends by itself when it cannot bind.
-  ASSERT_TRUE(RunUntil([&] { return !tesk::FrameProbe::Listener(*frame_)->IsAlive(); }));
-  EXPECT_FALSE(tesk::FrameProbe::Listener(*frame_)->IsListening());
+  ASSERT_TRUE(RunUntil([&] { return !tesk::FrameProbe::Listener(*m_frame)->IsAlive(); }));
+  EXPECT_FALSE(tesk::FrameProbe::Listener(*m_frame)->IsListening());
 
   // An announce on the port reaches the other program, never the list.
   TestSocket unit;
   ASSERT_TRUE(unit.SendToLoopback(AnnounceBytes(AnnounceFields{})));
   ASSERT_TRUE(RunUntil([&] { return other.HasDatagram(); }));
   wxTheApp->ProcessPendingEvents();
-  EXPECT_EQ(tesk::FrameProbe::UnitList(*frame_)->GetItemCount(), 0);
-  EXPECT_EQ(frame_->GetStatusBar()->GetStatusText(0), kCopyrightNotice);
+  EXPECT_EQ(tesk::FrameProbe::UnitList(*m_frame)->GetItemCount(), 0);
+  EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(0), kCopyrightNotice);
 
   // The frame still works: Scan still sends its request.
-  sends_.Clear();
-  ASSERT_TRUE(frame_->ProcessCommand(ID_SCAN));
-  EXPECT_EQ(sends_.All().size(), 1u);
+  m_sends.Clear();
+  ASSERT_TRUE(m_frame->ProcessCommand(ID_SCAN));
+  EXPECT_EQ(m_sends.All().size(), 1u);
   EXPECT_LT(DestroyFrame().count(), 1000);
 }
 
