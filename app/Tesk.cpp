@@ -9,10 +9,12 @@
 #include "app/icon.h"
 #include "app/instance_lock.h"
 #include "app/socket_library.h"
+#include "dialogs/error_box.h"
 #include "protocol/character_type.h"
 #include "ui/main_frame.h"
 
-wxIMPLEMENT_APP(CTeskApp);
+// The entry point is in app/main.cpp: it reads the command line first.
+wxIMPLEMENT_APP_NO_MAIN(CTeskApp);
 
 // ----------------------------------------------------------------------------
 // CTeskApp
@@ -38,9 +40,18 @@ bool CTeskApp::OnInit() {
   // must be set before the first window is created.
   g_set_prgname(TESK_APP_ID);
 
-  m_checker = std::make_unique<wxSingleInstanceChecker>(wxString::Format("Tesk"),
-                                                        tesk::InstanceLockDirectory());
-  if (m_checker->IsAnotherRunning()) {
+  const wxString lockName = wxString::Format("Tesk");
+  const wxString lockDirectory = tesk::InstanceLockDirectory();
+  m_checker = std::make_unique<wxSingleInstanceChecker>();
+  bool checking = false;
+  {
+    // The toolkit's own message on a failure gives the wrong reason (the
+    // error of a later step) and does not say what follows from it; the
+    // operator is told below instead.
+    wxLogNull quiet;
+    checking = m_checker->Create(lockName, lockDirectory);
+  }
+  if (checking && m_checker->IsAnotherRunning()) {
     wxLogError("%s", _("Another program instance is already running, aborting."));
     m_checker.reset();
     return false;
@@ -58,6 +69,13 @@ bool CTeskApp::OnInit() {
   frame->SetIcons(tesk::AppIcons());
   frame->Show(true);
   SetTopWindow(frame);
+  if (!checking) {
+    // A checker that could not take its lock never sees another copy.
+    m_checker.reset();
+    const wxString message =
+        tesk::InstanceCheckOffMessage(tesk::InstanceLockPath(lockDirectory, lockName));
+    frame->CallAfter([frame, message] { tesk::ShowErrorBox(frame, message); });
+  }
 
   wxDialog::EnableLayoutAdaptation(true);
   return true;

@@ -19,4 +19,16 @@ wxString InstanceLockDirectory(const char* runtimeDir);
 // The same for this process's environment.
 wxString InstanceLockDirectory();
 
+// The lock file the toolkit's checker uses for `name` in `directory` (empty:
+// the home directory).
+wxString InstanceLockPath(const wxString& directory, const wxString& name);
+
+// Why the lock file at `path` cannot be taken, in words for the operator:
+// what stands in its place, or the system's reason.
+wxString InstanceLockProblem(const wxString& path);
+
+// What the operator is told when the lock cannot be taken: that the check
+// for a second copy is off, and why.
+wxString InstanceCheckOffMessage(const wxString& path);
+
 }  // namespace tesk

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "protocol/interfaces.h"
 #include "protocol/transport.h"
 
 namespace tesk::ctl {
@@ -11,13 +12,17 @@ namespace {
 std::mutex g_mutex;
 std::vector<Captured> g_captured;
 
-bool Record(const Datagram& d) {
+SendResult Record(const Datagram& d) {
   std::lock_guard<std::mutex> lock(g_mutex);
   Captured c{d.address, d.port, d.broadcast, {}};
   if (d.data) c.bytes.assign(d.data, d.data + d.length);
   g_captured.push_back(std::move(c));
-  return true;
+  return SendResult::kSent;
 }
+
+// A broadcast leaves once by each of the machine's interfaces, with the same
+// bytes each time: a dry run shows the datagram once.
+std::vector<InterfaceEntry> NoInterfaces() { return {}; }
 
 }  // namespace
 
@@ -28,6 +33,7 @@ std::vector<Captured> CaptureSends(const std::function<void()>& send) {
   }
   {
     ScopedSendPrimitive scope(&Record);
+    ScopedInterfaceLister interfaces(&NoInterfaces);
     send();
   }
   std::lock_guard<std::mutex> lock(g_mutex);

@@ -11,11 +11,23 @@
 namespace tesk::ctl {
 namespace {
 
-// As the window asks a unit it selects: a unit without an address of its
-// own is asked by broadcast.
-void AskRound(const std::vector<FoundUnit>& units, const std::vector<std::size_t>& round,
-              UnitCommand (*question)(const FoundUnit&)) {
-  for (std::size_t i : round) Send(question(units[i]));
+// Questions sent before what has arrived is taken in. Every unit asked
+// answers at once, and the replies to a whole round of a large fleet sent
+// in one go would overrun a receive buffer of the size a stock system
+// grants before the first of them is read.
+constexpr std::size_t kQuestionsBetweenReads = 64;
+
+// As the window asks a unit it selects (a unit without an address of its
+// own is asked by broadcast), then waits for the replies until `timeout`
+// after the last question or until `take` has all it wants.
+void AskRound(Session& session, const std::vector<FoundUnit>& units,
+              const std::vector<std::size_t>& round, UnitCommand (*question)(const FoundUnit&),
+              std::chrono::milliseconds timeout, const Session::Take& take) {
+  for (std::size_t n = 0; n < round.size(); ++n) {
+    Send(question(units[round[n]]));
+    if ((n + 1) % kQuestionsBetweenReads == 0 && session.Drain(take)) return;
+  }
+  session.Receive(Clock::now() + timeout, take);
 }
 
 int ZoneEventId(const FoundUnit& unit) {
@@ -24,13 +36,17 @@ int ZoneEventId(const FoundUnit& unit) {
 
 }  // namespace
 
-std::vector<FoundUnit> Scan(Session& session, const ScanPlan& plan, Progress& progress) {
-  const auto deadline = Clock::now() + plan.wait;
+void SendScanDiscovery(const ScanPlan& plan) {
   if (plan.targets.empty()) {
     SendDiscovery();
   } else {
     for (std::uint32_t target : plan.targets) SendDiscoveryTo(target);
   }
+}
+
+std::vector<FoundUnit> Scan(Session& session, const ScanPlan& plan, Progress& progress) {
+  const auto deadline = Clock::now() + plan.wait;
+  SendScanDiscovery(plan);
   std::map<std::array<std::uint8_t, announce::kMacSize>, FoundUnit> byMac;
   session.Receive(deadline, [&](const Received& r) {
     if (r.eventId != ID_UNIT_ANNOUNCE) return false;
@@ -54,8 +70,7 @@ void AskStatus(Session& session, std::vector<FoundUnit>& units,
   std::size_t answered = 0;
   for (const std::vector<std::size_t>& round : QueryRounds(units, indices)) {
     std::size_t waiting = round.size();
-    AskRound(units, round, &StatusRequest);
-    session.Receive(Clock::now() + timeout, [&](const Received& r) {
+    AskRound(session, units, round, &StatusRequest, timeout, [&](const Received& r) {
       if (r.eventId != ID_UNIT_STATUS) return false;
       const auto owner = Attribute(units, round, r.source);
       // The first reply counts; a second one from the same unit changes
@@ -74,9 +89,8 @@ void AskStatus(Session& session, std::vector<FoundUnit>& units,
 std::optional<Bytes> AskZoneTable(Session& session, const std::vector<FoundUnit>& units,
                                   std::size_t index, std::chrono::milliseconds timeout) {
   const std::vector<std::size_t> round{index};
-  AskRound(units, round, &ZoneRequest);
   std::optional<Bytes> table;
-  session.Receive(Clock::now() + timeout, [&](const Received& r) {
+  AskRound(session, units, round, &ZoneRequest, timeout, [&](const Received& r) {
     if (r.eventId != ZoneEventId(units[index])) return false;
     if (!Attribute(units, round, r.source)) return false;
     table = r.block;

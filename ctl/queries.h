@@ -20,6 +20,10 @@ struct ScanPlan {
   std::vector<std::uint32_t> targets;
 };
 
+// Sends the discovery as the plan says: the window's own, or the same
+// datagram to each target.
+void SendScanDiscovery(const ScanPlan& plan);
+
 // Sends the discovery and collects announces until the wait ends. A unit
 // that answers more than once (heard on two paths) is kept once, with its
 // latest announce. Sorted as the window lists them.

@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <vector>
 
 #include "protocol/messages.h"
 #include "protocol/screening.h"
@@ -21,6 +20,8 @@ std::unique_ptr<Session> Session::Open(OpenError* error, std::string* detail) {
     *detail = std::strerror(errno);
     return nullptr;
   }
+  const int request = kReceiveBufferRequest;
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &request, sizeof request);
   sockaddr_in local{};
   local.sin_family = AF_INET;
   local.sin_port = htons(kUnitPort);
@@ -38,35 +39,44 @@ std::unique_ptr<Session> Session::Open(OpenError* error, std::string* detail) {
 
 Session::~Session() { ::close(m_fd); }
 
-void Session::Receive(Clock::time_point deadline,
-                      const std::function<bool(const Received&)>& take) {
-  std::vector<std::uint8_t> buffer(kReceiveBufferSize);
+void Session::Receive(Clock::time_point deadline, const Take& take) {
   for (;;) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) return;
-    pollfd p{m_fd, POLLIN, 0};
-    const int ready = ::poll(&p, 1, static_cast<int>(left.count()) + 1);
-    if (ready < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    if (ready == 0) continue;  // the loop's head ends it once the deadline is reached
-
-    sockaddr_in from{};
-    socklen_t fromLength = sizeof from;
-    const ssize_t n = ::recvfrom(m_fd, buffer.data(), buffer.size(), 0,
-                                 reinterpret_cast<sockaddr*>(&from), &fromLength);
-    if (n < 0) continue;
-    // The window's own screening, so that teskctl takes exactly what it takes.
-    const Screened s = Screen(buffer.data(), static_cast<std::size_t>(n));
-    if (s.eventId == 0) continue;
-    Received r;
-    r.eventId = s.eventId;
-    r.block.assign(s.block.data(), s.block.data() + s.block.size());
-    r.source = from.sin_addr.s_addr;
-    if (take(r)) return;
+    bool stop = false;
+    ReceiveBatch(static_cast<int>(left.count()) + 1, take, &stop);
+    if (stop) return;
   }
+}
+
+bool Session::Drain(const Take& take) {
+  bool stop = false;
+  while (!stop && ReceiveBatch(0, take, &stop)) {
+  }
+  return stop;
+}
+
+bool Session::ReceiveBatch(int waitMs, const Take& take, bool* stop) {
+  pollfd p{m_fd, POLLIN, 0};
+  const int ready = ::poll(&p, 1, waitMs);
+  // An interrupted wait counts as one in which something came, so that a
+  // drain looks again; the deadline of a receive is checked by its caller.
+  if (ready < 0) return errno == EINTR;
+  if (ready == 0) return false;
+  const int taken = m_receiver.TakeWaiting(
+      m_fd, [&](const std::uint8_t* data, std::size_t length, std::uint32_t source) {
+        if (*stop) return;
+        // The window's own screening, so that teskctl takes exactly what it takes.
+        const Screened s = Screen(data, length);
+        if (s.eventId == 0) return;
+        Received r;
+        r.eventId = s.eventId;
+        r.block.assign(s.block.data(), s.block.data() + s.block.size());
+        r.source = source;
+        *stop = take(r);
+      });
+  return taken > 0;
 }
 
 }  // namespace tesk::ctl

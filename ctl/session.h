@@ -1,10 +1,10 @@
 // teskctl's own receiving socket on the unit port, where every reply to the
 // workstation arrives.
 //
-// It binds 0.0.0.0:11110 without SO_REUSEADDR: when another program (the
-// window, most likely) holds the port, the bind fails and teskctl says so,
-// rather than share the port and have the system hand each reply to only
-// one of the two.
+// It asks for the listener's receive buffer, so that a burst of replies
+// from a large fleet is not lost, and binds 0.0.0.0:11110 without SO_REUSEADDR: when another
+// program (the window, most likely) holds the port, the bind fails and teskctl says so, rather than
+// share the port and have the system hand each reply to only one of the two.
 #pragma once
 
 #include <chrono>
@@ -14,6 +14,7 @@
 #include <string>
 
 #include "ctl/found_unit.h"
+#include "protocol/batch_receive.h"
 
 namespace tesk::ctl {
 
@@ -36,12 +37,24 @@ class Session {
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
+  using Take = std::function<bool(const Received&)>;
+
   // Hands every datagram that screening accepts to `take` until the
   // deadline passes or `take` returns true.
-  void Receive(Clock::time_point deadline, const std::function<bool(const Received&)>& take);
+  void Receive(Clock::time_point deadline, const Take& take);
+
+  // Hands `take` what has already arrived, without waiting; true when
+  // `take` asked to stop.
+  bool Drain(const Take& take);
 
  private:
   explicit Session(int fd) : m_fd(fd) {}
+  // Waits up to `waitMs` for datagrams and takes what waits, a batch at a
+  // time; false when none came. Sets `stop` when `take` returned true, and
+  // the rest of that batch is not handed on.
+  bool ReceiveBatch(int waitMs, const Take& take, bool* stop);
+
+  BatchReceiver m_receiver;
   int m_fd;
 };
 

@@ -10,17 +10,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <utility>
+#include <vector>
 
+#include "protocol/batch_receive.h"
+#include "protocol/messages.h"
 #include "protocol/screening.h"
 #include "protocol/transport.h"
 #include "protocol/unit_event.h"
 
 namespace {
-
-// Asked for on the listening socket. The default buffer holds about 256
-// small datagrams: a burst of announces after a discovery overruns it while
-// the GUI thread is busy inserting rows. The system may grant less.
-constexpr int kReceiveBufferRequest = 4 * 1024 * 1024;
 
 // Without a wake-up descriptor the loop looks at the stop request this often.
 constexpr int kStopCheckMs = 100;
@@ -84,7 +82,7 @@ wxThread::ExitCode CDiscoBroadcastThread::Entry() {
   ScopedFd socket(::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP));
   if (socket.get() < 0) return 0;
 
-  const int request = kReceiveBufferRequest;
+  const int request = tesk::kReceiveBufferRequest;
   ::setsockopt(socket.get(), SOL_SOCKET, SO_RCVBUF, &request, sizeof request);
   int granted = 0;
   socklen_t grantedLength = sizeof granted;
@@ -99,14 +97,18 @@ wxThread::ExitCode CDiscoBroadcastThread::Entry() {
   local.sin_port = htons(m_port);
   local.sin_addr.s_addr = htonl(INADDR_ANY);
   if (::bind(socket.get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+    // The tool runs on, but can hear no unit: the operator must be told.
+    wxQueueEvent(m_destination, new wxCommandEvent(wxEVT_MENU, ID_UNIT_PORT_HELD));
     return 0;
   }
   m_listening.store(true);
 
   // Only now that the port is bound can no early reply be missed.
-  tesk::SendDiscovery();
+  if (tesk::BroadcastDiscovery() != tesk::SendResult::kSent) {
+    wxQueueEvent(m_destination, new wxCommandEvent(wxEVT_MENU, ID_DISCOVERY_NOT_SENT));
+  }
 
-  std::array<std::uint8_t, tesk::kReceiveBufferSize> buffer;
+  tesk::BatchReceiver receiver;
   std::array<pollfd, 2> watched{{{socket.get(), POLLIN, 0}, {m_wakeFd, POLLIN, 0}}};
   const int pollTimeout = m_wakeFd >= 0 ? -1 : kStopCheckMs;
   while (!m_stopping.load()) {
@@ -119,26 +121,27 @@ wxThread::ExitCode CDiscoBroadcastThread::Entry() {
     if (watched[1].revents != 0) break;
     if (watched[0].revents == 0) continue;
 
-    sockaddr_in from{};
-    socklen_t fromLength = sizeof from;
+    // Everything waiting is taken before the next poll, a batch at a time.
     // Non-blocking: a datagram that poll saw can still be discarded by the
     // kernel (a bad checksum), and a blocking receive would then hold the
     // thread out of reach of Stop().
-    const ssize_t received = ::recvfrom(socket.get(), buffer.data(), buffer.size(), MSG_DONTWAIT,
-                                        reinterpret_cast<sockaddr*>(&from), &fromLength);
-    if (received < 0) {
-      if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) continue;
-      std::printf("recvfrom failed with error %d\n", errno);
-      std::fflush(stdout);
-      continue;
+    while (!m_stopping.load()) {
+      const int received = receiver.TakeWaiting(
+          socket.get(), [&](const std::uint8_t* data, std::size_t length, std::uint32_t source) {
+            tesk::Screened screened = tesk::Screen(data, length);
+            if (screened.eventId == 0 || !screened.block) return;
+            // The sender goes with the block: replies name no unit, and only
+            // where one came from can tell a late reply from another unit.
+            wxQueueEvent(m_destination,
+                         new CUnitDataEvent(screened.eventId, std::move(screened.block), source));
+          });
+      if (received < 0) {
+        std::printf("recvfrom failed with error %d\n", errno);
+        std::fflush(stdout);
+        break;
+      }
+      if (received < static_cast<int>(tesk::BatchReceiver::kBatch)) break;  // nothing more waiting
     }
-
-    tesk::Screened screened = tesk::Screen(buffer.data(), static_cast<std::size_t>(received));
-    if (screened.eventId == 0 || !screened.block) continue;
-    // The sender goes with the block: replies name no unit, and only where
-    // one came from can tell a late reply from another unit.
-    wxQueueEvent(m_destination, new CUnitDataEvent(screened.eventId, std::move(screened.block),
-                                                   from.sin_addr.s_addr));
   }
   return 0;
 }

@@ -3,7 +3,9 @@
 // A worker thread that binds the unit port, sends the first discovery
 // request, and then screens every datagram it receives, posting each accepted
 // one, with its sender's address, to its destination as a CUnitDataEvent. It
-// touches nothing else.
+// touches nothing else. When it cannot bind the port, or the first discovery
+// could not leave, it says so to its destination with a plain menu-command
+// event (ids below).
 #pragma once
 
 #include <wx/event.h>
@@ -13,6 +15,13 @@
 #include <cstdint>
 
 #include "protocol/messages.h"
+
+// The listener's notices, raised on its destination as menu commands
+// without data; the ids follow the listener's event ids.
+enum ListenerNoticeId {
+  ID_UNIT_PORT_HELD = 1004,     // the unit port could not be bound: nothing will be heard
+  ID_DISCOVERY_NOT_SENT = 1005  // the first discovery request left by no interface
+};
 
 class CDiscoBroadcastThread : public wxThread {
  public:

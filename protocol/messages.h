@@ -48,6 +48,12 @@ constexpr std::size_t kZoneTableLongSize = 1052;  // long form, 30 zones
 // than the largest accepted type arrives cut to this size and is dropped.
 constexpr std::size_t kReceiveBufferSize = 1500;
 
+// The socket receive buffer asked for on the unit port. The default holds
+// about 256 small datagrams, and a burst of announces after a discovery, or
+// of status replies, overruns it while the receiver is busy. The system may
+// grant less.
+constexpr int kReceiveBufferRequest = 4 * 1024 * 1024;
+
 // Every datagram.
 constexpr std::size_t kTypeOffset = 0;
 

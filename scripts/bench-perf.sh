@@ -7,8 +7,12 @@
 #
 #   bursts     N units answer one discovery at once and spread over 100 ms:
 #              Scan to the last row on screen (tools/loadbench) against a
-#              bare receive loop (tools/perfbench/bare_receive.cpp), and the
+#              bare receive loop (tools/perfbench/bare_receive.cpp) and a
+#              bare toolkit list (tools/perfbench/bare_list.cpp), and the
 #              GUI thread's longest stretch away from its event loop
+#   stock cap  the same at once for TESK_BENCH_STOCK_COUNTS (default 1000
+#              5000 20000; empty: none) with net.core.rmem_max at a stock
+#              Debian's 212992, put back afterwards
 #   start-up   exec to the window shown and the first discovery on the wire,
 #              tesk against a bare 800 x 600 wx frame, by one launcher
 #              (tools/perfbench/launch.cpp)
@@ -36,30 +40,40 @@ starts=11        # launches of each program for the start-up medians
 memory_units=5000
 memory_runs=5    # each also times one exit
 receive_request=4194304  # what the listener asks for (protocol/listener.cpp)
+stock_rmem_max=212992    # a stock Debian's cap on any receive buffer request
+read -r -a stock_counts <<<"${TESK_BENCH_STOCK_COUNTS-1000 5000 20000}"
 
 build="$TESK_ROOT/build/bench"
 results="$build/perf-results"
 tesk_install_deps
 cmake -S "$TESK_ROOT" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j "$(nproc)" \
-  --target tesk unitsim loadbench tesk_bare_receive tesk_bare_frame tesk_launch >/dev/null
+  --target tesk unitsim loadbench tesk_bare_receive tesk_bare_frame tesk_bare_list tesk_launch \
+  >/dev/null
 unitsim="$build/tools/unitsim/unitsim"
 loadbench="$build/tools/loadbench/loadbench"
 bare_receive="$build/tools/perfbench/tesk_bare_receive"
 bare_frame="$build/tools/perfbench/tesk_bare_frame"
+bare_list="$build/tools/perfbench/tesk_bare_list"
 launch="$build/tools/perfbench/tesk_launch"
 rm -rf "$results"
 mkdir -p "$results"
 
 rmem_found=$(sysctl -n net.core.rmem_max)
-rmem_raised=""
+rmem_changed=""
+# Sets the machine's cap for the run; finish puts the value found back.
+set_rmem_max() {
+  [ "$(sysctl -n net.core.rmem_max)" = "$1" ] && return 0
+  sysctl -q -w net.core.rmem_max="$1"
+  rmem_changed=1
+}
 finish() {
   tesk_xvfb_stop
   tesk_netns_down
-  if [ -n "$rmem_raised" ]; then
+  if [ -n "$rmem_changed" ]; then
     sysctl -q -w net.core.rmem_max="$rmem_found"
     echo "net.core.rmem_max restored to $rmem_found" >&2
-    rmem_raised=""
+    rmem_changed=""
   fi
 }
 trap finish EXIT
@@ -68,9 +82,10 @@ trap 'exit 130' INT TERM
 # The listener's request is capped by net.core.rmem_max (the namespaces see
 # the machine's value): below it, drops in a burst measure the cap, not Tesk.
 rmem_note="$rmem_found"
+rmem_run=$rmem_found
 if [ "$rmem_found" -lt "$receive_request" ]; then
-  sysctl -q -w net.core.rmem_max="$receive_request"
-  rmem_raised=1
+  rmem_run=$receive_request
+  set_rmem_max "$rmem_run"
   rmem_note="$receive_request (raised from $rmem_found for the run, restored afterwards)"
   echo "net.core.rmem_max raised from $rmem_found to $receive_request for the run" >&2
 fi
@@ -79,7 +94,7 @@ fi
 # raise the hard limit; then the units beyond it answer from the wildcard
 # socket, in the same burst, and the count is reported.
 max_units=$memory_units
-for n in "${counts[@]}"; do [ "$n" -gt "$max_units" ] && max_units=$n; done
+for n in "${counts[@]}" "${stock_counts[@]}"; do [ "$n" -gt "$max_units" ] && max_units=$n; done
 fd_need=$((max_units + 64))
 if [ "$(ulimit -Hn)" != unlimited ] && [ "$(ulimit -Hn)" -lt "$fd_need" ]; then
   ulimit -n "$fd_need" 2>/dev/null || ulimit -Sn "$(ulimit -Hn)"
@@ -158,26 +173,44 @@ network_down
 
 # --- Bursts ---------------------------------------------------------------
 notes=()
+# One burst run: Tesk, the bare loop and the bare list on the same
+# simulator, raw lines under PREFIX: burst N SPREAD PREFIX
+burst() {
+  local n=$1 spread=$2 prefix=$3 shared
+  network_up "$n" "$spread"
+  shared=$(shared_socket_units)
+  [ "$shared" -eq 0 ] || notes+=("$n units, spread $spread ms: $shared units answered from \
+the simulator's wildcard socket (descriptor limit $(ulimit -Sn)); the burst is the same size.")
+  in_app "$loadbench" --expect "$n" --scans "$scans" >"$prefix-tesk.jsonl" || true
+  in_app "$bare_receive" --expect "$n" --rounds "$bare_rounds" >"$prefix-bare.jsonl" || true
+  in_app "$bare_list" --expect "$n" --rounds "$bare_rounds" >"$prefix-list.jsonl" || true
+  network_down
+}
 for n in "${counts[@]}"; do
   for spread in "${spreads[@]}"; do
     echo "== burst: $n units, spread $spread ms" >&2
-    network_up "$n" "$spread"
-    shared=$(shared_socket_units)
-    [ "$shared" -eq 0 ] || notes+=("$n units, spread $spread ms: $shared units answered from \
-the simulator's wildcard socket (descriptor limit $(ulimit -Sn)); the burst is the same size.")
-    in_app "$loadbench" --expect "$n" --scans "$scans" >"$results/burst-$n-$spread-tesk.jsonl" || true
-    in_app "$bare_receive" --expect "$n" --rounds "$bare_rounds" \
-      >"$results/burst-$n-$spread-bare.jsonl" || true
-    network_down
+    burst "$n" "$spread" "$results/burst-$n-$spread"
   done
 done
+if [ ${#stock_counts[@]} -gt 0 ]; then
+  set_rmem_max "$stock_rmem_max"
+  for n in "${stock_counts[@]}"; do
+    echo "== burst under the stock cap (net.core.rmem_max $stock_rmem_max): $n units at once" >&2
+    burst "$n" 0 "$results/stock-$n-0"
+  done
+  set_rmem_max "$rmem_run"
+fi
 [ "${memory_shared:-0}" -eq 0 ] || notes+=("memory runs: $memory_shared units answered from the \
 simulator's wildcard socket (descriptor limit $(ulimit -Sn)).")
 
 # --- The table ------------------------------------------------------------
 
 # The values of "KEY":value in the JSON lines on standard input.
-field() { grep -o "\"$1\":[^,}]*" | cut -d: -f2 | tr -d '"'; }
+# Nothing (not a failure) when no line has it: a burst whose every round
+# missed units still gets its row.
+field() { { grep -o "\"$1\":[^,}]*" || true; } | cut -d: -f2 | tr -d '"'; }
+# The figures of the rounds that finished (-1: never got there).
+finished() { grep -v '^-1' || true; }
 # The median of numbers, one a line; "-" when there are none.
 median() {
   sort -n | awk '{ v[NR] = $1 } END {
@@ -218,38 +251,76 @@ check_rounds() {
       failures+=("$label, round $round: $(field receiveBufferDrops <<<"$line") datagrams dropped by the receive buffer")
   done <"$file"
 }
+# The bare list's rounds: every one lists every unit, with nothing dropped.
+check_list_rounds() {
+  local label=$1 file=$2 expected=$3 line round
+  [ -s "$file" ] || { failures+=("$label, bare list: no round reported"); return; }
+  while IFS= read -r line; do
+    round=$(field round <<<"$line")
+    [ "$(field listed <<<"$line")" = "$expected" ] ||
+      failures+=("$label, bare list, round $round: $(field listed <<<"$line") of $expected listed")
+    [ "$(field receiveBufferDrops <<<"$line")" = 0 ] ||
+      failures+=("$label, bare list, round $round: $(field receiveBufferDrops <<<"$line") datagrams dropped")
+  done <"$file"
+}
 
-echo
-echo "### Bursts"
-echo
-echo "| units | spread | listed | Tesk: Scan to last row on screen | bare loop: send to last announce | ratio (goal ≤ 3) | longest busy stretch (goal < 100 ms) |"
-echo "|---:|---:|---:|---:|---:|---:|---:|"
-for n in "${counts[@]}"; do
-  for spread in "${spreads[@]}"; do
-    tesk_file="$results/burst-$n-$spread-tesk.jsonl"
-    bare_file="$results/burst-$n-$spread-bare.jsonl"
-    check_rounds "$n units, spread $spread ms" "$tesk_file" "$n"
+# One table of bursts, the runs under PREFIX-N-SPREAD:
+# burst_table PREFIX LABEL_SUFFIX "N SPREAD" ...
+burst_table() {
+  local prefix=$1 suffix=$2 pair n spread tesk_file bare_file list_file scan_lines listed tesk_ms
+  local busy_ms bare_complete bare_ms bare_short list_ms r rl listed_text label
+  shift 2
+  echo "| units | spread | listed | Tesk: Scan to last row on screen | bare loop: send to last announce | ratio (goal ≤ 3) | bare list: send to last row on screen | ratio to it (goal ≤ 1.3) | longest busy stretch (goal < 100 ms) |"
+  echo "|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
+  for pair in "$@"; do
+    read -r n spread <<<"$pair"
+    tesk_file="$prefix-$n-$spread-tesk.jsonl"
+    bare_file="$prefix-$n-$spread-bare.jsonl"
+    list_file="$prefix-$n-$spread-list.jsonl"
+    label="$n units, spread $spread ms$suffix"
+    check_rounds "$label" "$tesk_file" "$n"
+    check_list_rounds "$label" "$list_file" "$n"
     scan_lines=$(grep '"trigger":"scan"' "$tesk_file" || true)
     listed=$(field listed <<<"$scan_lines" | sort -n | head -1)
     [ -n "$listed" ] || listed="-"
-    tesk_ms=$(field onScreenMs <<<"$scan_lines" | grep -v '^-1' | median)
+    tesk_ms=$(field onScreenMs <<<"$scan_lines" | finished | median)
     busy_ms=$(field longestBusyMs <<<"$scan_lines" | sort -n | tail -1)
     [ -n "$busy_ms" ] || busy_ms="-"
     bare_complete=$(grep -v '"lastMs":-1' "$bare_file" || true)
     bare_ms=$(field lastMs <<<"$bare_complete" | median)
     bare_short=$(($(grep -c . "$bare_file" || true) - $(grep -c . <<<"$bare_complete" || true)))
     [ "$bare_short" -le 0 ] ||
-      failures+=("$n units, spread $spread ms: the bare loop missed announces in $bare_short rounds")
+      failures+=("$label: the bare loop missed announces in $bare_short rounds")
+    list_ms=$({ grep '"trigger":"scan"' "$list_file" || true; } | field onScreenMs | finished | median)
     r=$(ratio "$tesk_ms" "$bare_ms")
+    rl=$(ratio "$tesk_ms" "$list_ms")
     listed_text=$listed
     [ "$listed" = "$n" ] || listed_text="$listed ✗"
     echo "| $n | $spread ms | $listed_text | $tesk_ms ms | $bare_ms ms |" \
-      "$(mark "$r" le 3 "$r") | $(mark "$busy_ms" lt 100 "$busy_ms ms") |"
+      "$(mark "$r" le 3 "$r") | $list_ms ms | $(mark "$rl" le 1.3 "$rl") |" \
+      "$(mark "$busy_ms" lt 100 "$busy_ms ms") |"
   done
-done
+}
 
-tesk_start=$(field readyMs <"$results/startup-tesk.jsonl" | grep -v '^-1' | median)
-bare_start=$(field readyMs <"$results/startup-bare.jsonl" | grep -v '^-1' | median)
+echo
+echo "### Bursts"
+echo
+pairs=()
+for n in "${counts[@]}"; do
+  for spread in "${spreads[@]}"; do pairs+=("$n $spread"); done
+done
+burst_table "$results/burst" "" "${pairs[@]}"
+if [ ${#stock_counts[@]} -gt 0 ]; then
+  echo
+  echo "### Bursts under the stock receive limit (net.core.rmem_max $stock_rmem_max)"
+  echo
+  pairs=()
+  for n in "${stock_counts[@]}"; do pairs+=("$n 0"); done
+  burst_table "$results/stock" ", stock cap" "${pairs[@]}"
+fi
+
+tesk_start=$(field readyMs <"$results/startup-tesk.jsonl" | finished | median)
+bare_start=$(field readyMs <"$results/startup-bare.jsonl" | finished | median)
 start_ratio=$(ratio "$tesk_start" "$bare_start")
 for f in startup-tesk startup-bare; do
   bad=$(grep -vc '"launch":"ready".*"window":"800x600"' "$results/$f.jsonl" || true)
@@ -259,7 +330,7 @@ empty_kb=$(field rssKb <"$results/memory-empty.jsonl" | median)
 loaded_kb=$(grep '"memory":"loaded"' "$results/memory-loaded.jsonl" | field rssKb | median)
 kib_per_unit=$(awk -v a="$loaded_kb" -v b="$empty_kb" -v n="$memory_units" \
   'BEGIN { if (a == "-" || b == "-") print "-"; else printf "%.2f\n", (a - b) / n }')
-exit_ms=$(field exitMs <"$results/memory-loaded.jsonl" | grep -v '^-1' | median)
+exit_ms=$(field exitMs <"$results/memory-loaded.jsonl" | finished | median)
 while IFS= read -r line; do
   [ "$(field statusReplies <<<"$line")" = "$memory_units" ] ||
     failures+=("memory run: $(field statusReplies <<<"$line") of $memory_units status replies handled")
@@ -281,7 +352,8 @@ echo "| exit: close request to process end, $memory_units units listed (median o
 echo
 echo "$(nproc) cores; net.core.rmem_max $rmem_note. ✗: misses its goal."
 echo "Tesk: median of $scans Scans per burst (the start-up discovery not counted); longest busy"
-echo "stretch: the worst of those Scans. Bare loop: median of $bare_rounds rounds."
+echo "stretch: the worst of those Scans. Bare loop and bare list: median of $bare_rounds rounds"
+echo "(the bare list's warm-up round not counted)."
 for note in "${notes[@]}"; do echo "$note"; done
 echo
 if [ ${#failures[@]} -eq 0 ]; then

@@ -9,6 +9,8 @@
 source "$TESK_ROOT/scripts/xvfb.sh"
 
 TESK_DEMO_FLEET="$TESK_ROOT/tools/unitsim/fleets/demo.json"
+# The plant's units, on a second segment when the demo asks for one.
+TESK_DEMO_FLEET2="$TESK_ROOT/tools/unitsim/fleets/plant-segment.json"
 TESK_APP_PID=""
 
 tesk_demo_finish() {
@@ -17,12 +19,19 @@ tesk_demo_finish() {
   tesk_netns_down
 }
 
-# tesk_demo_up BUILD_DIR: the namespaces and the simulator, built in BUILD_DIR.
+# tesk_demo_up BUILD_DIR [two-segments]: the namespaces and the simulator,
+# built in BUILD_DIR; with two-segments, Tesk's namespace has a second
+# segment too (the default route through the first), with the plant's units
+# on a simulator of their own, as on a workstation with two ports.
 tesk_demo_up() {
   trap tesk_demo_finish EXIT
   trap 'exit 130' INT TERM
   tesk_netns_up
   tesk_netns_start_sim "$1/tools/unitsim/unitsim" --fleet "$TESK_DEMO_FLEET"
+  if [ "${2:-}" = two-segments ]; then
+    tesk_netns_add_segment
+    tesk_netns_start_sim2 "$1/tools/unitsim/unitsim" --fleet "$TESK_DEMO_FLEET2"
+  fi
 }
 
 # tesk_demo_start_tesk BUILD_DIR SCREEN: Tesk from BUILD_DIR on an X server

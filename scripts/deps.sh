@@ -3,19 +3,28 @@
 # needs, and only those that are missing. Sourced by the other scripts.
 set -euo pipefail
 
-TESK_PACKAGES=(
+# Enough to build Tesk, teskctl and the unit simulator and to run Tesk on
+# the real LAN (scripts/run.sh --lan).
+TESK_BUILD_PACKAGES=(
   build-essential cmake pkg-config
   libwxgtk3.2-dev libx11-dev libpango1.0-dev
+  librsvg2-bin libglib2.0-dev
+  nlohmann-json3-dev libcli11-dev
+)
+
+# Everything: the build, the tests, the demo, the package and the benchmarks.
+TESK_PACKAGES=(
+  "${TESK_BUILD_PACKAGES[@]}"
   libgtest-dev
   xvfb xauth
   clang libclang-rt-14-dev
-  nlohmann-json3-dev libcli11-dev jq
+  jq
   iproute2
   xdotool imagemagick x11-utils
-  librsvg2-bin libglib2.0-dev
   dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
   desktop-file-utils appstream man-db libxml2-utils
   clang-format shellcheck
+  debhelper dpkg-dev lintian
   tshark
   locales
 )
@@ -24,24 +33,44 @@ tesk_as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
-tesk_install_deps() {
-  local missing=()
+# tesk_missing_packages PACKAGE...: those of PACKAGE not installed, one a line.
+tesk_missing_packages() {
   local p
-  for p in "${TESK_PACKAGES[@]}"; do
+  for p in "$@"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-      missing+=("$p")
+      echo "$p"
     fi
   done
-  if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
-    tesk_as_root apt-get update -qq
-    # tshark's installer asks whether ordinary users may capture; the tests
-    # capture as root only, so the answer is no, given before it can ask.
-    echo "wireshark-common wireshark-common/install-setuid boolean false" |
-      tesk_as_root debconf-set-selections
-    tesk_as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
-      "${missing[@]}"
+}
+
+# tesk_install_deps [PACKAGE...]: installs those of PACKAGE (by default all
+# of TESK_PACKAGES) that are missing. A user who is neither root nor has
+# sudo is told what to install and how, and the calling script stops.
+tesk_install_deps() {
+  local wanted=("$@")
+  [ ${#wanted[@]} -gt 0 ] || wanted=("${TESK_PACKAGES[@]}")
+  local missing=()
+  mapfile -t missing < <(tesk_missing_packages "${wanted[@]}")
+  [ ${#missing[@]} -gt 0 ] || return 0
+  if [ "$(id -u)" -ne 0 ] && ! command -v sudo >/dev/null 2>&1; then
+    {
+      echo "These Debian packages are needed but not installed:"
+      echo "  ${missing[*]}"
+      echo "Installing them takes root, and sudo is not installed. As root, run:"
+      echo "  apt-get install ${missing[*]}"
+      echo "for example through su: su -c 'apt-get install ${missing[*]}'"
+      echo "Then run this command again."
+    } >&2
+    return 1
   fi
+  echo "Installing: ${missing[*]}"
+  tesk_as_root apt-get update -qq
+  # tshark's installer asks whether ordinary users may capture; the tests
+  # capture as root only, so the answer is no, given before it can ask.
+  echo "wireshark-common wireshark-common/install-setuid boolean false" |
+    tesk_as_root debconf-set-selections
+  tesk_as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+    "${missing[@]}"
 }
 
 # Configures (once) and builds one build directory: tesk_build DIR [cmake args...]

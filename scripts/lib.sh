@@ -53,3 +53,18 @@ tesk_start_on_own_display() {
     >"$work/tesk.log" 2>&1 &
   TESK_APP_PID=$!
 }
+
+# tesk_copy_tree SOURCE DEST: copies the source tree as git sees it (tracked
+# files and new ones not ignored) into DEST, so that no build folder or
+# editor file rides along; without git, everything but build/.
+tesk_copy_tree() {
+  local src=$1 dest=$2
+  mkdir -p "$dest"
+  if git -C "$src" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    (cd "$src" && git ls-files -z --cached --others --exclude-standard |
+      while IFS= read -r -d '' f; do [ -e "$f" ] && printf '%s\0' "$f"; done |
+      tar --null --no-recursion -T - -cf -) | tar -xf - -C "$dest"
+  else
+    tar -C "$src" --exclude=./build -cf - . | tar -xf - -C "$dest"
+  fi
+}

@@ -11,6 +11,13 @@ tesk_install_deps
 
 echo "== Formatting and shell scripts"
 bash "$TESK_ROOT/scripts/lint.sh"
+# The licence-header check stays off until scripts/spdx.sh has given every
+# source its header; TESK_SPDX_CHECK=1 runs it anyway.
+spdx_check=${TESK_SPDX_CHECK:-0}
+if [ "$spdx_check" = 1 ]; then
+  echo "== Licence headers"
+  bash "$TESK_ROOT/scripts/spdx.sh" --check
+fi
 
 jobs=$(nproc)
 supp="$TESK_ROOT/tests/lsan.supp"

@@ -23,6 +23,12 @@ constexpr int kPaneBorder = 5;
 constexpr double kSashGravity = 0.5;  // both panes share a change of size equally
 constexpr int kSashInMiddle = 0;      // the toolkit places a sash at 0 in the middle
 
+const char kUnitPortHeld[] =
+    "UDP port 11110 is in use by another program, so Tesk cannot hear any unit.\n\n"
+    "Close the other program (it may be another copy of Tesk, started under another login) "
+    "and start Tesk again.";
+const char kDiscoveryNotSent[] = "No network: the discovery could not be sent";
+
 wxMenuBar* BuildMenuBar() {
   auto* scan = new wxMenu;
   scan->Append(ID_SCAN, "&Scan Network");
@@ -83,6 +89,9 @@ wxBEGIN_EVENT_TABLE(CMainFrame, wxFrame)
   EVT_MENU(tesk::ID_UNIT_STATUS, CMainFrame::OnUnitStatus)
   EVT_MENU(tesk::ID_ZONE_TABLE, CMainFrame::OnZoneTable)
   EVT_MENU(tesk::ID_ZONE_TABLE_LONG, CMainFrame::OnZoneTable)
+  EVT_MENU(ID_UNIT_PORT_HELD, CMainFrame::OnUnitPortHeld)
+  EVT_MENU(ID_DISCOVERY_NOT_SENT, CMainFrame::OnDiscoveryNotSent)
+  EVT_SHOW(CMainFrame::OnShow)
   EVT_LIST_ITEM_ACTIVATED(ID_UNIT_LIST, CMainFrame::OnUnitActivated)
   EVT_LIST_ITEM_SELECTED(ID_UNIT_LIST, CMainFrame::OnUnitSelected)
 wxEND_EVENT_TABLE()
@@ -156,7 +165,42 @@ void CMainFrame::OnScan(wxCommandEvent& WXUNUSED(event)) {
   // The detail pane and the status bar keep what they show until the
   // answers arrive.
   ClearFleet();
-  tesk::SendDiscovery();
+  ShowDiscoveryOutcome(tesk::BroadcastDiscovery() == tesk::SendResult::kSent);
+}
+
+void CMainFrame::OnUnitPortHeld(wxCommandEvent& WXUNUSED(event)) {
+  m_portNoticeDue = true;
+  ShowPortNoticeWhenShown();
+}
+
+void CMainFrame::OnShow(wxShowEvent& event) {
+  event.Skip();
+  // Shown by the toolkit once the show has been handled, so that the box
+  // comes up over a window that is there.
+  if (event.IsShown() && m_portNoticeDue) CallAfter(&CMainFrame::ShowPortNoticeWhenShown);
+}
+
+void CMainFrame::ShowPortNoticeWhenShown() {
+  if (!m_portNoticeDue || m_portNoticeShown || !IsShown()) return;
+  m_portNoticeShown = true;
+  m_portNoticeDue = false;
+  tesk::ShowErrorBox(this, kUnitPortHeld);
+}
+
+void CMainFrame::OnDiscoveryNotSent(wxCommandEvent& WXUNUSED(event)) {
+  ShowDiscoveryOutcome(false);
+}
+
+void CMainFrame::ShowDiscoveryOutcome(bool left) {
+  if (left) {
+    // A send that leaves stays silent; it only takes back a failure shown.
+    if (m_noNetworkShown) SetStatusText(m_statusBeforeNoNetwork, 0);
+    m_noNetworkShown = false;
+    return;
+  }
+  if (!m_noNetworkShown) m_statusBeforeNoNetwork = GetStatusBar()->GetStatusText(0);
+  m_noNetworkShown = true;
+  SetStatusText(kDiscoveryNotSent, 0);
 }
 
 void CMainFrame::ClearFleet() {
@@ -207,6 +251,7 @@ void CMainFrame::InsertRow(const tesk::ListedRow& listed) {
 }
 
 void CMainFrame::ShowUnitCount() {
+  m_noNetworkShown = false;
   SetStatusText(wxString::Format("Device Count %d\t", static_cast<int>(m_fleet.TakeCountToShow())),
                 0);
 }

@@ -63,6 +63,10 @@ class CMainFrame : public wxFrame {
   void OnExit(wxCommandEvent& event);
   void OnAbout(wxCommandEvent& event);
   void OnScan(wxCommandEvent& event);
+  // Listener notices and what they leave to say.
+  void OnUnitPortHeld(wxCommandEvent& event);
+  void OnDiscoveryNotSent(wxCommandEvent& event);
+  void OnShow(wxShowEvent& event);
   // Commands on the selected unit (ui/unit_commands.cpp).
   void OnUpdateNetwork(wxCommandEvent& event);
   void OnUpdateNtp(wxCommandEvent& event);
@@ -94,6 +98,12 @@ class CMainFrame : public wxFrame {
   // Empties the list and the fleet, as Scan and Exit do.
   void ClearFleet();
 
+  // Says in the status bar when a discovery request left by no interface,
+  // and takes it back when one leaves again.
+  void ShowDiscoveryOutcome(bool left);
+  // Shows the port notice once the window is on screen, and only once.
+  void ShowPortNoticeWhenShown();
+
   wxPanel* m_leftPane = nullptr;
   wxPanel* m_rightPane = nullptr;
   MySplitterWindow* m_splitter = nullptr;
@@ -101,6 +111,10 @@ class CMainFrame : public wxFrame {
   MyDetailControl* m_detail = nullptr;
   tesk::Fleet m_fleet;
   std::unique_ptr<CDiscoBroadcastThread> m_listener;  // stopped by the destructor
+  bool m_noNetworkShown = false;                      // the status bar says the discovery failed
+  wxString m_statusBeforeNoNetwork;                   // what it said before that
+  bool m_portNoticeDue = false;                       // the unit port is held; not yet said
+  bool m_portNoticeShown = false;
 
   wxDECLARE_EVENT_TABLE();
 };

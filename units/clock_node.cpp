@@ -19,19 +19,23 @@ CClockNode::CClockNode(tesk::Block announceBlock) : m_announce(std::move(announc
 
   m_hostName = tesk::DecodeHostName(info.hostName.data(), info.hostName.size());
   m_macText = tesk::FormatMac(info.mac.data());
-  m_addressText = tesk::FormatAddress(info.address);
-  m_subnetText = tesk::FormatAddress(info.subnet);
-  m_gatewayText = tesk::FormatAddress(info.gateway);
   m_deviceType = info.deviceType;
   m_bootloaderVersion = info.bootloaderVersion;
   m_softwareVersion = info.softwareVersion;
   m_timeZoneVersion = info.timeZoneVersion;
-  m_bootloaderVersionText = tesk::FormatVersion(m_bootloaderVersion);
-  m_softwareVersionText = tesk::FormatVersion(m_softwareVersion);
-  m_timeZoneVersionText = tesk::FormatVersion(m_timeZoneVersion);
   m_ipMode = info.ipMode;
-  m_ipModeText = tesk::IpModeName(m_ipMode, m_softwareVersion);
 }
+
+wxString CClockNode::AddressText() const { return tesk::FormatAddress(m_announceInfo.address); }
+wxString CClockNode::SubnetText() const { return tesk::FormatAddress(m_announceInfo.subnet); }
+wxString CClockNode::GatewayText() const { return tesk::FormatAddress(m_announceInfo.gateway); }
+wxString CClockNode::IpModeText() const { return tesk::IpModeName(m_ipMode, m_softwareVersion); }
+
+wxString CClockNode::BootloaderVersionText() const {
+  return tesk::FormatVersion(m_bootloaderVersion);
+}
+wxString CClockNode::SoftwareVersionText() const { return tesk::FormatVersion(m_softwareVersion); }
+wxString CClockNode::TimeZoneVersionText() const { return tesk::FormatVersion(m_timeZoneVersion); }
 
 CClockNode::~CClockNode() = default;
 

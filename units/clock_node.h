@@ -67,15 +67,17 @@ class CClockNode : public wxObject {
   std::uint16_t TimeZoneVersion() const { return m_timeZoneVersion; }
   const wxString& HostName() const { return m_hostName; }
   const wxString& MacText() const { return m_macText; }
-  const wxString& AddressText() const { return m_addressText; }
-  const wxString& SubnetText() const { return m_subnetText; }
-  const wxString& GatewayText() const { return m_gatewayText; }
-  const wxString& IpModeText() const { return m_ipModeText; }
+  // The texts only the detail pane shows are made when it asks for them:
+  // a burst of thousands of units lists none of them.
+  wxString AddressText() const;
+  wxString SubnetText() const;
+  wxString GatewayText() const;
+  wxString IpModeText() const;
   std::uint8_t IpMode() const { return m_ipMode; }
   std::uint32_t DeviceType() const { return m_deviceType; }
-  const wxString& BootloaderVersionText() const { return m_bootloaderVersionText; }
-  const wxString& SoftwareVersionText() const { return m_softwareVersionText; }
-  const wxString& TimeZoneVersionText() const { return m_timeZoneVersionText; }
+  wxString BootloaderVersionText() const;
+  wxString SoftwareVersionText() const;
+  wxString TimeZoneVersionText() const;
   const wxString& SyncSourceText() const { return m_syncSourceText; }
   std::uint8_t SyncSource() const { return m_syncSource; }
   const wxString& LockedText() const { return m_lockedText; }
@@ -100,16 +102,9 @@ class CClockNode : public wxObject {
   std::uint16_t m_softwareVersion = 0;
   std::uint16_t m_timeZoneVersion = 0;
   wxString m_hostName;
-  wxString m_macText;  // the registry key
-  wxString m_addressText;
-  wxString m_subnetText;
-  wxString m_gatewayText;
-  wxString m_ipModeText;
+  wxString m_macText;         // the registry key
   std::uint8_t m_ipMode = 0;  // byte 82, kept whatever the software version
   std::uint32_t m_deviceType = 0;
-  wxString m_bootloaderVersionText;
-  wxString m_softwareVersionText;
-  wxString m_timeZoneVersionText;
   wxString m_syncSourceText;  // empty until the first status reply
   std::uint8_t m_syncSource = 0;
   wxString m_lockedText;

@@ -3,17 +3,21 @@
 #
 #   no_display   DISPLAY unset: a clear error, a non-zero exit, no crash, and
 #                no instance lock left behind.
-#   port_taken   another program holds the unit port: the tool starts, its
-#                Scan still sends a discovery request (the other program
-#                hears it), and Scan > Exit ends it with 0.
+#   port_taken   another program holds the unit port: the tool starts, says
+#                once in an error box that the port is in use and that it
+#                cannot hear any unit, its Scan still sends a discovery
+#                request (the other program hears it), and Scan > Exit ends
+#                it with 0.
 #   no_route     only loopback, no route for the limited broadcast: the
 #                discovery requests at start-up and on Scan fail in the
 #                system, and the tool says nothing and runs on; Exit gives 0.
-#   lock_dir     the instance lock's path is a directory; and
+#   lock_dir     the instance lock's path is a directory;
 #   lock_unreadable  the lock file exists but cannot be read (the tool runs
-#                as an unprivileged user): the tool starts, shows the
-#                toolkit's message about the lock exactly once, leaves the
-#                file as it was, and Exit gives 0.
+#                as an unprivileged user); and
+#   lock_readonly_home  no runtime directory, and a home that is read-only:
+#                the tool starts, says exactly once that the check for a
+#                second copy is off, naming the lock file and why, leaves
+#                the lock's place as it was, and Exit gives 0.
 #
 # usage: fault_injection_test.sh TESK CASE
 #
@@ -73,9 +77,23 @@ case "${TESK_TEST_STAGE:-}" in
       run_as=(setpriv --reuid="$nobody_user" --regid="$(id -g "$nobody_user")" --clear-groups
               env HOME="$work")
     fi
+    script=${BASH_SOURCE[0]}
+    if [ ${#run_as[@]} -gt 0 ]; then
+      # The checkout may lie in a folder that the unprivileged user cannot
+      # enter (a clone in a private home folder): what that user runs is
+      # copied into the run's own folder first.
+      copy=$work/checkout
+      mkdir -p "$copy/tests/app" "$copy/scripts"
+      cp "$here/fault_injection_test.sh" "$here/lib.sh" "$here/read_alert.py" "$copy/tests/app/"
+      cp "$here/../../scripts/lib.sh" "$copy/scripts/"
+      cp "$tesk" "$copy/"
+      chmod -R a+rX "$copy"
+      tesk=$copy/$(basename "$tesk")
+      script=$copy/tests/app/fault_injection_test.sh
+    fi
     rc=0
     TESK_TEST_STAGE=session "${run_as[@]}" dbus-run-session -- \
-      "$BASH" "${BASH_SOURCE[0]}" "$@" 2> >(grep -v -e '^dbus-daemon' >&2) |
+      "$BASH" "$script" "$tesk" "$case_name" 2> >(grep -v -e '^dbus-daemon' >&2) |
       grep -v '^SpiRegistry daemon is running' || rc=$?
     exit "$rc"
     ;;
@@ -90,6 +108,7 @@ pids=()
 cleanup() {
   local pid
   for pid in "${pids[@]}"; do tesk_stop_pid "$pid"; done
+  if [ -n "${home:-}" ] && mountpoint -q "$home"; then umount "$home"; fi
 }
 trap cleanup EXIT
 
@@ -169,6 +188,31 @@ PY
   wait_for 10 grep -qs '^bound$' "$work/heard" || fail "the other program could not bind the unit port"
 }
 
+# expect_box_once PID TEXT...: the tool shows one "Tesk Error" box whose
+# lines include every TEXT, closes it on Return, and shows no second one
+# while it runs on.
+expect_box_once() {
+  local pid=$1 text box line
+  shift
+  wait_for "$deadline" has_window "$pid" "Tesk Error" || fail "no error box"
+  text=$(timeout $((deadline + 10)) /usr/bin/python3 "$here/read_alert.py" "$pid" "$deadline") ||
+    fail "could not read the message box"
+  for line in "$@"; do
+    grep -qxF -- "$line" <<<"$text" || fail "the box lacks the line [$line]: [$text]"
+  done
+  box=$(windows_of "$pid" "Tesk Error")
+  timeout 10 xdotool windowfocus --sync "$box" || fail "cannot focus the box"
+  timeout 10 xdotool key Return
+  wait_for "$deadline" bash -c "! xdotool search --all --onlyvisible --pid $pid --name '^Tesk Error\$' >/dev/null 2>&1" ||
+    fail "the box did not close"
+  for _ in $(seq 20); do
+    sleep 0.1
+    has_window "$pid" "Tesk Error" && fail "the box was shown a second time"
+  done
+  ended "$pid" && fail "the tool ended after the box"
+  return 0
+}
+
 case "$case_name" in
   no_display)
     rc=0
@@ -191,6 +235,8 @@ case "$case_name" in
     tool=$started
     main_window "$tool"
     ! grep -q 'type 3' "$work/heard" || fail "the listener sent a discovery without its port"
+    expect_box_once "$tool" "UDP port 11110 is in use by another program, so Tesk cannot hear any unit." \
+      "Close the other program (it may be another copy of Tesk, started under another login) and start Tesk again."
     choose "$tool" "$main" s
     wait_for "$deadline" grep -q '^type 3 length 76$' "$work/heard" ||
       fail "Scan sent no discovery request with the port taken"
@@ -212,39 +258,41 @@ case "$case_name" in
     [ -z "$(tool_output)" ] || fail "the tool printed: $(tool_output)"
     ;;
 
-  lock_dir | lock_unreadable)
+  lock_dir | lock_unreadable | lock_readonly_home)
     lock="$runtime/Tesk"
-    if [ "$case_name" = lock_dir ]; then
-      mkdir "$lock"
-      touch "$lock/kept"
-    else
-      printf '%s\0' 999999 >"$lock"
-      chmod 000 "$lock"
-      ! cat "$lock" >/dev/null 2>&1 || fail "the lock file is readable to the tool's user"
-    fi
-    before=$(stat -c '%F %a %s' "$lock")
+    case "$case_name" in
+      lock_dir)
+        mkdir "$lock"
+        touch "$lock/kept"
+        reason="a folder of that name is in its place"
+        ;;
+      lock_unreadable)
+        printf '%s\0' 999999 >"$lock"
+        chmod 000 "$lock"
+        ! cat "$lock" >/dev/null 2>&1 || fail "the lock file is readable to the tool's user"
+        reason="Permission denied"
+        ;;
+      lock_readonly_home)
+        # No runtime directory: the lock goes to the home folder, which
+        # even root cannot write in here.
+        tesk_env=(env -u XDG_RUNTIME_DIR HOME="$home")
+        mount -t tmpfs -o ro,mode=755 tesk-readonly-home "$home" || fail "cannot mount a read-only home"
+        lock="$home/Tesk"
+        ! touch "$lock" 2>/dev/null || fail "the home folder is writable"
+        reason="no file can be made in \"$home\": Read-only file system"
+        ;;
+    esac
+    before=$(stat -c '%F %a %s' "$lock" 2>&1 || true)
     start
     tool=$started
     main_window "$tool"
-    wait_for "$deadline" has_window "$tool" "Tesk Error" || fail "no message about the lock"
-    text=$(timeout $((deadline + 10)) /usr/bin/python3 "$here/read_alert.py" "$tool" "$deadline") ||
-      fail "could not read the message box"
-    grep -qF "$lock" <<<"$text" || fail "the message does not name the lock file: [$text]"
-    box=$(windows_of "$tool" "Tesk Error")
-    timeout 10 xdotool windowfocus --sync "$box" || fail "cannot focus the box"
-    timeout 10 xdotool key Return
-    wait_for "$deadline" bash -c "! xdotool search --all --onlyvisible --pid $tool --name '^Tesk Error\$' >/dev/null 2>&1" ||
-      fail "the box did not close"
-    # Once: no second box follows, while the tool keeps running.
-    for _ in $(seq 20); do
-      sleep 0.1
-      has_window "$tool" "Tesk Error" && fail "the message was shown a second time"
-    done
-    ended "$tool" && fail "the tool ended after the message"
+    expect_box_once "$tool" \
+      "The check that stops a second copy of Tesk is off: the lock file \"$lock\" cannot be used ($reason)." \
+      "Tesk works as usual, but it cannot stop a second copy from being started in this logon."
     exit_by_menu "$tool" "$main"
     expect_no_crash
-    [ "$(stat -c '%F %a %s' "$lock")" = "$before" ] || fail "the lock path was changed"
-    [ "$case_name" = lock_unreadable ] || [ -e "$lock/kept" ] || fail "the directory was emptied"
+    [ "$(stat -c '%F %a %s' "$lock" 2>&1 || true)" = "$before" ] || fail "the lock path was changed"
+    [ "$case_name" != lock_dir ] || [ -e "$lock/kept" ] || fail "the directory was emptied"
     ;;
 
   *) fail "unknown case" ;;

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "protocol/interfaces.h"
 #include "protocol/messages.h"
 #include "protocol/screening.h"
 #include "protocol/transport.h"
@@ -114,14 +115,17 @@ std::mutex g_sendsMutex;
 std::vector<CapturedSend> g_sends;
 std::atomic<std::uint16_t> g_listenerPort{0};
 
-bool CaptureSend(const tesk::Datagram& datagram) {
+tesk::SendResult CaptureSend(const tesk::Datagram& datagram) {
   CapturedSend send{datagram, {}, PortTaken(g_listenerPort.load())};
   if (datagram.data) send.bytes.assign(datagram.data, datagram.data + datagram.length);
   send.datagram.data = nullptr;
   std::lock_guard<std::mutex> lock(g_sendsMutex);
   g_sends.push_back(std::move(send));
-  return true;
+  return tesk::SendResult::kSent;
 }
+
+// The machine's interfaces stay out of it: a broadcast is one datagram.
+std::vector<tesk::InterfaceEntry> NoInterfaces() { return {}; }
 
 std::vector<CapturedSend> CapturedSends() {
   std::lock_guard<std::mutex> lock(g_sendsMutex);
@@ -142,10 +146,25 @@ class Destination : public wxEvtHandler {
   void QueueEvent(wxEvent* event) override {
     wxEvtHandler::QueueEvent(event);
     {
-      std::lock_guard<std::mutex> lock(m_mutex);
+      std::unique_lock<std::mutex> lock(m_mutex);
       ++m_queued;
+      m_queuedChanged.notify_all();
+      // Held here, the listener takes nothing more from its socket.
+      m_gateChanged.wait_for(lock, kDeadline, [&] { return !m_held; });
     }
-    m_queuedChanged.notify_all();
+  }
+
+  // While held, the listener's thread waits in its next queueing.
+  void Hold() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_held = true;
+  }
+  void Release() {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_held = false;
+    }
+    m_gateChanged.notify_all();
   }
 
   bool WaitForQueued(std::size_t count) {
@@ -178,6 +197,8 @@ class Destination : public wxEvtHandler {
 
   std::mutex m_mutex;
   std::condition_variable m_queuedChanged;
+  std::condition_variable m_gateChanged;
+  bool m_held = false;
   std::size_t m_queued = 0;
   std::vector<Received> m_handled;
 
@@ -235,7 +256,7 @@ Bytes Widened(Bytes bytes, std::size_t size) {
 
 class ListenerTest : public testing::Test {
  protected:
-  ListenerTest() : m_capture(&CaptureSend) {
+  ListenerTest() : m_capture(&CaptureSend), m_interfaces(&NoInterfaces) {
     std::lock_guard<std::mutex> lock(g_sendsMutex);
     g_sends.clear();
   }
@@ -255,6 +276,7 @@ class ListenerTest : public testing::Test {
   }
 
   tesk::ScopedSendPrimitive m_capture;
+  tesk::ScopedInterfaceLister m_interfaces;
   Destination m_destination;
   std::uint16_t m_port = 0;
   std::unique_ptr<CDiscoBroadcastThread> m_listener;
@@ -329,6 +351,46 @@ TEST_F(ListenerTest, RaisesOneEventPerAcceptedDatagramInOrder) {
     SCOPED_TRACE(accepted[i]->name);
     EXPECT_EQ(handled[i].id, accepted[i]->eventId);
     EXPECT_EQ(handled[i].bytes, accepted[i]->block);
+  }
+}
+
+// A burst that waits in the socket while the listener is busy is taken in
+// batches: every datagram still raises its own event, in order, with its
+// own bytes, whichever slot of a batch it came in and whatever a longer
+// datagram left in that slot before.
+TEST_F(ListenerTest, ABurstWaitingInTheSocketIsTakenWholeAndInOrder) {
+  constexpr int kBurst = 3 * 64 + 5;  // more than a few batches, and a part one
+  StartListening();
+  m_destination.Hold();
+  const Bytes first = Datagram(tesk::MSG_ANNOUNCE, 84, 0);
+  m_sender.SendTo(m_port, first);
+  ASSERT_TRUE(m_destination.WaitForQueued(1));  // the listener now waits in its queueing
+
+  std::vector<Bytes> expected = {first};
+  for (int i = 1; i <= kBurst; ++i) {
+    const auto seed = static_cast<std::uint8_t>(i);
+    if (i % 5 == 0) {
+      // Refused, and longer than what follows in the next batch's slot.
+      m_sender.SendTo(m_port, Datagram(tesk::MSG_ANNOUNCE, 1400, seed));
+      continue;
+    }
+    Bytes announce = Datagram(tesk::MSG_ANNOUNCE, i % 3 == 0 ? 76 : 84, seed);
+    announce[2] = static_cast<std::uint8_t>(i >> 8);  // distinct beyond 255
+    m_sender.SendTo(m_port, announce);
+    expected.push_back(Widened(announce, 84));
+  }
+  m_destination.Release();
+
+  ASSERT_TRUE(m_destination.WaitForQueued(expected.size()))
+      << "only " << m_destination.Queued() << " of " << expected.size() << " events arrived";
+  Stop();
+  m_destination.HandleQueued();
+  const auto& handled = m_destination.Handled();
+  ASSERT_EQ(handled.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE("event " + std::to_string(i));
+    EXPECT_EQ(handled[i].id, tesk::ID_UNIT_ANNOUNCE);
+    EXPECT_EQ(handled[i].bytes, expected[i]);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "protocol/catalogue.h"
+#include "protocol/interfaces.h"
 #include "protocol/messages.h"
 #include "protocol/transport.h"
 #include "tools/unitwire/unit_blocks.h"
@@ -28,18 +29,25 @@ struct Handed {
 
 std::vector<Handed> g_handed;
 
-bool RecordingPrimitive(const Datagram& d) {
+SendResult RecordingPrimitive(const Datagram& d) {
   g_handed.push_back({d.address, d.broadcast, d.data ? Bytes(d.data, d.data + d.length) : Bytes()});
-  return true;
+  return SendResult::kSent;
 }
+
+// Hidden, so that a broadcast is one datagram however many the machine has;
+// the copies per interface are the transport's own tests' affair.
+std::vector<InterfaceEntry> NoInterfaces() { return {}; }
 
 class SendCommandTest : public ::testing::Test {
  protected:
-  SendCommandTest() : m_scope(&RecordingPrimitive) { g_handed.clear(); }
+  SendCommandTest() : m_scope(&RecordingPrimitive), m_interfaces(&NoInterfaces) {
+    g_handed.clear();
+  }
   ~SendCommandTest() override { g_handed.clear(); }
 
  private:
   ScopedSendPrimitive m_scope;
+  ScopedInterfaceLister m_interfaces;
 };
 
 // A command as a builder leaves it: the header, then bytes that differ from

@@ -3,12 +3,14 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <optional>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "protocol/announce.h"
+#include "protocol/interfaces.h"
 #include "protocol/messages.h"
 #include "tools/unitwire/unit_blocks.h"
 
@@ -35,17 +38,25 @@ struct Handed {
   bool hasData;
   std::size_t length;
   Bytes bytes;  // a copy of what the data pointer held, when it held anything
+  unsigned interfaceIndex;
 };
 
 std::vector<Handed> g_handed;
-bool g_primitiveResult = true;
+// What the primitive answers, one result per call in turn; the last one
+// again once they run out.
+std::vector<SendResult> g_primitiveResults = {SendResult::kSent};
 
-bool RecordingPrimitive(const Datagram& d) {
-  Handed h{d.address, d.port, d.broadcast, d.data != nullptr, d.length, {}};
+SendResult RecordingPrimitive(const Datagram& d) {
+  Handed h{d.address, d.port, d.broadcast, d.data != nullptr, d.length, {}, d.interfaceIndex};
   if (d.data) h.bytes.assign(d.data, d.data + d.length);
   g_handed.push_back(h);
-  return g_primitiveResult;
+  const std::size_t turn = std::min(g_handed.size(), g_primitiveResults.size()) - 1;
+  return g_primitiveResults[turn];
 }
+
+// The interface list the routines see.
+std::vector<InterfaceEntry> g_interfaces;
+std::vector<InterfaceEntry> ListedInterfaces() { return g_interfaces; }
 
 // A payload whose every byte differs from its neighbours, so that a send of
 // the wrong length or from the wrong place shows.
@@ -57,14 +68,19 @@ Bytes Pattern(std::size_t size) {
 
 class RoutineTest : public ::testing::Test {
  protected:
-  RoutineTest() : m_scope(&RecordingPrimitive) {
+  RoutineTest() : m_scope(&RecordingPrimitive), m_interfaces(&ListedInterfaces) {
     g_handed.clear();
-    g_primitiveResult = true;
+    g_primitiveResults = {SendResult::kSent};
+    g_interfaces.clear();
   }
-  ~RoutineTest() override { g_handed.clear(); }
+  ~RoutineTest() override {
+    g_handed.clear();
+    g_interfaces.clear();
+  }
 
  private:
   ScopedSendPrimitive m_scope;
+  ScopedInterfaceLister m_interfaces;
 };
 
 using Routine = bool (*)(const std::uint8_t* data, std::uint32_t address);
@@ -130,6 +146,7 @@ TEST_F(RoutineTest, EachRoutineSendsItsLengthToItsDestination) {
     EXPECT_EQ(h.port, 11110);
     EXPECT_EQ(h.broadcast, c.expectedBroadcast);
     EXPECT_EQ(h.length, c.length);
+    EXPECT_EQ(h.interfaceIndex, 0u);  // no interface listed: the routing table picks
     ASSERT_TRUE(h.hasData);
     EXPECT_EQ(h.bytes, Bytes(payload.begin(), payload.begin() + c.length));
   }
@@ -164,22 +181,178 @@ TEST_F(RoutineTest, NullDataSendsNothingAndSucceeds) {
 }
 
 TEST_F(RoutineTest, NoSocketMakesEveryRoutineReturnFalse) {
-  g_primitiveResult = false;
+  g_primitiveResults = {SendResult::kNoSocket};
   const Bytes payload = Pattern(kZoneTableLongSize);
   for (const RoutineCase& c : kRoutineCases) {
     SCOPED_TRACE(c.name);
     EXPECT_FALSE(c.send(payload.data(), c.address));
   }
   EXPECT_FALSE(SendDiscovery());
+  EXPECT_EQ(BroadcastDiscovery(), SendResult::kNoSocket);
 }
 
 TEST_F(RoutineTest, ReplacementEndsWithItsScope) {
   {
-    ScopedSendPrimitive inner(+[](const Datagram&) { return false; });
+    ScopedSendPrimitive inner(+[](const Datagram&) { return SendResult::kNoSocket; });
     EXPECT_FALSE(SendDiscovery());
   }
   EXPECT_TRUE(SendDiscovery());
   EXPECT_EQ(g_handed.size(), 1u);  // only the send after the inner scope reached us
+}
+
+// ---------------------------------------------------------------------------
+// A limited broadcast goes once by every interface that can carry it.
+
+constexpr unsigned kUpBroadcast = IFF_UP | IFF_BROADCAST | IFF_RUNNING;
+
+InterfaceEntry Entry(const char* name, unsigned index, int family, unsigned flags) {
+  return InterfaceEntry{name, index, family, flags};
+}
+
+struct InterfaceCase {
+  const char* name;
+  std::vector<InterfaceEntry> listed;
+  std::vector<unsigned> expected;  // the interfaces a broadcast leaves by, in order; {0}: one, left
+                                   // to the routing table
+};
+
+const std::vector<InterfaceCase>& InterfaceCases() {
+  static const std::vector<InterfaceCase> cases = {
+      {"none found", {}, {0}},
+      {"only loopback",
+       {Entry("lo", 1, AF_INET, IFF_UP | IFF_LOOPBACK | IFF_RUNNING),
+        Entry("lo", 1, AF_INET6, IFF_UP | IFF_LOOPBACK)},
+       {0}},
+      {"one",
+       {Entry("lo", 1, AF_INET, IFF_UP | IFF_LOOPBACK), Entry("eth0", 2, AF_INET, kUpBroadcast)},
+       {2}},
+      {"several, in the order listed",
+       {Entry("eth1", 3, AF_PACKET, kUpBroadcast), Entry("eth1", 3, AF_INET, kUpBroadcast),
+        Entry("eth0", 2, AF_INET, kUpBroadcast), Entry("wlan0", 7, AF_INET, kUpBroadcast)},
+       {3, 2, 7}},
+      {"an interface with two addresses goes once",
+       {Entry("eth0", 2, AF_INET, kUpBroadcast), Entry("eth0", 2, AF_INET, kUpBroadcast),
+        Entry("eth1", 3, AF_INET, kUpBroadcast)},
+       {2, 3}},
+      {"loopback skipped even if it claims broadcast",
+       {Entry("lo", 1, AF_INET, IFF_UP | IFF_LOOPBACK | IFF_BROADCAST),
+        Entry("eth0", 2, AF_INET, kUpBroadcast), Entry("eth1", 3, AF_INET, kUpBroadcast)},
+       {2, 3}},
+      {"down skipped",
+       {Entry("eth0", 2, AF_INET, IFF_BROADCAST), Entry("eth1", 3, AF_INET, kUpBroadcast),
+        Entry("eth2", 4, AF_INET, IFF_BROADCAST | IFF_RUNNING)},
+       {3}},
+      {"every one down", {Entry("eth0", 2, AF_INET, IFF_BROADCAST)}, {0}},
+      {"no broadcast (a VPN tunnel) skipped",
+       {Entry("tun0", 5, AF_INET, IFF_UP | IFF_POINTOPOINT | IFF_RUNNING),
+        Entry("eth0", 2, AF_INET, kUpBroadcast), Entry("eth1", 3, AF_INET, kUpBroadcast)},
+       {2, 3}},
+      {"IPv6 or link only skipped",
+       {Entry("eth0", 2, AF_INET6, kUpBroadcast), Entry("eth1", 3, AF_PACKET, kUpBroadcast),
+        Entry("eth2", 4, AF_INET, kUpBroadcast), Entry("eth3", 6, AF_UNSPEC, kUpBroadcast)},
+       {4}},
+      {"no index skipped",
+       {Entry("gone", 0, AF_INET, kUpBroadcast), Entry("eth0", 2, AF_INET, kUpBroadcast)},
+       {2}},
+  };
+  return cases;
+}
+
+TEST_F(RoutineTest, ABroadcastLeavesOnceByEveryInterfaceThatCanCarryIt) {
+  const Bytes payload = Pattern(kZoneTableLongSize);
+  for (const InterfaceCase& ic : InterfaceCases()) {
+    g_interfaces = ic.listed;
+    for (const RoutineCase& c : kRoutineCases) {
+      SCOPED_TRACE(std::string(ic.name) + ", " + c.name);
+      g_handed.clear();
+      EXPECT_TRUE(c.send(payload.data(), c.address));
+      // Unicast and directed broadcasts are the routing table's affair.
+      const std::vector<unsigned> expected =
+          c.expectedAddress == kAddressBroadcast ? ic.expected : std::vector<unsigned>{0};
+      std::vector<unsigned> left;
+      for (const Handed& h : g_handed) {
+        left.push_back(h.interfaceIndex);
+        // Every copy is the same datagram.
+        EXPECT_EQ(h.address, c.expectedAddress);
+        EXPECT_EQ(h.port, 11110);
+        EXPECT_EQ(h.broadcast, c.expectedBroadcast);
+        EXPECT_EQ(h.bytes, Bytes(payload.begin(), payload.begin() + c.length));
+      }
+      EXPECT_EQ(left, expected);
+    }
+    SCOPED_TRACE(std::string(ic.name) + ", discovery");
+    g_handed.clear();
+    EXPECT_EQ(BroadcastDiscovery(), SendResult::kSent);
+    std::vector<unsigned> left;
+    for (const Handed& h : g_handed) {
+      left.push_back(h.interfaceIndex);
+      EXPECT_EQ(h.length, 76u);
+      EXPECT_EQ(h.address, kAddressBroadcast);
+    }
+    EXPECT_EQ(left, ic.expected);
+  }
+}
+
+// The copies' results combine: a routine fails only when no copy got a
+// socket, and the discovery has left when any copy did.
+TEST_F(RoutineTest, TheCopiesResultsCombine) {
+  using R = SendResult;
+  struct Case {
+    const char* name;
+    std::vector<R> perCopy;  // the primitive's answers for the three copies
+    R discovery;
+  };
+  const Case cases[] = {
+      {"all left", {R::kSent, R::kSent, R::kSent}, R::kSent},
+      {"one left", {R::kNotSent, R::kNoSocket, R::kSent}, R::kSent},
+      {"the first left", {R::kSent, R::kNotSent, R::kNotSent}, R::kSent},
+      {"none left", {R::kNotSent, R::kNotSent, R::kNotSent}, R::kNotSent},
+      {"some had no socket", {R::kNoSocket, R::kNotSent, R::kNoSocket}, R::kNotSent},
+      {"none had a socket", {R::kNoSocket, R::kNoSocket, R::kNoSocket}, R::kNoSocket},
+  };
+  g_interfaces = {Entry("eth0", 2, AF_INET, kUpBroadcast), Entry("eth1", 3, AF_INET, kUpBroadcast),
+                  Entry("eth2", 4, AF_INET, kUpBroadcast)};
+  const Bytes payload = Pattern(kZoneTableLongSize);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_primitiveResults = c.perCopy;
+    g_handed.clear();
+    EXPECT_EQ(BroadcastDiscovery(), c.discovery);
+    EXPECT_EQ(g_handed.size(), 3u);
+    g_handed.clear();
+    EXPECT_EQ(SendDiscovery(), c.discovery != R::kNoSocket);
+    for (const RoutineCase& rc : kRoutineCases) {
+      if (rc.expectedAddress != kAddressBroadcast) continue;
+      SCOPED_TRACE(rc.name);
+      g_handed.clear();
+      EXPECT_EQ(rc.send(payload.data(), rc.address), c.discovery != R::kNoSocket);
+      EXPECT_EQ(g_handed.size(), 3u) << "a copy was skipped after a failed one";
+    }
+  }
+}
+
+// The list as the system gives it, run through the same selection: what
+// this machine holds is unknown, but loopback is never among the chosen.
+TEST(BroadcastInterfaces, TheSystemsListNeverYieldsLoopback) {
+  const std::vector<InterfaceEntry> listed = ListSystemInterfaces();
+  ASSERT_FALSE(listed.empty()) << "getifaddrs listed nothing, not even loopback";
+  bool sawLoopback = false;
+  for (const InterfaceEntry& e : listed) {
+    // Another program may take an interface away meanwhile (a namespace
+    // being torn down); what is still there must carry its own index.
+    const unsigned now = ::if_nametoindex(e.name.c_str());
+    if (now != 0) {
+      EXPECT_EQ(e.index, now) << e.name;
+    }
+    if ((e.flags & IFF_LOOPBACK) != 0) sawLoopback = true;
+  }
+  EXPECT_TRUE(sawLoopback);
+  for (const BroadcastInterface& b : BroadcastInterfaces(listed)) {
+    const auto entry = std::find_if(listed.begin(), listed.end(),
+                                    [&](const InterfaceEntry& e) { return e.index == b.index; });
+    ASSERT_NE(entry, listed.end());
+    EXPECT_EQ(entry->flags & IFF_LOOPBACK, 0u) << b.name;
+  }
 }
 
 // A status request built from a unit's announce: the identifier is copied
@@ -315,8 +488,8 @@ TEST(SendOverSocket, BytesArriveExactly) {
   for (const bool broadcast : {false, true}) {
     for (const std::size_t length : lengths) {
       SCOPED_TRACE("length " + std::to_string(length) + (broadcast ? ", broadcast" : ""));
-      ASSERT_TRUE(SendOverSocket(
-          Datagram{Ip(127, 0, 0, 1), receiver.Port(), broadcast, payload.data(), length}));
+      ASSERT_EQ(SendResult::kSent, SendOverSocket(Datagram{Ip(127, 0, 0, 1), receiver.Port(),
+                                                           broadcast, payload.data(), length, 0}));
       const auto got = receiver.Next();
       ASSERT_TRUE(got.has_value());
       EXPECT_EQ(got->bytes, Bytes(payload.begin(), payload.begin() + length));
@@ -325,15 +498,39 @@ TEST(SendOverSocket, BytesArriveExactly) {
   }
 }
 
+// Asked to leave by an interface, the datagram goes by that one; and a
+// datagram the system refuses is reported as not sent.
+TEST(SendOverSocket, LeavesByTheInterfaceAskedFor) {
+  LoopbackReceiver receiver;
+  ASSERT_TRUE(receiver.Ready());
+  const unsigned loopback = ::if_nametoindex("lo");
+  ASSERT_NE(loopback, 0u);
+  const Bytes payload = Pattern(kShortCommandSize);
+  EXPECT_EQ(SendResult::kSent, SendOverSocket(Datagram{Ip(127, 0, 0, 1), receiver.Port(), true,
+                                                       payload.data(), payload.size(), loopback}));
+  const auto got = receiver.Next();
+  ASSERT_TRUE(got.has_value());
+  EXPECT_EQ(got->bytes, payload);
+
+  // An index that names no interface: refused, but a socket was made.
+  const unsigned missing = 999999;
+  ASSERT_EQ(::if_indextoname(missing, std::string(IF_NAMESIZE, '\0').data()), nullptr);
+  EXPECT_EQ(SendResult::kNotSent,
+            SendOverSocket(Datagram{Ip(127, 0, 0, 1), receiver.Port(), true, payload.data(),
+                                    payload.size(), missing}));
+  EXPECT_FALSE(receiver.Next(std::chrono::milliseconds(100)).has_value());
+}
+
 TEST(SendOverSocket, NullDataSendsNothingAndSucceeds) {
   LoopbackReceiver receiver;
   ASSERT_TRUE(receiver.Ready());
-  EXPECT_TRUE(SendOverSocket(Datagram{Ip(127, 0, 0, 1), receiver.Port(), false, nullptr, 16}));
+  EXPECT_EQ(SendResult::kSent,
+            SendOverSocket(Datagram{Ip(127, 0, 0, 1), receiver.Port(), false, nullptr, 16, 0}));
   // Loopback delivers before sendto returns, so a marker sent afterwards is
   // the first thing to arrive unless the null send put something on the wire.
   const Bytes marker = {0x4D, 0x4B};
-  ASSERT_TRUE(SendOverSocket(
-      Datagram{Ip(127, 0, 0, 1), receiver.Port(), false, marker.data(), marker.size()}));
+  ASSERT_EQ(SendResult::kSent, SendOverSocket(Datagram{Ip(127, 0, 0, 1), receiver.Port(), false,
+                                                       marker.data(), marker.size(), 0}));
   const auto got = receiver.Next();
   ASSERT_TRUE(got.has_value());
   EXPECT_EQ(got->bytes, marker);
@@ -348,13 +545,14 @@ TEST(SendOverSocket, EverySendClosesItsOwnSocket) {
 
   for (int i = 0; i < 2; ++i) {
     SCOPED_TRACE("send " + std::to_string(i + 1));
-    ASSERT_TRUE(SendOverSocket(
-        Datagram{Ip(127, 0, 0, 1), receiver.Port(), true, payload.data(), payload.size()}));
+    ASSERT_EQ(SendResult::kSent, SendOverSocket(Datagram{Ip(127, 0, 0, 1), receiver.Port(), true,
+                                                         payload.data(), payload.size(), 0}));
     // A socket kept for the next send would show here as one descriptor more.
     EXPECT_EQ(OpenDescriptorCount(), before);
     ASSERT_TRUE(receiver.Next().has_value());
   }
-  EXPECT_TRUE(SendOverSocket(Datagram{Ip(127, 0, 0, 1), receiver.Port(), false, nullptr, 16}));
+  EXPECT_EQ(SendResult::kSent,
+            SendOverSocket(Datagram{Ip(127, 0, 0, 1), receiver.Port(), false, nullptr, 16, 0}));
   EXPECT_EQ(OpenDescriptorCount(), before);
 }
 
@@ -370,9 +568,11 @@ TEST(SendOverSocket, NoSocketReturnsFalseAndSendsNothing) {
     if (probe >= 0) ::close(probe);
     ASSERT_LT(probe, 0) << "the lowered limit still lets a socket be created";
 
-    EXPECT_FALSE(SendOverSocket(
-        Datagram{Ip(127, 0, 0, 1), receiver.Port(), false, payload.data(), payload.size()}));
-    EXPECT_FALSE(SendOverSocket(Datagram{Ip(127, 0, 0, 1), receiver.Port(), true, nullptr, 16}));
+    EXPECT_EQ(SendResult::kNoSocket,
+              SendOverSocket(Datagram{Ip(127, 0, 0, 1), receiver.Port(), false, payload.data(),
+                                      payload.size(), 0}));
+    EXPECT_EQ(SendResult::kNoSocket,
+              SendOverSocket(Datagram{Ip(127, 0, 0, 1), receiver.Port(), true, nullptr, 16, 0}));
     // Through the routines too. Null data, so that nothing reaches the unit
     // port even if a socket were made.
     EXPECT_FALSE(Send16(nullptr, Ip(127, 0, 0, 1)));
@@ -384,8 +584,8 @@ TEST(SendOverSocket, NoSocketReturnsFalseAndSendsNothing) {
   EXPECT_EQ(OpenDescriptorCount(), before);
 
   const Bytes marker = {0x4D, 0x4B};
-  ASSERT_TRUE(SendOverSocket(
-      Datagram{Ip(127, 0, 0, 1), receiver.Port(), false, marker.data(), marker.size()}));
+  ASSERT_EQ(SendResult::kSent, SendOverSocket(Datagram{Ip(127, 0, 0, 1), receiver.Port(), false,
+                                                       marker.data(), marker.size(), 0}));
   const auto got = receiver.Next();
   ASSERT_TRUE(got.has_value());
   EXPECT_EQ(got->bytes, marker) << "a datagram left while no socket could be made";

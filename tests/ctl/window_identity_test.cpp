@@ -13,6 +13,7 @@
 #include "ctl/command_line.h"
 #include "ctl/dry_run.h"
 #include "ctl/outgoing.h"
+#include "ctl/queries.h"
 #include "ctl/zones_document.h"
 #include "dialogs/ip_dialog.h"
 #include "dialogs/ntp_dialog.h"
@@ -39,14 +40,19 @@ std::vector<ctl::Captured> CtlSends(const UnitCommand& command) {
   return ctl::CaptureSends([&] { EXPECT_TRUE(ctl::Send(command)); });
 }
 
+// A command is one datagram; the discovery is one for each way out the
+// window finds, so `count` is what the window sent.
 void ExpectSame(const std::vector<SentDatagram>& window, const std::vector<ctl::Captured>& ctl,
-                const std::string& what) {
-  ASSERT_EQ(window.size(), 1u) << what << ": the window's sends";
-  ASSERT_EQ(ctl.size(), 1u) << what << ": teskctl's sends";
-  EXPECT_EQ(ctl[0].address, window[0].address) << what;
-  EXPECT_EQ(ctl[0].port, window[0].port) << what;
-  EXPECT_EQ(ctl[0].broadcast, window[0].broadcast) << what;
-  EXPECT_EQ(FirstDifference(ctl[0].bytes, window[0].bytes), "") << what;
+                const std::string& what, std::size_t count = 1) {
+  ASSERT_GE(count, 1u) << what;
+  ASSERT_EQ(window.size(), count) << what << ": the window's sends";
+  ASSERT_EQ(ctl.size(), count) << what << ": teskctl's sends";
+  for (std::size_t k = 0; k < count; ++k) {
+    EXPECT_EQ(ctl[k].address, window[k].address) << what;
+    EXPECT_EQ(ctl[k].port, window[k].port) << what;
+    EXPECT_EQ(ctl[k].broadcast, window[k].broadcast) << what;
+    EXPECT_EQ(FirstDifference(ctl[k].bytes, window[k].bytes), "") << what;
+  }
 }
 
 wxTextCtrl* Text(wxDialog* d, int id) { return wxDynamicCast(d->FindWindow(id), wxTextCtrl); }
@@ -186,33 +192,59 @@ TEST_F(WindowIdentityTest, SetNtp) {
   }
 }
 
-// The table as read, sent back: by OK in the window's dialog, and by
-// `zones set` with the document `zones get` printed for it.
+// The table as read, sent back by OK in the window's dialog and by `zones
+// set` with the document `zones get` printed for it; then the same edits
+// made in the dialog and in the document.
 TEST_F(WindowIdentityTest, SetZonesInBothForms) {
   for (const std::uint16_t version : {std::uint16_t{0x0253}, std::uint16_t{0x0254}}) {
-    const bool longForm = version >= 0x0254;
-    const AnnounceFields unit = ListDisplay(version);
-    Command(ID_UPDATE_ZONES);
-    m_sends.Clear();
-    ZoneTableFields reply = NumberedZones(longForm, 3, 2);
-    reply.zones[1].flags = 0x01;
-    reply.zones[4].legend = Legend("Z\xFCrich");
-    reply.zones[4].legendLength = 6;
-    const Bytes replyBytes = ZoneTableBytes(reply);
-    wxTEST_DIALOG(DeliverTable(replyBytes),
-                  ExpectDialog<CTZDialog>([](CTZDialog* d) { return OperateDialog(d, nullptr); }));
-    const auto window = m_sends.Take();
+    Bytes asRead;
+    for (const bool edited : {false, true}) {
+      const bool longForm = version >= 0x0254;
+      const std::string what =
+          std::string(longForm ? "long form" : "short form") + (edited ? ", edited" : ", as read");
+      const AnnounceFields unit = ListDisplay(version);
+      Command(ID_UPDATE_ZONES);
+      m_sends.Clear();
+      // Four zones a page: the first page's top row shows zone 3.
+      ZoneTableFields reply = NumberedZones(longForm, 3, 2);
+      reply.zones[1].flags = 0x01;
+      reply.zones[4].legend = Legend("Z\xFCrich");
+      reply.zones[4].legendLength = 6;
+      const Bytes replyBytes = ZoneTableBytes(reply);
+      wxTEST_DIALOG(DeliverTable(replyBytes), ExpectDialog<CTZDialog>([&](CTZDialog* d) {
+                      return OperateDialog(d, [&] {
+                        if (!edited) return;
+                        Choose(d->ZoneChoice(0, 0), 26);
+                        TypeInto(d->Legend(0, 0), "TOKYO");
+                        Click(d->Calendar(0, 1));
+                      });
+                    }));
+      const auto window = m_sends.Take();
+      ASSERT_EQ(window.size(), 1u) << what;
+      // The edits reach the set, so that the comparison below is of them.
+      if (edited) {
+        EXPECT_NE(window[0].bytes, asRead) << what;
+      } else {
+        asRead = window[0].bytes;
+      }
 
-    const ctl::FoundUnit found = Found(unit);
-    ZoneTable read;
-    ASSERT_TRUE(longForm ? read.LoadLong(replyBytes.data(), replyBytes.size())
-                         : read.LoadShort(replyBytes.data(), replyBytes.size()));
-    const std::string document = ctl::ZonesDocument(found, read).dump(2);
-    ZoneTable table = read;
-    std::string error;
-    ASSERT_TRUE(ctl::ApplyZonesDocument(document, "zones.json", found, table, &error)) << error;
-    ExpectSame(window, CtlSends(ctl::SetZonesCommand(found, table)),
-               longForm ? "long form" : "short form");
+      const ctl::FoundUnit found = Found(unit);
+      ZoneTable read;
+      ASSERT_TRUE(longForm ? read.LoadLong(replyBytes.data(), replyBytes.size())
+                           : read.LoadShort(replyBytes.data(), replyBytes.size()));
+      ctl::Json document = ctl::ZonesDocument(found, read);
+      if (edited) {
+        document["zones"][3]["location"] = 26;
+        document["zones"][3]["locationName"] = nullptr;
+        document["zones"][3]["legend"] = "TOKYO";
+        document["zones"][2]["calendar"] = !document["zones"][2]["calendar"].get<bool>();
+      }
+      ZoneTable table = read;
+      std::string error;
+      ASSERT_TRUE(ctl::ApplyZonesDocument(document.dump(2), "zones.json", found, table, &error))
+          << error;
+      ExpectSame(window, CtlSends(ctl::SetZonesCommand(found, table)), what);
+    }
   }
 }
 
@@ -242,6 +274,50 @@ TEST_F(WindowIdentityTest, RebootAndFirmwareMode) {
                CtlSends(c.type == MSG_REBOOT ? ctl::RebootCommand(Found(unit))
                                              : ctl::FirmwareModeCommand(Found(unit))),
                std::string(c.command) + " to " + std::to_string(c.address));
+  }
+}
+
+// The questions scan, show, set-ntp and the zone commands ask: the window
+// asks them on Scan, on selecting a unit and on Update Time Zones.
+TEST_F(WindowIdentityTest, TheQuestions) {
+  m_sends.Clear();
+  Command(ID_SCAN);
+  const auto discovery = m_sends.Take();
+  ASSERT_FALSE(discovery.empty()) << "Scan sent nothing";
+  ctl::ScanPlan plan;
+  plan.targets = Parsed({"scan"}).targets;
+  ExpectSame(discovery, ctl::CaptureSends([&] { ctl::SendScanDiscovery(plan); }), "scan",
+             discovery.size());
+
+  // --to sends the window's discovery to each address given, in that order.
+  plan.targets = Parsed({"scan", "--to", "10.78.1.255", "--to", "10.78.1.10"}).targets;
+  const auto directed = ctl::CaptureSends([&] { ctl::SendScanDiscovery(plan); });
+  ASSERT_EQ(directed.size(), 2u);
+  EXPECT_EQ(directed[0].address, Ip(10, 78, 1, 255));
+  EXPECT_EQ(directed[1].address, Ip(10, 78, 1, 10));
+  for (const ctl::Captured& d : directed) {
+    EXPECT_EQ(d.port, discovery[0].port);
+    EXPECT_EQ(FirstDifference(d.bytes, discovery[0].bytes), "") << "--to";
+  }
+
+  // Selecting a unit asks for its status; one without an address of its own
+  // is asked by broadcast.
+  for (const std::uint32_t address : {Ip(10, 0, 0, 6), 0u, kAddressBroadcast}) {
+    Command(ID_SCAN);
+    AnnounceFields unit = UnitNamed("clock-6", 6);
+    unit.address = address;
+    m_sends.Clear();
+    Announce(unit);
+    ASSERT_EQ(SelectedRow(), 0);
+    ExpectSame(m_sends.Take(), CtlSends(ctl::StatusRequest(Found(unit))),
+               "status request to " + std::to_string(address));
+  }
+
+  for (const std::uint16_t version : {std::uint16_t{0x0253}, std::uint16_t{0x0254}}) {
+    const AnnounceFields display = ListDisplay(version);
+    Command(ID_UPDATE_ZONES);
+    ExpectSame(m_sends.Take(), CtlSends(ctl::ZoneRequest(Found(display))),
+               "zone request, software " + std::to_string(version));
   }
 }
 

@@ -92,6 +92,12 @@ class EndToEnd : public testing::Test {
     auto fleet = sim::LoadFleet(Env("TESK_E2E_FLEET"), &error);
     ASSERT_TRUE(fleet) << error;
     m_fleet = std::move(*fleet);
+    // On two segments, the second simulator's units are listed too.
+    if (!Env("TESK_E2E_FLEET2").empty()) {
+      auto second = sim::LoadFleet(Env("TESK_E2E_FLEET2"), &error);
+      ASSERT_TRUE(second) << error;
+      m_fleet.insert(m_fleet.end(), second->begin(), second->end());
+    }
     m_frame = new CMainFrame("Tesk", wxPoint(50, 50), wxSize(800, 600));
     m_frame->Show();
     ASSERT_TRUE(RunUntil([&] { return List()->GetItemCount() == Count(); }, kListingMs))
@@ -400,6 +406,123 @@ TEST_F(EndToEnd, AUnitWithoutAnAddressIsReachedByBroadcast) {
   EXPECT_EQ(line["to"], "255.255.255.255");
   EXPECT_EQ(line["broadcast"], true);
   EXPECT_EQ(line["units"], nlohmann::json::array({Mac(unit)})) << "only the unit it names";
+}
+
+// What a simulator's log shows it received of the message `name` (sent to
+// the limited broadcast only, when `broadcastOnly`), once `count` of them
+// are there or the wait has run out.
+std::vector<nlohmann::json> ReceivedBy(const std::string& log, const std::string& name,
+                                       std::size_t count, bool broadcastOnly = false) {
+  std::vector<nlohmann::json> found;
+  RunUntil(
+      [&] {
+        found.clear();
+        std::ifstream in(log);
+        std::string line;
+        while (std::getline(in, line)) {
+          const auto j = nlohmann::json::parse(line, nullptr, false);
+          if (!j.is_object() || j.value("event", "") != "received" || j.value("name", "") != name) {
+            continue;
+          }
+          if (broadcastOnly && j.value("to", "") != "255.255.255.255") continue;
+          found.push_back(j);
+        }
+        return found.size() >= count;
+      },
+      kReplyMs);
+  return found;
+}
+
+// The list as host-name|MAC texts, in row order, and the fleet's, sorted as
+// the list sorts.
+std::vector<std::string> Rows(MyListControl* list) {
+  std::vector<std::string> rows;
+  for (long row = 0; row < list->GetItemCount(); ++row) {
+    rows.push_back(list->GetItemText(row, MyListControl::kHostNameColumn).utf8_string() + "|" +
+                   list->GetItemText(row, MyListControl::kMacColumn).utf8_string());
+  }
+  return rows;
+}
+
+std::vector<std::string> ExpectedRows(const std::vector<SimUnit>& fleet) {
+  std::vector<const SimUnit*> units;
+  for (const SimUnit& u : fleet) units.push_back(&u);
+  std::stable_sort(units.begin(), units.end(), [](const SimUnit* a, const SimUnit* b) {
+    return Lower(a->announce.hostName) < Lower(b->announce.hostName);
+  });
+  std::vector<std::string> rows;
+  for (const SimUnit* u : units) rows.push_back(Utf8(u->announce.hostName) + "|" + Mac(*u));
+  return rows;
+}
+
+// Run on one segment: one interface, so every discovery is one datagram.
+TEST_F(EndToEnd, EachDiscoveryIsOneDatagramOnASingleSegment) {
+  const std::string log = Env("TESK_E2E_SIM_LOG");
+  EXPECT_EQ(ReceivedBy(log, "MSG_DISCOVER", 1).size(), 1u) << "at start-up";
+  Command(ID_SCAN);
+  ASSERT_TRUE(RunUntil([&] { return List()->GetItemCount() == Count(); }, kListingMs));
+  // A second copy would have come with the first: it is logged by now.
+  const auto discoveries = ReceivedBy(log, "MSG_DISCOVER", 2);
+  ASSERT_EQ(discoveries.size(), 2u) << "after a Scan";
+  EXPECT_EQ(discoveries[1]["to"], "255.255.255.255");
+  EXPECT_EQ(discoveries[1]["from"].get<std::string>().rfind("10.77.0.1:", 0), 0u)
+      << discoveries[1]["from"];
+  EXPECT_EQ(ReceivedBy(log, "MSG_DISCOVER", 3).size(), 2u) << "a third discovery came";
+}
+
+// Run on two segments (the demo fleet on the first, the plant fleet on the
+// second, the default route through the first): each broadcast leaves once
+// by each interface, and the units of both are listed and reached.
+TEST_F(EndToEnd, BothSegmentsAreListedAndHearEveryBroadcastOnce) {
+  const std::string first = Env("TESK_E2E_SIM_LOG");
+  const std::string second = Env("TESK_E2E_SIM_LOG2");
+  ASSERT_FALSE(second.empty()) << "run with a second segment";
+  EXPECT_EQ(Rows(List()), ExpectedRows(m_fleet)) << "after start-up";
+
+  struct Segment {
+    const char* name;
+    std::string log;
+    const char* toolAddress;  // the tool's address on that segment
+  };
+  const Segment segments[] = {{"first segment", first, "10.77.0.1:"},
+                              {"second segment", second, "10.78.0.1:"}};
+  for (const Segment& s : segments) {
+    const auto got = ReceivedBy(s.log, "MSG_DISCOVER", 1);
+    ASSERT_EQ(got.size(), 1u) << s.name << ", at start-up";
+    EXPECT_EQ(got[0]["from"].get<std::string>().rfind(s.toolAddress, 0), 0u) << got[0]["from"];
+  }
+
+  Command(ID_SCAN);
+  ASSERT_TRUE(RunUntil([&] { return List()->GetItemCount() == Count(); }, kListingMs))
+      << "listed " << List()->GetItemCount() << " of " << Count() << " after the scan";
+  EXPECT_EQ(Rows(List()), ExpectedRows(m_fleet)) << "after a Scan";
+  for (const Segment& s : segments) {
+    EXPECT_EQ(ReceivedBy(s.log, "MSG_DISCOVER", 3).size(), 2u) << s.name << ", after a Scan";
+  }
+
+  // A unit without an address on the second segment: its status request and
+  // its reboot go by broadcast, once by each interface, and it obeys.
+  const SimUnit& lost = Unit("plant-lost-address");
+  SelectAndWaitForStatus("plant-lost-address");
+  EXPECT_NE(Pane().find("IP Address:      \t0.0.0.0\n"), std::string::npos) << Pane();
+  Command(ID_REBOOT);
+  for (const Segment& s : segments) {
+    SCOPED_TRACE(s.name);
+    const auto reboots = ReceivedBy(s.log, "MSG_REBOOT", 1);
+    ASSERT_EQ(reboots.size(), 1u);
+    // Sent before the reboot, a second copy of the request is logged by now.
+    const auto requests = ReceivedBy(s.log, "MSG_GET_STATUS", 1, true);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(reboots[0]["to"], "255.255.255.255");
+    EXPECT_EQ(reboots[0]["broadcast"], true);
+  }
+  // Only the unit it names obeys; the first segment has no such unit.
+  EXPECT_EQ(ReceivedBy(first, "MSG_REBOOT", 1)[0]["action"], "ignored");
+  const auto obeyed = ReceivedBy(second, "MSG_REBOOT", 1);
+  ASSERT_EQ(obeyed.size(), 1u);
+  EXPECT_EQ(obeyed[0]["action"], "reboot");
+  EXPECT_EQ(obeyed[0]["units"], nlohmann::json::array({Mac(lost)}));
+  EXPECT_EQ(obeyed[0]["hex"], "77000000" + Hex(lost.announce.unitId));
 }
 
 // Runs the simulator's junk sender in the units' namespace and keeps the

@@ -3,11 +3,14 @@
 # starts the unit simulator on a fleet in the units' one and a display and
 # the test program in Tesk's, and removes everything again.
 #
-#   run_e2e.sh TEST_PROGRAM UNITSIM FLEET [GTEST_FILTER]
+#   run_e2e.sh TEST_PROGRAM UNITSIM FLEET [GTEST_FILTER [SECOND_FLEET]]
+#
+# With SECOND_FLEET, Tesk's namespace has a second segment (scripts/netns.sh)
+# with a simulator of its own playing that fleet.
 #
 # Exit code 77 (CTest's skip) when not root, with a line saying why.
 set -euo pipefail
-program=$1 unitsim=$2 fleet=$3 filter=${4:-*}
+program=$1 unitsim=$2 fleet=$3 filter=${4:-*} second_fleet=${5:-}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 if [ "$(id -u)" -ne 0 ]; then
@@ -29,6 +32,12 @@ tesk_netns_require_root "The end-to-end tests"
 export TESK_SIM_LIFETIME=600
 tesk_netns_up
 tesk_netns_start_sim "$unitsim" --fleet "$fleet"
+second_env=()
+if [ -n "$second_fleet" ]; then
+  tesk_netns_add_segment
+  tesk_netns_start_sim2 "$unitsim" --fleet "$second_fleet"
+  second_env=(TESK_E2E_FLEET2="$second_fleet" TESK_E2E_SIM_LOG2="$TESK_SIM2_LOG")
+fi
 
 # A display of the test's own, inside Tesk's namespace, on a number that no
 # parallel run holds.
@@ -45,6 +54,7 @@ output="$TESK_NETNS_TMP/test.out"
 ip netns exec "$TESK_NS_APP" env DISPLAY="$TESK_XVFB_DISPLAY" \
   TESK_E2E_FLEET="$fleet" TESK_E2E_SIM_LOG="$TESK_SIM_LOG" \
   TESK_E2E_UNITS_NS="$TESK_NS_UNITS" TESK_E2E_UNITSIM="$unitsim" HOME="$TESK_NETNS_TMP" \
+  "${second_env[@]}" \
   timeout --kill-after=10 240 "$program" --gtest_filter="$filter" 2>&1 | tee "$output" ||
   status=$?
 # A filter that matches no case runs nothing and passes: that is a failure.
@@ -57,5 +67,10 @@ if [ "$status" -ne 0 ]; then
   tail -n 40 "$TESK_SIM_LOG" | cut -c1-400
   echo "--- simulator's standard error ---"
   cat "$TESK_NETNS_TMP/unitsim.err"
+  if [ -n "$second_fleet" ]; then
+    echo "--- second segment's simulator log (last 40 lines) ---"
+    tail -n 40 "$TESK_SIM2_LOG" | cut -c1-400
+    cat "$TESK_NETNS_TMP/unitsim2.err"
+  fi
 fi
 exit "$status"

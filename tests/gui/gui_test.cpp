@@ -20,17 +20,19 @@ namespace {
 std::mutex g_mutex;
 std::vector<SentDatagram> g_sent;
 
-bool Capture(const Datagram& d) {
+SendResult Capture(const Datagram& d) {
   std::lock_guard<std::mutex> lock(g_mutex);
-  SentDatagram s{d.address, d.port, d.broadcast, {}};
+  SentDatagram s{d.address, d.port, d.broadcast, {}, d.interfaceIndex};
   if (d.data) s.bytes.assign(d.data, d.data + d.length);
   g_sent.push_back(std::move(s));
-  return true;
+  return SendResult::kSent;
 }
+
+std::vector<InterfaceEntry> NoInterfaces() { return {}; }
 
 }  // namespace
 
-CapturedSends::CapturedSends() : m_scope(&Capture) { Clear(); }
+CapturedSends::CapturedSends() : m_scope(&Capture), m_interfaces(&NoInterfaces) { Clear(); }
 CapturedSends::~CapturedSends() { Clear(); }
 
 std::vector<SentDatagram> CapturedSends::All() const {

@@ -16,6 +16,7 @@ class GTestModalHook;
 #define wxTEST_DIALOG_HOOK_CLASS GTestModalHook
 #include <wx/testing.h>
 
+#include "protocol/interfaces.h"
 #include "protocol/transport.h"
 #include "tests/support/screened_block.h"
 #include "tools/unitwire/unit_blocks.h"
@@ -47,9 +48,12 @@ struct SentDatagram {
   std::uint16_t port;
   bool broadcast;
   Bytes bytes;
+  unsigned interfaceIndex;  // 0: left to the routing table
 };
 
-// Captures every datagram sent while it lives; nothing reaches a socket.
+// Captures every datagram sent while it lives; nothing reaches a socket. The
+// machine's interfaces are hidden meanwhile, so that a broadcast is one
+// datagram however many the machine has.
 class CapturedSends {
  public:
   CapturedSends();
@@ -61,6 +65,7 @@ class CapturedSends {
 
  private:
   ScopedSendPrimitive m_scope;
+  ScopedInterfaceLister m_interfaces;
 };
 
 // Expects a message box captioned "Tesk Error" with the error icon, an OK

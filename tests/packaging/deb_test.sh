@@ -1,40 +1,47 @@
 #!/usr/bin/env bash
-# Makes the Debian package from the build, as `cpack -G DEB` does for a
-# release, into a scratch directory, and checks what dpkg will see in it.
-#
-# Besides the variables of common.sh: TESK_CPACK, the cpack of this CMake.
+# Builds the Debian packages as a release does (scripts/package.sh, that is
+# dpkg-buildpackage on a copy of the tree) into a scratch directory, and
+# checks them as dpkg, lintian and a user see them.
 # shellcheck source=tests/packaging/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-if [ -z "${TESK_CPACK:-}" ]; then
-  echo "TESK_CPACK is not set: run this test through CTest" >&2
-  exit 2
-fi
-
 out=$scratch/out
-if ! "$TESK_CPACK" --config "$TESK_BUILD_DIR/CPackConfig.cmake" -G DEB -B "$out" \
-  >"$scratch/cpack.log" 2>&1; then
-  cat "$scratch/cpack.log" >&2
-  echo "FAIL cpack -G DEB" >&2
+if ! bash "$TESK_SOURCE_DIR/scripts/package.sh" "$out" >"$scratch/package.log" 2>&1; then
+  cat "$scratch/package.log" >&2
+  echo "FAIL scripts/package.sh" >&2
   exit 1
 fi
 
 arch=$(dpkg --print-architecture)
-deb=$out/tesk_${TESK_VERSION}_${arch}.deb
-if [ ! -f "$deb" ]; then
-  echo "FAIL no $deb; cpack made:" >&2
-  ls "$out" >&2
-  exit 1
-fi
+changelog=$TESK_SOURCE_DIR/debian/changelog
+debian_version=$(dpkg-parsechangelog -l "$changelog" -S Version)
+deb=$out/tesk_${debian_version}_${arch}.deb
+dbgsym=$out/tesk-dbgsym_${debian_version}_${arch}.deb
+changes=$out/tesk_${debian_version}_${arch}.changes
+for f in "$deb" "$dbgsym" "$changes"; do
+  if [ ! -f "$f" ]; then
+    echo "FAIL no $f; scripts/package.sh made:" >&2
+    ls "$out" >&2
+    exit 1
+  fi
+done
 
 field() {
   dpkg-deb --field "$deb" "$1"
 }
 
+# The project's version is the upstream part; the revision after the last
+# dash is the package's own.
+changelog_names_the_project_version() {
+  equals "debian/changelog upstream version" "${debian_version%-*}" "$TESK_VERSION"
+}
+check "debian/changelog's newest entry is the project's version" \
+  changelog_names_the_project_version
+
 control_fields_are_right() {
   local ok=0
   equals "Package" "$(field Package)" "tesk" || ok=1
-  equals "Version" "$(field Version)" "$TESK_VERSION" || ok=1
+  equals "Version" "$(field Version)" "$debian_version" || ok=1
   equals "Architecture" "$(field Architecture)" "$arch" || ok=1
   equals "Section" "$(field Section)" "net" || ok=1
   local f
@@ -69,13 +76,18 @@ package_holds_the_tool_files() {
   # Regular files only: dpkg-deb lists directories too.
   listed=$(dpkg-deb --contents "$deb" | awk '$1 ~ /^-/ { sub(/^\.\/usr\//, "", $6); print $6 }' |
     LC_ALL=C sort)
-  expected=$(expected_tesk_files)
+  expected=$({
+    expected_tesk_files
+    echo "share/doc/tesk/changelog.Debian.gz"
+    echo "share/doc/tesk/copyright"
+    echo "share/lintian/overrides/tesk"
+  } | LC_ALL=C sort)
   diffs=$(diff <(echo "$expected") <(echo "$listed")) && return 0
   echo "  unexpected (>) or missing (<) files under /usr:" >&2
   echo "$diffs" | grep '^[<>]' | sed 's/^/    /' >&2
   return 1
 }
-check "the package holds exactly the tool's files under /usr" package_holds_the_tool_files
+check "the package holds exactly the tool's files and its documents" package_holds_the_tool_files
 
 everything_is_root_owned_and_under_usr() {
   local bad
@@ -87,15 +99,152 @@ everything_is_root_owned_and_under_usr() {
 }
 check "every entry is root's and under /usr" everything_is_root_owned_and_under_usr
 
-executable_is_stripped() {
-  dpkg-deb --extract "$deb" "$scratch/root" || return 1
-  local sections
-  sections=$(readelf -S --wide "$scratch/root/usr/bin/tesk") || return 1
+dpkg-deb --extract "$deb" "$scratch/root"
+dpkg-deb --extract "$dbgsym" "$scratch/dbgsym"
+tool=$scratch/root/usr/bin/tesk
+executables=(tesk teskctl)
+
+# The debug information goes to tesk-dbgsym, filed under the executable's
+# build id, where a debugger looks for it.
+debug_information_is_in_dbgsym() {
+  local tool=$scratch/root/usr/bin/$1 sections build_id debug
+  sections=$(readelf -S --wide "$tool") || return 1
   if grep -Eq '\.debug_info|\.symtab' <<<"$sections"; then
-    echo "  /usr/bin/tesk still carries debug information or a symbol table" >&2
+    echo "  /usr/bin/$1 still carries debug information or a symbol table" >&2
     return 1
   fi
+  build_id=$(readelf -n "$tool" | sed -n 's/^ *Build ID: *//p')
+  debug=$scratch/dbgsym/usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug
+  if [ -z "$build_id" ] || [ ! -f "$debug" ]; then
+    echo "  no debug file for build id '$build_id' in tesk-dbgsym" >&2
+    return 1
+  fi
+  # readelf finds no interpreter in a debug file, and says so.
+  sections=$(readelf -S --wide "$debug" 2>/dev/null) || return 1
+  grep -q '\.debug_info' <<<"$sections" || {
+    echo "  $debug holds no .debug_info" >&2
+    return 1
+  }
 }
-check "the packaged executable is stripped" executable_is_stripped
+for program in "${executables[@]}"; do
+  check "$program is stripped and its debug information is in tesk-dbgsym" \
+    debug_information_is_in_dbgsym "$program"
+done
+
+# shows TEXT PATTERN FAULT: TEXT matches the extended PATTERN, or FAULT is said.
+shows() {
+  grep -Eq -- "$2" <<<"$1" && return 0
+  echo "  $3" >&2
+  return 1
+}
+
+# Built with every hardening feature of dpkg-buildflags.
+executable_is_hardened() {
+  # Whole outputs first: grep -q ending a pipe early fails it under pipefail.
+  local tool=$scratch/root/usr/bin/$1 dynamic segments header symbols ok=0
+  dynamic=$(readelf -d "$tool") && segments=$(readelf -lW "$tool") &&
+    header=$(readelf -h "$tool") && symbols=$(readelf --dyn-syms -W "$tool") || return 1
+  shows "$dynamic" 'BIND_NOW' "not linked with -z now" || ok=1
+  shows "$segments" 'GNU_RELRO' "no RELRO segment" || ok=1
+  shows "$header" 'Type: *DYN' "not a position-independent executable" || ok=1
+  shows "$symbols" '__[a-z_]+_chk@' "calls no fortified functions" || ok=1
+  shows "$symbols" '__stack_chk_fail@' "no stack protector" || ok=1
+  return $ok
+}
+for program in "${executables[@]}"; do
+  check "$program is hardened (bind now, RELRO, PIE, fortified, stack protector)" \
+    executable_is_hardened "$program"
+done
+
+# The packaged program, run as a user would, without a display.
+packaged_tool_reports_the_version() {
+  local got
+  got=$(env -u DISPLAY -u WAYLAND_DISPLAY timeout 30 "$tool" --version)
+  equals "tesk --version" "$got" "tesk $TESK_VERSION"
+}
+check "the packaged tesk --version prints the project's version" packaged_tool_reports_the_version
+
+# lintian on everything the build made. Every tag counts, information and
+# pedantic ones too: an accepted one is overridden, with its reason, in
+# debian/tesk.lintian-overrides.
+lintian_finds_nothing() {
+  local tags
+  tags=$(lintian --pedantic --display-info --display-experimental "$changes" 2>&1 |
+    grep -E '^[A-Z]: ')
+  [ -z "$tags" ] && return 0
+  echo "  lintian reported:" >&2
+  echo "$tags" | sed 's/^/    /' >&2
+  return 1
+}
+check "lintian --pedantic reports no tag" lintian_finds_nothing
+
+# --- Installed and purged with apt-get ------------------------------------
+
+# On a copy-on-write view of this machine (tests/packaging/apt_sandbox.sh),
+# as an administrator installs and removes the package. It needs root, for
+# the mount namespace and apt-get.
+sandbox=$scratch/sandbox
+mkdir -p "$sandbox"
+if [ "$(id -u)" -ne 0 ]; then
+  echo "skip apt-get install and purge: not root"
+elif ! unshare -m --propagation private bash "$TESK_SOURCE_DIR/tests/packaging/apt_sandbox.sh" \
+  "$deb" "$sandbox" >"$scratch/sandbox.log" 2>&1; then
+  cat "$scratch/sandbox.log" >&2
+  check "apt-get installs and purges the package in a sandbox" false
+else
+  installs_with_apt() {
+    [ "$(cat "$sandbox/install.status")" = 0 ] && return 0
+    tail -n 20 "$sandbox/install.log" >&2
+    return 1
+  }
+  check "apt-get install ./tesk_*.deb installs it" installs_with_apt
+
+  # A menu entry, man tesk, the copyright and the Debian changelog.
+  installed_as_a_user_finds_it() {
+    local ok=0 f
+    for f in "/usr/share/applications/$TESK_APP_ID.desktop" /usr/share/doc/tesk/copyright \
+      /usr/share/doc/tesk/changelog.Debian.gz /usr/bin/tesk; do
+      grep -qxF "$f" "$sandbox/files" || {
+        echo "  dpkg -L tesk lacks $f" >&2
+        ok=1
+      }
+    done
+    equals "man -w tesk" "$(cat "$sandbox/man")" "/usr/share/man/man1/tesk.1.gz" || ok=1
+    equals "the installed tesk --version" "$(cat "$sandbox/version")" "tesk $TESK_VERSION" || ok=1
+    return $ok
+  }
+  check "once installed: the menu entry, man tesk, copyright and changelog.Debian.gz" \
+    installed_as_a_user_finds_it
+
+  tshark_loads_the_dissector() {
+    [ -f "$sandbox/protocols" ] || {
+      echo "  tshark is not installed" >&2
+      return 1
+    }
+    awk -F'\t' '$3 == "tesk" { found = 1 } END { exit !found }' "$sandbox/protocols" && return 0
+    echo "  tshark -G protocols has no protocol tesk once the package is installed" >&2
+    return 1
+  }
+  check "once installed, tshark loads the dissector with no option" tshark_loads_the_dissector
+
+  purge_leaves_nothing() {
+    local ok=0
+    if [ "$(cat "$sandbox/purge.status")" != 0 ]; then
+      tail -n 20 "$sandbox/purge.log" >&2
+      ok=1
+    fi
+    if grep -q "install ok" "$sandbox/after"; then
+      echo "  after the purge dpkg still has: $(cat "$sandbox/after")" >&2
+      ok=1
+    fi
+    if [ -s "$sandbox/leftovers" ]; then
+      echo "  left behind:" >&2
+      sed 's/^/    /' "$sandbox/leftovers" >&2
+      ok=1
+    fi
+    return $ok
+  }
+  check "apt-get purge tesk leaves nothing behind" purge_leaves_nothing
+fi
 
 finish

@@ -12,8 +12,6 @@ prefix=$scratch/tesk
 id=$TESK_APP_ID
 desktop=$prefix/share/applications/$id.desktop
 metainfo=$prefix/share/metainfo/$id.metainfo.xml
-man_page=$prefix/share/man/man1/tesk.1.gz
-ctl_man_page=$prefix/share/man/man1/teskctl.1.gz
 
 if ! install_component "$prefix" tesk; then
   echo "FAIL installing the tesk component" >&2
@@ -99,24 +97,31 @@ check "the desktop entry names the installed program, icon and window class" \
 
 # --- AppStream metainfo ---------------------------------------------------
 
+# Pedantic, and every tag counts: a hint too is something a software
+# centre's catalogue builder may act on.
 metainfo_validates() {
   local out rc
-  out=$(appstreamcli validate --no-net "$metainfo" 2>&1)
+  out=$(appstreamcli validate --pedantic --no-net "$metainfo" 2>&1)
   rc=$?
-  [ $rc -ne 0 ] && echo "$out" | sed 's/^/  /' >&2
-  return $rc
+  if [ $rc -ne 0 ] || grep -Eq '^[A-Z]: ' <<<"$out"; then
+    echo "$out" | sed 's/^/  /' >&2
+    return 1
+  fi
 }
-check "appstreamcli validate --no-net passes the metainfo" metainfo_validates
+check "appstreamcli validate --pedantic --no-net finds nothing in the metainfo" metainfo_validates
 
 # The whole tree: the metainfo's launchable must load as a desktop entry.
 installed_tree_validates() {
   local out rc
-  out=$(appstreamcli validate-tree --no-net "$prefix" 2>&1)
+  out=$(appstreamcli validate-tree --pedantic --no-net "$prefix" 2>&1)
   rc=$?
-  [ $rc -ne 0 ] && echo "$out" | sed 's/^/  /' >&2
-  return $rc
+  if [ $rc -ne 0 ] || grep -Eq '^[A-Z]: ' <<<"$out"; then
+    echo "$out" | sed 's/^/  /' >&2
+    return 1
+  fi
 }
-check "appstreamcli validate-tree --no-net passes the installed tree" installed_tree_validates
+check "appstreamcli validate-tree --pedantic --no-net finds nothing in the installed tree" \
+  installed_tree_validates
 
 xpath() {
   xmllint --xpath "$1" "$metainfo" 2>/dev/null
@@ -141,37 +146,35 @@ metainfo_matches_the_build() {
 check "the metainfo's id, launchable, binary and release match the build" \
   metainfo_matches_the_build
 
-# Each screenshot is one of the README's, published under the project URL.
-screenshots_are_the_readmes() {
-  local ok=0 count url name
-  count=$(xpath 'count(/component/screenshots/screenshot/image)')
-  if [ "${count:-0}" -lt 1 ]; then
-    echo "  no screenshots" >&2
-    return 1
-  fi
-  for ((i = 1; i <= count; i++)); do
-    url=$(xpath "string(/component/screenshots/screenshot[$i]/image)")
-    case $url in
-      https://tesk.example/docs/*.png) ;;
-      *)
-        echo "  screenshot $i: '$url' is not a docs/*.png under https://tesk.example/" >&2
-        ok=1
-        continue
-        ;;
-    esac
-    name=docs/${url#https://tesk.example/docs/}
-    if [ ! -f "$TESK_SOURCE_DIR/$name" ]; then
-      echo "  screenshot $i: $name is not in the source tree" >&2
+# A software centre fetches a screenshot from the web address given, and
+# the project has no public host for its pictures: an address would show a
+# broken picture, so there is none.
+no_screenshot_points_nowhere() {
+  local urls
+  urls=$(xpath '//screenshots//image/text() | //screenshots//video/text()')
+  [ -z "$urls" ] && return 0
+  echo "  screenshots on a host that does not exist: $urls" >&2
+  return 1
+}
+check "the metainfo names no screenshot a software centre cannot fetch" \
+  no_screenshot_points_nowhere
+
+# The licences a software centre shows, as SPDX names: the project's, and
+# one that lets the metadata be copied into a catalogue.
+metainfo_names_the_licences() {
+  local ok=0 metadata
+  equals "project_license" "$(xpath 'string(/component/project_license)')" "MIT" || ok=1
+  metadata=$(xpath 'string(/component/metadata_license)')
+  case $metadata in
+    FSFAP | CC0-1.0) ;;
+    *)
+      echo "  metadata_license '$metadata' is neither FSFAP nor CC0-1.0" >&2
       ok=1
-    fi
-    if ! grep -qF "($name)" "$TESK_SOURCE_DIR/README.md"; then
-      echo "  screenshot $i: the README does not show $name" >&2
-      ok=1
-    fi
-  done
+      ;;
+  esac
   return $ok
 }
-check "the metainfo's screenshots are the README's" screenshots_are_the_readmes
+check "the metainfo names the project's and the metadata's licences" metainfo_names_the_licences
 
 # --- Icons ----------------------------------------------------------------
 
@@ -209,23 +212,29 @@ scalable_icon_is_the_artwork() {
 }
 check "the scalable icon is the clock artwork" scalable_icon_is_the_artwork
 
-# --- Man page -------------------------------------------------------------
+# --- Man pages ------------------------------------------------------------
 
-# man_page_renders PAGE TITLE SECTIONS...: the page renders without a
-# warning and carries its title, each section, the version and the date.
+# The sections a page has beyond those every page has, by program.
+declare -A extra_man_sections=(
+  [teskctl]="COMMANDS EXAMPLES"
+)
+
+# man_page_renders PROGRAM: its page renders without a warning, with its
+# title, the sections every page has and its own, and the version and date
+# of the build.
 man_page_renders() {
-  local page=$1 title=$2 out err
-  shift 2
+  local program=$1 page=$prefix/share/man/man1/$1.1.gz out err ok=0 want
+  local -a sections
+  read -r -a sections <<<"${extra_man_sections[$program]:-}"
   out=$(MANWIDTH=80 man --warnings -l "$page" 2>"$scratch/man.err" | col -b)
   err=$(cat "$scratch/man.err")
-  local ok=0
   if [ -n "$err" ]; then
     echo "  man reported:" >&2
     echo "$err" | sed 's/^/    /' >&2
     ok=1
   fi
-  local want
-  for want in "$title" "$@" "Tesk $TESK_VERSION" "$TESK_RELEASE_DATE"; do
+  for want in "${program^^}(1)" "NAME" "SYNOPSIS" "DESCRIPTION" "OPTIONS" "EXIT STATUS" \
+    "${sections[@]}" "Tesk $TESK_VERSION" "$TESK_RELEASE_DATE"; do
     if ! grep -qF -- "$want" <<<"$out"; then
       echo "  the rendered page $(basename "$page") lacks '$want'" >&2
       ok=1
@@ -233,21 +242,21 @@ man_page_renders() {
   done
   return $ok
 }
-check "man -l renders the page without warnings" \
-  man_page_renders "$man_page" "TESK(1)" NAME SYNOPSIS DESCRIPTION OPTIONS
-check "man -l renders teskctl(1) without warnings" \
-  man_page_renders "$ctl_man_page" "TESKCTL(1)" NAME SYNOPSIS DESCRIPTION COMMANDS OPTIONS \
-  "EXIT STATUS" EXAMPLES
 
 # man finds each page by name once the prefix is on its path: right
 # section, right directory.
 man_finds_the_page_by_name() {
   local found
   found=$(man -M "$prefix/share/man" -w 1 "$1" 2>&1)
-  equals "man -w $1" "$found" "$2"
+  equals "man -w $1" "$found" "$prefix/share/man/man1/$1.1.gz"
 }
-check "man finds tesk(1) under the prefix" man_finds_the_page_by_name tesk "$man_page"
-check "man finds teskctl(1) under the prefix" \
-  man_finds_the_page_by_name teskctl "$ctl_man_page"
+
+# Every program the component installs has its page.
+programs=()
+for program in "$prefix"/bin/*; do programs+=("${program##*/}"); done
+for program in "${programs[@]}"; do
+  check "man -l renders the page of $program without warnings" man_page_renders "$program"
+  check "man finds $program(1) under the prefix" man_finds_the_page_by_name "$program"
+done
 
 finish

@@ -6,12 +6,13 @@
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+
+#include "tests/support/child_process.h"
 
 namespace tesk::test {
 namespace {
@@ -64,7 +65,11 @@ bool EnterPrivateNetwork(std::string* why) {
   return ok;
 }
 
-bool RouteBroadcastOverLoopback(std::string* why) {
+namespace {
+
+// Adds or deletes (per `request`) the host route for 255.255.255.255 over
+// loopback.
+bool ChangeBroadcastRoute(unsigned long request, const char* what, std::string* why) {
   const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
   if (fd < 0) {
     *why = Errno("socket");
@@ -80,52 +85,43 @@ bool RouteBroadcastOverLoopback(std::string* why) {
   route.rt_flags = RTF_UP | RTF_HOST;
   char device[] = "lo";
   route.rt_dev = device;
-  const bool ok = ::ioctl(fd, SIOCADDRT, &route) == 0;
-  if (!ok) *why = Errno("adding the broadcast route");
+  // Deleting a route that is not there leaves what was asked for.
+  const bool ok = ::ioctl(fd, request, &route) == 0 || (request == SIOCDELRT && errno == ESRCH);
+  if (!ok) *why = Errno(what);
   ::close(fd);
   return ok;
 }
 
+}  // namespace
+
+bool RouteBroadcastOverLoopback(std::string* why) {
+  return ChangeBroadcastRoute(SIOCADDRT, "adding the broadcast route", why);
+}
+
+bool UnrouteBroadcast(std::string* why) {
+  return ChangeBroadcastRoute(SIOCDELRT, "deleting the broadcast route", why);
+}
+
 std::string RunInPrivateNetwork(const std::function<void(ChildReport&)>& body, bool* skipped) {
+  constexpr int kNoNamespace = 3;
   *skipped = false;
-  int channel[2];
-  if (::pipe(channel) != 0) return Errno("pipe");
-  const pid_t child = ::fork();
-  if (child < 0) return Errno("fork");
-  if (child == 0) {
-    ::close(channel[0]);
+  const ChildOutcome outcome = RunInChild([&](std::string* said) {
     std::string why;
-    std::string message;
-    int code = 0;
     if (!EnterPrivateNetwork(&why)) {
-      message = why;
-      code = 3;  // no namespace to be had
-    } else {
-      ChildReport report;
-      body(report);
-      message = report.Failures();
+      *said = why;
+      return kNoNamespace;
     }
-    (void)!::write(channel[1], message.data(), message.size());
-    ::_exit(code);
-  }
-  ::close(channel[1]);
-  std::string message;
-  char buffer[512];
-  ssize_t n;
-  while ((n = ::read(channel[0], buffer, sizeof buffer)) > 0) message.append(buffer, n);
-  ::close(channel[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 3) {
+    ChildReport report;
+    body(report);
+    *said = report.Failures();
+    return 0;
+  });
+  if (!outcome.ran) return outcome.said;
+  if (outcome.exitCode == kNoNamespace) {
     *skipped = true;
-    return message;
+    return outcome.said;
   }
-  if (WIFSIGNALED(status))
-    return message + "child died of signal " + std::to_string(WTERMSIG(status));
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    return message + "child exited with " + std::to_string(WEXITSTATUS(status));
-  }
-  return message;
+  return outcome.said + outcome.Abnormal();
 }
 
 }  // namespace tesk::test

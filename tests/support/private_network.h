@@ -19,6 +19,9 @@ bool EnterPrivateNetwork(std::string* why);
 // broadcast is delivered to the sockets of this namespace.
 bool RouteBroadcastOverLoopback(std::string* why);
 
+// Takes that route away again; true also when there was none.
+bool UnrouteBroadcast(std::string* why);
+
 // Collects the failures a child finds, one line each.
 class ChildReport {
  public:

@@ -23,23 +23,16 @@
 
 #include "protocol/messages.h"
 #include "protocol/transport.h"
+#include "tools/perfbench/unit_port.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The listener's request (protocol/listener.cpp); the system may grant less.
-constexpr int kReceiveBufferRequest = 4 * 1024 * 1024;
 // A round is over once nothing has arrived for this long after the Nth.
 constexpr int kQuietMs = 200;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-bool IsAnnounce(const std::uint8_t* data, ssize_t length) {
-  return (length == static_cast<ssize_t>(tesk::kAnnounceSize) ||
-          length == static_cast<ssize_t>(tesk::kAnnounceShortSize)) &&
-         tesk::ReadU16(data + tesk::kTypeOffset) == tesk::MSG_ANNOUNCE;
-}
 
 struct Options {
   long expected = 0;
@@ -91,22 +84,11 @@ void Drain(int fd, std::uint8_t* buffer, std::size_t size) {
 
 int main(int argc, char** argv) {
   const Options o = Parse(argc, argv);
-  const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
-  if (fd < 0) {
-    std::perror("tesk_bare_receive: socket");
-    return 1;
-  }
-  const int request = kReceiveBufferRequest;
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &request, sizeof request);
   int granted = 0;
-  socklen_t grantedLength = sizeof granted;
-  ::getsockopt(fd, SOL_SOCKET, SO_RCVBUF, &granted, &grantedLength);
-  sockaddr_in local{};
-  local.sin_family = AF_INET;
-  local.sin_port = htons(tesk::kUnitPort);
-  local.sin_addr.s_addr = htonl(INADDR_ANY);
-  if (::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
-    std::perror("tesk_bare_receive: bind");
+  const char* failed = "";
+  const int fd = tesk::bench::BindUnitPort(&granted, &failed);
+  if (fd < 0) {
+    std::fprintf(stderr, "tesk_bare_receive: %s: %s\n", failed, std::strerror(errno));
     return 1;
   }
 
@@ -131,7 +113,7 @@ int main(int argc, char** argv) {
       for (;;) {
         const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
         if (n < 0) break;
-        if (!IsAnnounce(buffer, n)) continue;
+        if (!tesk::bench::IsAnnounce(buffer, n)) continue;
         last = Clock::now();
         if (counted < o.expected) {
           if (++counted == o.expected) nth = last;

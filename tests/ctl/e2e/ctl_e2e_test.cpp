@@ -121,13 +121,25 @@ Terminal OpenTerminal() {
 
 // Runs teskctl with these arguments, standard input from /dev/null (so never
 // a terminal), and collects both outputs; a run past the deadline is killed.
-// With `errOnTerminal`, standard error is a terminal of its own.
-Outcome Ctl(const std::vector<std::string>& args, bool errOnTerminal = false) {
+// With `errOnTerminal`, standard error is a terminal of its own. With
+// `typed`, standard input is a terminal on which that line is typed.
+Outcome Ctl(const std::vector<std::string>& args, bool errOnTerminal = false,
+            const char* typed = nullptr) {
   Outcome o;
   int outPipe[2], errPipe[2];
   if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0) {
     ADD_FAILURE() << "no pipes";
     return o;
+  }
+  Terminal in;
+  if (typed) {
+    in = OpenTerminal();
+    const std::string line = std::string(typed) + "\n";
+    if (in.child < 0 ||
+        ::write(in.master, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
+      ADD_FAILURE() << "no terminal to type on";
+      return o;
+    }
   }
   if (errOnTerminal) {
     const Terminal t = OpenTerminal();
@@ -143,7 +155,11 @@ Outcome Ctl(const std::vector<std::string>& args, bool errOnTerminal = false) {
   }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  if (typed) {
+    posix_spawn_file_actions_adddup2(&actions, in.child, STDIN_FILENO);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  }
   posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
   const std::string program = Env("TESKCTL");
@@ -195,6 +211,10 @@ Outcome Ctl(const std::vector<std::string>& args, bool errOnTerminal = false) {
   }
   int status = 0;
   ::waitpid(pid, &status, 0);
+  if (typed) {
+    ::close(in.child);
+    ::close(in.master);
+  }
   EXPECT_FALSE(killed) << "teskctl did not end within the deadline";
   o.exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return o;
@@ -366,6 +386,13 @@ TEST_F(CtlEndToEnd, ScanListsTheFleetInEveryFormat) {
         << csv.out;
   }
 
+  // A unit heard twice, by the subnet's broadcast and at its own address,
+  // is one unit to a script.
+  const std::string twice = Dotted(Unit("master-dhcp").announce.address);
+  const Outcome both = Ctl({"scan", "--to", "10.77.255.255", "--to", twice, "--format", "json"});
+  ASSERT_EQ(both.exit, 0) << both;
+  EXPECT_EQ(ParseJson(both)["units"].size(), m_fleet.size()) << both;
+
   const Outcome table = Ctl({"scan"});
   ASSERT_EQ(table.exit, 0) << table;
   const auto rows = Lines(table.out);
@@ -413,6 +440,34 @@ TEST_F(CtlEndToEnd, ADirectedBroadcastReachesTheSubnetBehindTheRouter) {
   EXPECT_EQ(reboot.exit, 0) << reboot;
   EXPECT_TRUE(WaitForAction(Env("TESK_E2E_FAR_LOG"), "reboot", Mac(m_far[0])).is_object())
       << "the reboot never reached the unit behind the router";
+}
+
+// As the window, teskctl sends its broadcasts by every interface: the units
+// of the second segment, which the routing table would never send a
+// broadcast to, are found, asked and set, one at 0.0.0.0 among them.
+TEST_F(CtlEndToEnd, BothSegmentsOfATwoPortWorkstationAreReached) {
+  ASSERT_FALSE(m_far.empty()) << "run with the second segment's fleet";
+  const Outcome scan = Ctl({"scan", "--status", "--format", "json"});
+  ASSERT_EQ(scan.exit, 0) << scan;
+  const Json doc = ParseJson(scan);
+  EXPECT_EQ(doc["units"].size(), m_fleet.size() + m_far.size()) << scan;
+  std::vector<SimUnit> all = m_fleet;
+  all.insert(all.end(), m_far.begin(), m_far.end());
+  for (const SimUnit& u : all) {
+    const Json* j = UnitByMac(doc, Mac(u));
+    ASSERT_NE(j, nullptr) << Mac(u) << " is not listed\n" << scan;
+    EXPECT_EQ((*j)["status"]["syncSourceCode"], u.status.syncSource) << Mac(u);
+  }
+
+  const auto lost = std::find_if(m_far.begin(), m_far.end(),
+                                 [](const SimUnit& u) { return u.announce.address == 0; });
+  ASSERT_NE(lost, m_far.end()) << "the second segment has a unit at 0.0.0.0";
+  const Outcome set = Ctl({"set-ntp", Mac(*lost), "--server", "1=10.78.0.9", "--verify"});
+  EXPECT_EQ(set.exit, 0) << set;
+  EXPECT_EQ(set.out, Mac(*lost) + " " + Utf8(lost->announce.hostName) + ": applied\n") << set;
+  const Json line = WaitForAction(Env("TESK_E2E_FAR_LOG"), "set-ntp", Mac(*lost));
+  ASSERT_TRUE(line.is_object()) << "the set never reached the second segment";
+  EXPECT_EQ(line["broadcast"], true);
 }
 
 TEST_F(CtlEndToEnd, ShowFindsOneUnitByMacNameOrAddress) {
@@ -706,6 +761,14 @@ TEST_F(CtlEndToEnd, DryRunAndUnconfirmedBulkCommandsSendNoCommand) {
     EXPECT_EQ(o.exit, 2) << args[0] << "\n" << o;
     EXPECT_NE(o.err.find("needs --yes; nothing was sent"), std::string::npos) << o;
   }
+  // On a terminal the operator is asked, and a no sends nothing.
+  const Outcome declined = Ctl({"reboot", "--all"}, false, "n");
+  EXPECT_EQ(declined.exit, 2) << declined;
+  EXPECT_NE(declined.err.find("Reboot " + std::to_string(m_fleet.size()) + " units? [y/N]"),
+            std::string::npos)
+      << declined;
+  EXPECT_NE(declined.err.find("nothing was sent"), std::string::npos) << declined;
+  EXPECT_EQ(declined.out, "") << declined;
   // Bad input is refused with the argument or the file position at fault.
   const Outcome address = Ctl({"set-network", "cedar-eth2", "--static", "--ip", "10.77.300.1"});
   EXPECT_EQ(address.exit, 2) << address;
@@ -731,6 +794,15 @@ TEST_F(CtlEndToEnd, DryRunAndUnconfirmedBulkCommandsSendNoCommand) {
   const Json line = WaitForAction(Log(), "set-network", Mac(cedar));
   ASSERT_TRUE(line.is_object()) << "the set-network never arrived";
   EXPECT_EQ(line["hex"].get<std::string>() + "\n", hex);
+
+  // A yes on the terminal sends the bulk command to every unit.
+  const Outcome confirmed = Ctl({"reboot", "--all"}, false, "y");
+  EXPECT_EQ(confirmed.exit, 0) << confirmed;
+  EXPECT_EQ(Lines(confirmed.out).size(), m_fleet.size()) << confirmed;
+  for (const SimUnit& u : m_fleet) {
+    EXPECT_TRUE(WaitForAction(Log(), "reboot", Mac(u)).is_object())
+        << "no reboot reached " << Mac(u);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 # namespaces of scripts/netns.sh with the simulator on FLEET in the units'
 # one, and, when FAR_FLEET is given, a routed subnet behind a router that
 # only a directed broadcast reaches, with a second simulator on FAR_FLEET.
+# A FAR_FLEET of segment:FILE instead puts FILE on a second segment of the
+# app's own (scripts/netns.sh), as on a workstation with two ports.
 # The test program runs in the app namespace; everything is removed again.
 #
 #   run_ctl_e2e.sh TEST_PROGRAM TESKCTL UNITSIM FLEET GTEST_FILTER [FAR_FLEET]
@@ -44,7 +46,12 @@ tesk_netns_up
 tesk_netns_start_sim "$unitsim" --fleet "$fleet"
 
 far_log=""
-if [ -n "$far_fleet" ]; then
+if [ "${far_fleet#segment:}" != "$far_fleet" ]; then
+  far_fleet=${far_fleet#segment:}
+  tesk_netns_add_segment
+  tesk_netns_start_sim2 "$unitsim" --fleet "$far_fleet"
+  far_log=$TESK_SIM2_LOG
+elif [ -n "$far_fleet" ]; then
   a="tk${TESK_NET_ID}r" r="tk${TESK_NET_ID}s" f="tk${TESK_NET_ID}f" rf="tk${TESK_NET_ID}g"
   ip netns add "$TESK_NS_ROUTER"
   ip netns add "$TESK_NS_FAR"
