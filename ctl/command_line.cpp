@@ -4,8 +4,8 @@
 #include <cmath>
 #include <sstream>
 
-#include "dialogs/address.h"
 #include "protocol/messages.h"
+#include "units/address.h"
 
 namespace tesk::ctl {
 namespace {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "dialogs/address.h"
+#include "units/address.h"
 
 namespace tesk::ctl {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "dialogs/zone_catalogue.h"
 #include "protocol/announce.h"
 #include "protocol/messages.h"
+#include "units/zone_catalogue.h"
 
 namespace tesk::ctl {
 namespace {

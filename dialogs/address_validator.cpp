@@ -2,7 +2,7 @@
 
 #include <wx/intl.h>
 
-#include "dialogs/address.h"
+#include "units/address.h"
 
 CAddressValidator::CAddressValidator(const wxString& fieldName)
     : wxTextValidator(wxFILTER_INCLUDE_CHAR_LIST), m_fieldName(fieldName) {

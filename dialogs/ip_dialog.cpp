@@ -6,11 +6,11 @@
 #include <wx/stattext.h>
 #include <wx/valtext.h>
 
-#include "dialogs/address.h"
 #include "dialogs/address_validator.h"
 #include "dialogs/field_size.h"
 #include "dialogs/settings_dialog.h"
 #include "protocol/set_network.h"
+#include "units/address.h"
 #include "units/format.h"
 
 namespace {

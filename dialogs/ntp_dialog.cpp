@@ -7,10 +7,10 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "dialogs/address.h"
 #include "dialogs/address_validator.h"
 #include "dialogs/field_size.h"
 #include "dialogs/settings_dialog.h"
+#include "units/address.h"
 #include "units/format.h"
 
 // ----------------------------------------------------------------------------

@@ -16,9 +16,9 @@
 
 #include "dialogs/error_box.h"
 #include "dialogs/settings_dialog.h"
-#include "dialogs/zone_catalogue.h"
 #include "protocol/announce.h"
 #include "units/clock_node.h"
+#include "units/zone_catalogue.h"
 
 namespace {
 

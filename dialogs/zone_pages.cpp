@@ -1,7 +1,7 @@
 #include "dialogs/zone_pages.h"
 
-#include "dialogs/zone_catalogue.h"
 #include "protocol/narrow_text.h"
+#include "units/zone_catalogue.h"
 
 namespace tesk {
 

@@ -27,15 +27,18 @@ cmake --build "$dir" -j "$(nproc)" --target tesk_floodbench
 bench="$dir/tools/floodbench/tesk_floodbench"
 
 source "$TESK_ROOT/scripts/netns.sh"
+# shellcheck source=scripts/xvfb.sh
+source "$TESK_ROOT/scripts/xvfb.sh"
 tesk_netns_require_root "scripts/bench-flood.sh"
 home=$(mktemp -d)
-trap 'tesk_netns_down; rm -rf "$home"' EXIT
+trap 'tesk_xvfb_stop; tesk_netns_down; rm -rf "$home"' EXIT
 trap 'exit 130' INT TERM
 tesk_netns_up
+tesk_xvfb_start "$home/xvfb.log" 1280x1024x24 ip netns exec "$TESK_NS_APP" ||
+  { cat "$home/xvfb.log" >&2; exit 1; }
 
 echo "== $seconds s of junk, a valid announce every $every datagrams"
 ip netns exec "$TESK_NS_APP" env HOME="$home" XDG_RUNTIME_DIR="$home" \
-  xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
-  "$bench" --units-netns "/run/netns/$TESK_NS_UNITS" \
+  DISPLAY="$TESK_XVFB_DISPLAY" "$bench" --units-netns "/run/netns/$TESK_NS_UNITS" \
   --app-address "$TESK_APP_ADDRESS" --unit-address "$TESK_UNITS_SOURCE" \
   --seconds "$seconds" --announce-every "$every"

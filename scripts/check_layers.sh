@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Keeps the include graph one-way: app -> ui -> dialogs -> units -> protocol;
-# the command-line companion (ctl) beside the windows, on dialogs, units and
-# protocol; tools and tests on top. A file may include, by its project path,
-# only files of its own folder or of the folders listed for it below; only
-# tests include from tests/.
+# the command-line companion (ctl) beside the windows, on units, protocol and
+# the unit's side of the wire (tools/unitwire) alone, never on a window;
+# tools and tests on top. A file may include, by its project path, only files
+# of its own folder or of the folders listed for it below; only tests include
+# from tests/. A folder one level down (tools/unitwire) may be a layer of its
+# own: its files follow its line, and a folder allowed its parent may include
+# it too.
 #
 #   bash scripts/check_layers.sh [ROOT]
 #
@@ -21,7 +24,8 @@ graph=(
   "dialogs:units,protocol"
   "ui:dialogs,units,protocol"
   "app:ui,dialogs,units,protocol"
-  "ctl:dialogs,units,protocol"
+  "ctl:units,protocol,tools/unitwire"
+  "tools/unitwire:units,protocol"
   "tools:app,ui,dialogs,units,protocol,ctl"
   "tests:app,ui,dialogs,units,protocol,ctl,tools"
 )
@@ -29,7 +33,8 @@ graph=(
 folders=()
 for entry in "${graph[@]}"; do
   f=${entry%%:*}
-  [ -d "$f" ] && folders+=("$f")
+  # Sub-layers are found under their parent.
+  [[ $f != */* && -d $f ]] && folders+=("$f")
 done
 files=()
 if [ ${#folders[@]} -gt 0 ]; then
@@ -53,16 +58,23 @@ awk -v graph="${graph[*]}" -v count="${#files[@]}" '
     }
     bad = 0
   }
+  # The layer a project path is in: its first two folders when they are a
+  # layer of their own, else its first.
+  function layer(path,    parts) {
+    split(path, parts, "/")
+    if ((parts[1] "/" parts[2]) in known) return parts[1] "/" parts[2]
+    return parts[1]
+  }
   # Quoted project paths, and angle-bracketed ones that name a folder here.
   /^[ \t]*#[ \t]*include[ \t]*["<]/ {
     target = $0
     sub(/^[^"<]*["<]/, "", target)
     sub(/[">].*$/, "", target)
-    to = target
-    sub(/\/.*$/, "", to)
+    to = layer(target)
+    top = target
+    sub(/\/.*$/, "", top)
     if ($0 ~ /include[ \t]*</ && !(to in known)) next
-    from = FILENAME
-    sub(/\/.*$/, "", from)
+    from = layer(FILENAME)
     if (index(target, "/") == 0) {
       # A bare name hides which folder it comes from.
       printf "%s:%d: %s includes \"%s\", which names no folder\n", FILENAME, FNR, from, target
@@ -70,7 +82,7 @@ awk -v graph="${graph[*]}" -v count="${#files[@]}" '
     } else if (!(to in known)) {
       printf "%s:%d: %s includes \"%s\" from unknown folder %s\n", FILENAME, FNR, from, target, to
       bad = 1
-    } else if (!((from, to) in allowed)) {
+    } else if (!((from, to) in allowed) && !((from, top) in allowed)) {
       printf "%s:%d: %s includes \"%s\", which %s may not\n", FILENAME, FNR, from, target, from
       bad = 1
     }

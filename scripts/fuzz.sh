@@ -8,6 +8,8 @@
 # seeds in tests/fuzz/corpus/NAME are read; what a run adds goes to
 # build/fuzz/corpus/NAME, logs to build/fuzz/logs, and any crashing input to
 # build/fuzz/artifacts. Ends non-zero when any target found something.
+# TESK_FUZZ_RUNS, when set, also ends each target once it has run that many
+# inputs, so a run meant to reach a number of executions stops when it has.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/deps.sh"
 tesk_install_deps
@@ -40,6 +42,7 @@ for t in "${targets[@]}"; do
   args=(-max_total_time="$seconds" -max_len="${max_len[$t]:-4096}" -timeout=10 -rss_limit_mb=2048
         -print_final_stats=1 -artifact_prefix="$dir/artifacts/$t-")
   [ "$procs" -gt 1 ] && args+=(-fork="$procs")
+  [ -n "${TESK_FUZZ_RUNS:-}" ] && args+=(-runs="$TESK_FUZZ_RUNS")
   rc=0
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     "$dir/tests/fuzz/fuzz_$t" "${args[@]}" "$corpus" "$TESK_ROOT/tests/fuzz/corpus/$t" \

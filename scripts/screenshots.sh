@@ -42,6 +42,15 @@ status_requests_reach() {
   return 1
 }
 
+# focus WINDOW [XDOTOOL COMMANDS...]: focuses the window, then runs the
+# commands chained after it (a key, say). xdotool's --sync waits for the
+# focus to move for as long as that takes, so it is given ten seconds.
+focus() {
+  timeout 10 xdotool windowfocus --sync "$@" && return 0
+  echo "Window $1 did not take the focus." >&2
+  return 1
+}
+
 # Lets the window paint what it was just given.
 settle() { sleep 0.7; }
 
@@ -51,7 +60,7 @@ shot() {
 }
 
 main=$(window_named Tesk)
-xdotool windowfocus --sync "$main"
+focus "$main"
 status_requests_reach 10.77.1.10 1  # the first unit listed, Lobby-Zones, is selected by itself
 settle
 
@@ -78,13 +87,13 @@ shot "$main" main-window.png
 # separators. (Its "u" mnemonic is shared by two items, so it is not used.)
 dialog() {
   local keys=$1 title=$2 file=$3 id
-  xdotool windowfocus --sync "$main"
+  focus "$main"
   # shellcheck disable=SC2086
   xdotool key --delay 150 $keys
   id=$(window_named "$title")
   settle
   shot "$id" "$file"
-  xdotool windowfocus --sync "$id" key Escape
+  focus "$id" key Escape
   tesk_wait_until 10 window_gone "$title" || {
     echo "The dialog \"$title\" did not close." >&2
     return 1
@@ -97,12 +106,12 @@ dialog "alt+h a" "About Tesk" about.png
 # The time zone dialog opens on a display's zone table, which the display
 # sends when asked: select the long-form display World-Wall first.
 select_row 226 10.77.1.11
-xdotool windowfocus --sync "$main"
+focus "$main"
 xdotool key --delay 150 alt+t Down Down Return
 if id=$(window_named "Tesk: Change Time Zone settings" 2>/dev/null); then
   settle
   shot "$id" time-zone-dialog.png
-  xdotool windowfocus --sync "$id" key Escape
+  focus "$id" key Escape
 else
   echo "No time zone dialog opened: that screenshot is left as it was." >&2
 fi

@@ -1,4 +1,4 @@
-#include "dialogs/address.h"
+#include "units/address.h"
 
 #include <gtest/gtest.h>
 

@@ -341,28 +341,28 @@ const std::array<std::uint8_t, 6> kMacB{0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5F};
 
 class Registry : public ::testing::Test {
  protected:
-  Registry() : units_(wxKEY_STRING) { g_destroyed = 0; }
-  ~Registry() override { ClearUnits(units_); }
+  Registry() : m_units(wxKEY_STRING) { g_destroyed = 0; }
+  ~Registry() override { ClearUnits(m_units); }
 
-  CClockNodeList units_;
+  CClockNodeList m_units;
 };
 
 TEST_F(Registry, FindReturnsTheFirstRecordWithTheKey) {
-  AppendUnit(units_, NewRecord("first", kMacA));
-  AppendUnit(units_, NewRecord("other", kMacB));
-  AppendUnit(units_, NewRecord("second", kMacA));
-  EXPECT_EQ(units_.GetCount(), 3u);
+  AppendUnit(m_units, NewRecord("first", kMacA));
+  AppendUnit(m_units, NewRecord("other", kMacB));
+  AppendUnit(m_units, NewRecord("second", kMacA));
+  EXPECT_EQ(m_units.GetCount(), 3u);
 
-  const CClockNode* a = FindUnit(units_, "00:1A:2B:3C:4D:5E");
+  const CClockNode* a = FindUnit(m_units, "00:1A:2B:3C:4D:5E");
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(Utf8(a->HostName()), "first");
-  const CClockNode* b = FindUnit(units_, "00:1A:2B:3C:4D:5F");
+  const CClockNode* b = FindUnit(m_units, "00:1A:2B:3C:4D:5F");
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(Utf8(b->HostName()), "other");
 }
 
 TEST_F(Registry, FindMatchesTheWholeKeyExactly) {
-  AppendUnit(units_, NewRecord("unit", {0x00, 0x0A, 0xFF, 0x10, 0x20, 0x3B}));
+  AppendUnit(m_units, NewRecord("unit", {0x00, 0x0A, 0xFF, 0x10, 0x20, 0x3B}));
   struct Case {
     const char* name;
     const char* key;
@@ -378,20 +378,20 @@ TEST_F(Registry, FindMatchesTheWholeKeyExactly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(FindUnit(units_, c.key) != nullptr, c.found);
+    EXPECT_EQ(FindUnit(m_units, c.key) != nullptr, c.found);
   }
 }
 
 TEST_F(Registry, FindInAnEmptyRegistryIsNull) {
-  EXPECT_EQ(FindUnit(units_, "00:1A:2B:3C:4D:5E"), nullptr);
-  EXPECT_EQ(units_.GetCount(), 0u);
+  EXPECT_EQ(FindUnit(m_units, "00:1A:2B:3C:4D:5E"), nullptr);
+  EXPECT_EQ(m_units.GetCount(), 0u);
 }
 
 // Under the sanitizer build, a record or block left behind is also reported
 // as a leak when the test ends: nothing here keeps a pointer to one.
 TEST_F(Registry, ClearDestroysEveryRecordAndItsBlocks) {
   for (int i = 0; i < 3; ++i) {
-    CClockNode* node = AppendUnit(units_, NewRecord("unit-" + std::to_string(i), kMacA));
+    CClockNode* node = AppendUnit(m_units, NewRecord("unit-" + std::to_string(i), kMacA));
     node->UpdateStatus(StatusBlock(NtpStatus()));
     node->UpdateStatus(StatusBlock(NtpStatus()));  // replaces the first reply
     unitwire::ZoneTableFields shortTable;
@@ -399,25 +399,25 @@ TEST_F(Registry, ClearDestroysEveryRecordAndItsBlocks) {
     EXPECT_TRUE(node->SetShortZoneBlock(test::ToBlock(unitwire::ZoneTableBytes(shortTable))));
     EXPECT_TRUE(node->SetLongZoneBlock(test::ToBlock(unitwire::ZoneTableBytes({}))));
   }
-  ASSERT_EQ(units_.GetCount(), 3u);
+  ASSERT_EQ(m_units.GetCount(), 3u);
 
-  ClearUnits(units_);
+  ClearUnits(m_units);
   EXPECT_EQ(g_destroyed, 3);
-  EXPECT_EQ(units_.GetCount(), 0u);
-  EXPECT_EQ(FindUnit(units_, "00:1A:2B:3C:4D:5E"), nullptr);
+  EXPECT_EQ(m_units.GetCount(), 0u);
+  EXPECT_EQ(FindUnit(m_units, "00:1A:2B:3C:4D:5E"), nullptr);
 
   // The registry is used again after every scan.
-  AppendUnit(units_, NewRecord("after", kMacB));
-  const CClockNode* found = FindUnit(units_, "00:1A:2B:3C:4D:5F");
+  AppendUnit(m_units, NewRecord("after", kMacB));
+  const CClockNode* found = FindUnit(m_units, "00:1A:2B:3C:4D:5F");
   ASSERT_NE(found, nullptr);
   EXPECT_EQ(Utf8(found->HostName()), "after");
-  ClearUnits(units_);
+  ClearUnits(m_units);
   EXPECT_EQ(g_destroyed, 4);
 }
 
 TEST_F(Registry, ClearOfAnEmptyRegistryDoesNothing) {
-  ClearUnits(units_);
-  EXPECT_EQ(units_.GetCount(), 0u);
+  ClearUnits(m_units);
+  EXPECT_EQ(m_units.GetCount(), 0u);
   EXPECT_EQ(g_destroyed, 0);
 }
 

@@ -49,30 +49,30 @@ AnnounceFields Named(const std::string& hostName, std::uint8_t last) {
 
 class FleetTest : public testing::Test {
  protected:
-  FleetTest() : fleet_([this] { return clock_.Read(); }) {
-    fleet_.SetRowSink([this](const ListedRow& listed) {
-      rows_.insert(rows_.begin() + listed.row, listed.unit->HostName().utf8_string());
-      if (listed.select) selections_.push_back(listed.row);
+  FleetTest() : m_fleet([this] { return m_clock.Read(); }) {
+    m_fleet.SetRowSink([this](const ListedRow& listed) {
+      m_rows.insert(m_rows.begin() + listed.row, listed.unit->HostName().utf8_string());
+      if (listed.select) m_selections.push_back(listed.row);
     });
   }
 
   CountUpdate Announce(const AnnounceFields& f, bool moreQueued = false) {
-    return fleet_.TakeAnnounce(ToBlock(AnnounceBytes(f)), moreQueued);
+    return m_fleet.TakeAnnounce(ToBlock(AnnounceBytes(f)), moreQueued);
   }
 
   // The registry's host names in arrival order.
   std::vector<std::string> Records() const {
     std::vector<std::string> names;
-    for (auto node = fleet_.Units().GetFirst(); node; node = node->GetNext()) {
+    for (auto node = m_fleet.Units().GetFirst(); node; node = node->GetNext()) {
       names.push_back(node->GetData()->HostName().utf8_string());
     }
     return names;
   }
 
-  FakeClock clock_;
-  Fleet fleet_;
-  std::vector<std::string> rows_;  // what the frame's list would show
-  std::vector<long> selections_;   // rows the fleet asked to select
+  FakeClock m_clock;
+  Fleet m_fleet;
+  std::vector<std::string> m_rows;  // what the frame's list would show
+  std::vector<long> m_selections;   // rows the fleet asked to select
 };
 
 // --- Listing and the burst's slices ------------------------------------------
@@ -82,115 +82,115 @@ TEST_F(FleetTest, RowsGoInCaseBlindOrderEqualNamesInArrivalOrderAndOnlyTheFirstI
            {"tower", 1}, {"Annex", 2}, {"gate", 3}, {"annex", 4}, {"Tower", 5}}) {
     EXPECT_EQ(Announce(Named(name, static_cast<std::uint8_t>(mac))), CountUpdate::kShowNow);
   }
-  EXPECT_EQ(rows_, (std::vector<std::string>{"Annex", "annex", "gate", "tower", "Tower"}));
+  EXPECT_EQ(m_rows, (std::vector<std::string>{"Annex", "annex", "gate", "tower", "Tower"}));
   EXPECT_EQ(Records(), (std::vector<std::string>{"tower", "Annex", "gate", "annex", "Tower"}));
-  EXPECT_EQ(selections_, std::vector<long>{0});
-  EXPECT_EQ(fleet_.RowCount(), 5);
-  EXPECT_EQ(fleet_.TakeCountToShow(), 5u);
-  for (long row = 0; row < fleet_.RowCount(); ++row) {
-    EXPECT_EQ(fleet_.UnitAtRow(row)->HostName().utf8_string(), rows_[row]) << row;
+  EXPECT_EQ(m_selections, std::vector<long>{0});
+  EXPECT_EQ(m_fleet.RowCount(), 5);
+  EXPECT_EQ(m_fleet.TakeCountToShow(), 5u);
+  for (long row = 0; row < m_fleet.RowCount(); ++row) {
+    EXPECT_EQ(m_fleet.UnitAtRow(row)->HostName().utf8_string(), m_rows[row]) << row;
   }
-  EXPECT_EQ(fleet_.UnitAtRow(-1), nullptr);
-  EXPECT_EQ(fleet_.UnitAtRow(5), nullptr);
+  EXPECT_EQ(m_fleet.UnitAtRow(-1), nullptr);
+  EXPECT_EQ(m_fleet.UnitAtRow(5), nullptr);
 }
 
 TEST_F(FleetTest, AnnounceOfAnyOtherSizeIsDroppedAndChangesNothing) {
   Bytes announce = AnnounceBytes(Named("alpha", 1));
   for (std::size_t size : {std::size_t{0}, std::size_t{76}, std::size_t{83}, std::size_t{85}}) {
     announce.resize(size);
-    EXPECT_EQ(fleet_.TakeAnnounce(ToBlock(announce), true), CountUpdate::kNone) << size;
+    EXPECT_EQ(m_fleet.TakeAnnounce(ToBlock(announce), true), CountUpdate::kNone) << size;
     Block raw = Block::Zeroed(size);
-    EXPECT_EQ(fleet_.TakeAnnounce(std::move(raw), false), CountUpdate::kNone) << size;
+    EXPECT_EQ(m_fleet.TakeAnnounce(std::move(raw), false), CountUpdate::kNone) << size;
   }
-  EXPECT_EQ(fleet_.Units().GetCount(), 0u);
-  EXPECT_EQ(fleet_.WaitingAnnounces(), 0u);
-  EXPECT_TRUE(rows_.empty());
+  EXPECT_EQ(m_fleet.Units().GetCount(), 0u);
+  EXPECT_EQ(m_fleet.WaitingAnnounces(), 0u);
+  EXPECT_TRUE(m_rows.empty());
 }
 
 TEST_F(FleetTest, WhileMoreAreQueuedTheCountIsWrittenOnceAfterThem) {
   EXPECT_EQ(Announce(Named("a", 1), true), CountUpdate::kShowLater);
   EXPECT_EQ(Announce(Named("b", 2), true), CountUpdate::kNone);
-  EXPECT_EQ(fleet_.TakeCountToShow(), 2u);  // the write that was due
+  EXPECT_EQ(m_fleet.TakeCountToShow(), 2u);  // the write that was due
   EXPECT_EQ(Announce(Named("c", 3), true), CountUpdate::kShowLater);
   EXPECT_EQ(Announce(Named("d", 4), false), CountUpdate::kShowNow);
-  EXPECT_EQ(fleet_.TakeCountToShow(), 4u);
-  EXPECT_EQ(fleet_.WaitingAnnounces(), 0u);
+  EXPECT_EQ(m_fleet.TakeCountToShow(), 4u);
+  EXPECT_EQ(m_fleet.WaitingAnnounces(), 0u);
 }
 
 TEST_F(FleetTest, OnceASliceHasPassedWithMoreQueuedAnnouncesWaitAndIdleListsThemASliceAtATime) {
-  fleet_.SetListingSlice(milliseconds(60));
+  m_fleet.SetListingSlice(milliseconds(60));
   // Within the slice: listed at once.
   Announce(Named("a", 1), true);
-  clock_.now += milliseconds(59);
+  m_clock.now += milliseconds(59);
   Announce(Named("b", 2), true);
-  EXPECT_EQ(fleet_.WaitingAnnounces(), 0u);
+  EXPECT_EQ(m_fleet.WaitingAnnounces(), 0u);
   // The slice used up: this one and every later one wait, even the last of
   // the burst, behind those already waiting.
-  clock_.now += milliseconds(1);
+  m_clock.now += milliseconds(1);
   for (int k = 0; k < 10; ++k) {
     EXPECT_EQ(Announce(Named("w" + std::to_string(k), 10 + k), k < 9), CountUpdate::kNone);
   }
-  EXPECT_EQ(fleet_.WaitingAnnounces(), 10u);
-  EXPECT_EQ(fleet_.Units().GetCount(), 2u);
+  EXPECT_EQ(m_fleet.WaitingAnnounces(), 10u);
+  EXPECT_EQ(m_fleet.Units().GetCount(), 2u);
 
   // The pass ends; the next pass's idle handler lists for one slice counted
   // from its own start, 20 ms a unit: three units, the third crossing it.
-  fleet_.EndOfPass();
-  clock_.stepPerRead = milliseconds(20);
-  EXPECT_TRUE(fleet_.ListWaitingSlice());
-  EXPECT_EQ(fleet_.Units().GetCount(), 5u);
-  EXPECT_EQ(fleet_.TakeCountToShow(), 5u);
-  fleet_.EndOfPass();
-  EXPECT_TRUE(fleet_.ListWaitingSlice());
-  EXPECT_EQ(fleet_.Units().GetCount(), 8u);
+  m_fleet.EndOfPass();
+  m_clock.stepPerRead = milliseconds(20);
+  EXPECT_TRUE(m_fleet.ListWaitingSlice());
+  EXPECT_EQ(m_fleet.Units().GetCount(), 5u);
+  EXPECT_EQ(m_fleet.TakeCountToShow(), 5u);
+  m_fleet.EndOfPass();
+  EXPECT_TRUE(m_fleet.ListWaitingSlice());
+  EXPECT_EQ(m_fleet.Units().GetCount(), 8u);
   // A slow clock: everything left goes in one slice.
-  fleet_.EndOfPass();
-  clock_.stepPerRead = milliseconds(1);
-  EXPECT_FALSE(fleet_.ListWaitingSlice());
-  EXPECT_EQ(fleet_.Units().GetCount(), 12u);
+  m_fleet.EndOfPass();
+  m_clock.stepPerRead = milliseconds(1);
+  EXPECT_FALSE(m_fleet.ListWaitingSlice());
+  EXPECT_EQ(m_fleet.Units().GetCount(), 12u);
   EXPECT_EQ(Records().back(), "w9");  // arrival order kept through the wait
-  EXPECT_FALSE(fleet_.ListWaitingSlice());
+  EXPECT_FALSE(m_fleet.ListWaitingSlice());
 }
 
 TEST_F(FleetTest, AnIdleSliceCountsFromTheFirstAnnounceOfItsPass) {
-  fleet_.SetListingSlice(milliseconds(60));
+  m_fleet.SetListingSlice(milliseconds(60));
   Announce(Named("a", 1), true);
-  clock_.now += milliseconds(60);
+  m_clock.now += milliseconds(60);
   Announce(Named("b", 2), true);  // waits
   Announce(Named("c", 3), true);  // waits
-  ASSERT_EQ(fleet_.WaitingAnnounces(), 2u);
+  ASSERT_EQ(m_fleet.WaitingAnnounces(), 2u);
   // Same pass, no EndOfPass: the slice began 60 ms ago, so one is listed
   // (at least one always is) and the other goes on waiting.
-  EXPECT_TRUE(fleet_.ListWaitingSlice());
-  EXPECT_EQ(fleet_.WaitingAnnounces(), 1u);
+  EXPECT_TRUE(m_fleet.ListWaitingSlice());
+  EXPECT_EQ(m_fleet.WaitingAnnounces(), 1u);
 }
 
 TEST_F(FleetTest, ASliceOfZeroSendsEveryQueuedAnnounceButTheFirstToWait) {
-  fleet_.SetListingSlice(std::chrono::steady_clock::duration::zero());
+  m_fleet.SetListingSlice(std::chrono::steady_clock::duration::zero());
   EXPECT_EQ(Announce(Named("a", 1), true), CountUpdate::kNone);
   EXPECT_EQ(Announce(Named("b", 2), false), CountUpdate::kNone);
-  EXPECT_EQ(fleet_.WaitingAnnounces(), 2u);
-  EXPECT_TRUE(fleet_.ListWaitingSlice());  // one row per pass
-  EXPECT_FALSE(fleet_.ListWaitingSlice());
-  EXPECT_EQ(rows_, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(m_fleet.WaitingAnnounces(), 2u);
+  EXPECT_TRUE(m_fleet.ListWaitingSlice());  // one row per pass
+  EXPECT_FALSE(m_fleet.ListWaitingSlice());
+  EXPECT_EQ(m_rows, (std::vector<std::string>{"a", "b"}));
 }
 
 TEST_F(FleetTest, ClearForgetsRecordsRowsAndWaitingAnnouncesAndTheNextScanSelectsAgain) {
-  fleet_.SetListingSlice(std::chrono::steady_clock::duration::zero());
+  m_fleet.SetListingSlice(std::chrono::steady_clock::duration::zero());
   Announce(Named("a", 1), false);
   Announce(Named("b", 2), true);
-  ASSERT_EQ(fleet_.WaitingAnnounces(), 1u);
-  fleet_.Clear();
-  rows_.clear();
-  EXPECT_EQ(fleet_.Units().GetCount(), 0u);
-  EXPECT_EQ(fleet_.RowCount(), 0);
-  EXPECT_EQ(fleet_.WaitingAnnounces(), 0u);
-  EXPECT_FALSE(fleet_.ListWaitingSlice());
-  fleet_.EndOfPass();
-  fleet_.SetListingSlice(milliseconds(60));
+  ASSERT_EQ(m_fleet.WaitingAnnounces(), 1u);
+  m_fleet.Clear();
+  m_rows.clear();
+  EXPECT_EQ(m_fleet.Units().GetCount(), 0u);
+  EXPECT_EQ(m_fleet.RowCount(), 0);
+  EXPECT_EQ(m_fleet.WaitingAnnounces(), 0u);
+  EXPECT_FALSE(m_fleet.ListWaitingSlice());
+  m_fleet.EndOfPass();
+  m_fleet.SetListingSlice(milliseconds(60));
   Announce(Named("new", 3));
-  EXPECT_EQ(rows_, std::vector<std::string>{"new"});
-  EXPECT_EQ(selections_, (std::vector<long>{0, 0}));
+  EXPECT_EQ(m_rows, std::vector<std::string>{"new"});
+  EXPECT_EQ(m_selections, (std::vector<long>{0, 0}));
 }
 
 // --- The single-selection rule -----------------------------------------------
@@ -200,9 +200,9 @@ TEST_F(FleetTest, EachCommandsRuleRefusesWithItsOwnTextsAndChoosesTheOneSelected
   display.deviceType = 0x00010003;
   Announce(Named("clock", 1));
   Announce(display);
-  fleet_.TakeStatus(ToBlock(StatusBytes(StatusFields{})), 0, 1, 0);  // clock has a reply
-  const CClockNode* clock = fleet_.UnitAtRow(0);
-  const CClockNode* shown = fleet_.UnitAtRow(1);
+  m_fleet.TakeStatus(ToBlock(StatusBytes(StatusFields{})), 0, 1, 0);  // clock has a reply
+  const CClockNode* clock = m_fleet.UnitAtRow(0);
+  const CClockNode* shown = m_fleet.UnitAtRow(1);
   struct Case {
     UnitAction action;
     int count;
@@ -230,7 +230,7 @@ TEST_F(FleetTest, EachCommandsRuleRefusesWithItsOwnTextsAndChoosesTheOneSelected
       {UnitAction::kReboot, 1, -1, nullptr, ""},              // the count says one, none found
   };
   for (const Case& c : cases) {
-    const UnitChoice choice = fleet_.ChooseFor(c.action, c.count, c.row);
+    const UnitChoice choice = m_fleet.ChooseFor(c.action, c.count, c.row);
     const std::string what =
         "action " + std::to_string(static_cast<int>(c.action)) + " row " + std::to_string(c.row);
     EXPECT_EQ(choice.unit, c.unit) << what;
@@ -250,7 +250,7 @@ TEST_F(FleetTest, EachCommandsRuleRefusesWithItsOwnTextsAndChoosesTheOneSelected
        "Error: No unit seleced\n\nScan for and select a unit first before fwupdating"},
   };
   for (const auto& [action, text] : empty) {
-    const UnitChoice choice = fleet_.ChooseFor(action, 0, -1);
+    const UnitChoice choice = m_fleet.ChooseFor(action, 0, -1);
     EXPECT_EQ(choice.unit, nullptr) << text;
     ASSERT_NE(choice.refusal, nullptr) << text;
     EXPECT_EQ(std::string(choice.refusal), text);
@@ -259,12 +259,12 @@ TEST_F(FleetTest, EachCommandsRuleRefusesWithItsOwnTextsAndChoosesTheOneSelected
 
 TEST_F(FleetTest, NtpIsRefusedForEveryModeAboveDhcpOnceAReplyIsHeld) {
   for (std::uint8_t mode : {0, 1, 2, 3, 200}) {
-    fleet_.Clear();
+    m_fleet.Clear();
     AnnounceFields f = Named("clock", 1);
     f.ipMode = mode;
     Announce(f);
-    fleet_.TakeStatus(ToBlock(StatusBytes(StatusFields{})), 0, 1, 0);
-    const UnitChoice choice = fleet_.ChooseFor(UnitAction::kUpdateNtp, 1, 0);
+    m_fleet.TakeStatus(ToBlock(StatusBytes(StatusFields{})), 0, 1, 0);
+    const UnitChoice choice = m_fleet.ChooseFor(UnitAction::kUpdateNtp, 1, 0);
     EXPECT_EQ(choice.unit != nullptr, mode <= 1) << int{mode};
     if (mode > 1) {
       EXPECT_EQ(
@@ -290,7 +290,7 @@ TEST_F(FleetTest, ActivationNeedsExactlyOneSelectedRowButNoRecord) {
   };
   for (const Case& c : cases) {
     const char* refusal = "unset";
-    EXPECT_EQ(fleet_.ChooseForActivation(c.count, c.row, &refusal), c.result) << c.count;
+    EXPECT_EQ(m_fleet.ChooseForActivation(c.count, c.row, &refusal), c.result) << c.count;
     EXPECT_EQ(refusal ? std::string(refusal) : "", c.refusal) << c.count;
   }
 }
@@ -300,10 +300,10 @@ TEST_F(FleetTest, TwoRecordsWithOneMacBothResolveToTheFirst) {
   AnnounceFields second = Named("zulu", 7);
   second.unitId.fill(0x99);
   Announce(second);
-  ASSERT_EQ(fleet_.RowCount(), 2);
-  EXPECT_EQ(fleet_.UnitAtRow(1), fleet_.UnitAtRow(0));
-  EXPECT_EQ(fleet_.Selected(1).unit->HostName(), "alpha");
-  EXPECT_EQ(fleet_.Units().GetCount(), 2u);
+  ASSERT_EQ(m_fleet.RowCount(), 2);
+  EXPECT_EQ(m_fleet.UnitAtRow(1), m_fleet.UnitAtRow(0));
+  EXPECT_EQ(m_fleet.Selected(1).unit->HostName(), "alpha");
+  EXPECT_EQ(m_fleet.Units().GetCount(), 2u);
 }
 
 // --- Replies ------------------------------------------------------------------
@@ -325,25 +325,25 @@ TEST_F(FleetTest, AStatusReplyIsKeptByTheSelectedUnitOrRefusedByTheRule) {
       {1, 5, -1, ""},  // a row without a record: dropped without a word
   };
   for (const Case& c : cases) {
-    fleet_.Clear();
+    m_fleet.Clear();
     Announce(Named("a", 1));
     Announce(Named("b", 2));
     StatusFields status;
     status.syncSource = 2;
     const UnitChoice choice =
-        fleet_.TakeStatus(ToBlock(StatusBytes(status)), kAddressAny, c.count, c.row);
+        m_fleet.TakeStatus(ToBlock(StatusBytes(status)), kAddressAny, c.count, c.row);
     const std::string what = std::to_string(c.count) + "/" + std::to_string(c.row);
     EXPECT_EQ(choice.refusal ? std::string(choice.refusal) : "", c.refusal) << what;
-    EXPECT_EQ(choice.unit, c.keptBy < 0 ? nullptr : fleet_.UnitAtRow(c.keptBy)) << what;
+    EXPECT_EQ(choice.unit, c.keptBy < 0 ? nullptr : m_fleet.UnitAtRow(c.keptBy)) << what;
     for (long row = 0; row < 2; ++row) {
-      EXPECT_EQ(static_cast<bool>(fleet_.UnitAtRow(row)->StatusBlock()), row == c.keptBy) << what;
+      EXPECT_EQ(static_cast<bool>(m_fleet.UnitAtRow(row)->StatusBlock()), row == c.keptBy) << what;
     }
   }
   // A block of the wrong size is dropped before the rule, without a box.
   Bytes shortReply = StatusBytes(StatusFields{});
   shortReply.resize(kStatusSize - 1);
   Block block = Block::Zeroed(shortReply.size());
-  const UnitChoice dropped = fleet_.TakeStatus(std::move(block), 0, 0, -1);
+  const UnitChoice dropped = m_fleet.TakeStatus(std::move(block), 0, 0, -1);
   EXPECT_EQ(dropped.unit, nullptr);
   EXPECT_EQ(dropped.refusal, nullptr);
 }
@@ -361,7 +361,7 @@ TEST_F(FleetTest, AZoneTableIsTakenOnlyInTheFormTheSelectedUnitsSoftwareSpeaks) 
       {0x0253, true, false},
   };
   for (const Case& c : cases) {
-    fleet_.Clear();
+    m_fleet.Clear();
     AnnounceFields f = Named("display", 1);
     f.deviceType = 0x00010003;
     f.softwareVersion = c.software;
@@ -369,7 +369,7 @@ TEST_F(FleetTest, AZoneTableIsTakenOnlyInTheFormTheSelectedUnitsSoftwareSpeaks) 
     ZoneTableFields table;
     table.longForm = c.longTable;
     table.pageCountByte = 2;
-    const UnitChoice choice = fleet_.TakeZoneTable(ToBlock(ZoneTableBytes(table)), 0, 1, 0);
+    const UnitChoice choice = m_fleet.TakeZoneTable(ToBlock(ZoneTableBytes(table)), 0, 1, 0);
     const std::string what = std::to_string(c.software) + (c.longTable ? " long" : " short");
     EXPECT_EQ(choice.unit != nullptr, c.taken) << what;
     if (c.taken) {
@@ -382,7 +382,7 @@ TEST_F(FleetTest, AZoneTableIsTakenOnlyInTheFormTheSelectedUnitsSoftwareSpeaks) 
     }
   }
   // With nothing selected, the rule's box.
-  const UnitChoice none = fleet_.TakeZoneTable(ToBlock(ZoneTableBytes({})), 0, 0, -1);
+  const UnitChoice none = m_fleet.TakeZoneTable(ToBlock(ZoneTableBytes({})), 0, 0, -1);
   EXPECT_EQ(none.unit, nullptr);
   EXPECT_EQ(std::string(none.refusal), "Error: Data received with no unit selected");
 }
@@ -408,7 +408,7 @@ TEST_F(FleetTest, AReplyFromAnotherUnitsAddressIsDroppedUnlessTheUnitAnnouncedNo
   for (const Case& c : cases) {
     for (const bool zoneTable : {false, true}) {
       const std::string what = std::string(c.name) + (zoneTable ? ", zone table" : ", status");
-      fleet_.Clear();
+      m_fleet.Clear();
       AnnounceFields f = Named("display", 1);
       f.deviceType = 0x00010003;
       f.softwareVersion = 0x0254;
@@ -418,19 +418,19 @@ TEST_F(FleetTest, AReplyFromAnotherUnitsAddressIsDroppedUnlessTheUnitAnnouncedNo
       // one must leave as it is.
       StatusFields first;
       first.syncSource = 2;
-      ASSERT_NE(fleet_.TakeStatus(ToBlock(StatusBytes(first)), c.announced, 1, 0).unit, nullptr);
-      const CClockNode* unit = fleet_.UnitAtRow(0);
+      ASSERT_NE(m_fleet.TakeStatus(ToBlock(StatusBytes(first)), c.announced, 1, 0).unit, nullptr);
+      const CClockNode* unit = m_fleet.UnitAtRow(0);
 
       UnitChoice choice;
       if (zoneTable) {
         ZoneTableFields table;
         table.pageCountByte = 3;
-        choice = fleet_.TakeZoneTable(ToBlock(ZoneTableBytes(table)), c.source, 1, 0);
+        choice = m_fleet.TakeZoneTable(ToBlock(ZoneTableBytes(table)), c.source, 1, 0);
         EXPECT_EQ(static_cast<bool>(unit->LongZoneBlock()), c.taken) << what;
       } else {
         StatusFields later;
         later.syncSource = 3;
-        choice = fleet_.TakeStatus(ToBlock(StatusBytes(later)), c.source, 1, 0);
+        choice = m_fleet.TakeStatus(ToBlock(StatusBytes(later)), c.source, 1, 0);
         ASSERT_TRUE(unit->LastStatus().has_value()) << what;
         EXPECT_EQ(unit->LastStatus()->syncSource, c.taken ? 3 : 2) << what;
       }
@@ -448,12 +448,12 @@ TEST_F(FleetTest, AnotherUnitsReplyIsDroppedBeforeItsFormIsJudgedButNotBeforeThe
   ZoneTableFields shortTable;
   shortTable.longForm = false;
   // Of the wrong form from the unit itself: its box.
-  UnitChoice own = fleet_.TakeZoneTable(ToBlock(ZoneTableBytes(shortTable)), f.address, 1, 0);
+  UnitChoice own = m_fleet.TakeZoneTable(ToBlock(ZoneTableBytes(shortTable)), f.address, 1, 0);
   EXPECT_EQ(own.unit, nullptr);
   EXPECT_NE(own.refusal, nullptr);
   // The same from another unit: not this unit's to judge.
   UnitChoice other =
-      fleet_.TakeZoneTable(ToBlock(ZoneTableBytes(shortTable)), Ip(10, 0, 0, 2), 1, 0);
+      m_fleet.TakeZoneTable(ToBlock(ZoneTableBytes(shortTable)), Ip(10, 0, 0, 2), 1, 0);
   EXPECT_EQ(other.unit, nullptr);
   EXPECT_EQ(other.refusal, nullptr);
   // With nothing or more than one selected there is no unit to compare the
@@ -462,9 +462,9 @@ TEST_F(FleetTest, AnotherUnitsReplyIsDroppedBeforeItsFormIsJudgedButNotBeforeThe
            {0, "Error: Data received with no unit selected"},
            {2, "Error: Multiple units selected\n\nYou must only select one unit."}}) {
     const UnitChoice status =
-        fleet_.TakeStatus(ToBlock(StatusBytes(StatusFields{})), Ip(10, 0, 0, 2), count, -1);
+        m_fleet.TakeStatus(ToBlock(StatusBytes(StatusFields{})), Ip(10, 0, 0, 2), count, -1);
     const UnitChoice table =
-        fleet_.TakeZoneTable(ToBlock(ZoneTableBytes({})), Ip(10, 0, 0, 2), count, -1);
+        m_fleet.TakeZoneTable(ToBlock(ZoneTableBytes({})), Ip(10, 0, 0, 2), count, -1);
     ASSERT_NE(status.refusal, nullptr) << count;
     ASSERT_NE(table.refusal, nullptr) << count;
     EXPECT_EQ(std::string(status.refusal), text);
@@ -480,10 +480,10 @@ TEST_F(FleetTest, EveryCommandHasItsTypeLengthHeaderAndTheUnitsOwnAddress) {
   f.unitId = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
   f.address = Ip(192, 168, 7, 9);
   for (std::uint16_t software : {std::uint16_t{0x0253}, std::uint16_t{0x0254}}) {
-    fleet_.Clear();
+    m_fleet.Clear();
     f.softwareVersion = software;
     Announce(f);
-    const CClockNode& unit = *fleet_.UnitAtRow(0);
+    const CClockNode& unit = *m_fleet.UnitAtRow(0);
     const bool longForm = software >= 0x0254;
     NtpServerSettings servers{};
     servers[0] = {1, Ip(10, 1, 1, 1)};
@@ -545,7 +545,7 @@ TEST_F(FleetTest, TheDialogsStartFromTheAnnounceAndTheLatestReply) {
   f.ipMode = 0;
   f.subnet = Ip(255, 255, 0, 0);
   Announce(f);
-  CClockNode& unit = *fleet_.UnitAtRow(0);
+  CClockNode& unit = *m_fleet.UnitAtRow(0);
   const NetworkSettings network = Fleet::CurrentNetwork(unit);
   EXPECT_EQ(network.hostName, "clock");
   EXPECT_EQ(network.ipMode, 0);
@@ -558,7 +558,7 @@ TEST_F(FleetTest, TheDialogsStartFromTheAnnounceAndTheLatestReply) {
   }
   StatusFields status;
   status.servers[2] = NtpServerFields{0, 7, 0, 0, Ip(10, 9, 9, 9)};
-  fleet_.TakeStatus(ToBlock(StatusBytes(status)), 0, 1, 0);
+  m_fleet.TakeStatus(ToBlock(StatusBytes(status)), 0, 1, 0);
   const NtpServerSettings servers = Fleet::CurrentNtpServers(unit);
   EXPECT_EQ(servers[2].enabled, 7);
   EXPECT_EQ(servers[2].address, Ip(10, 9, 9, 9));

@@ -24,38 +24,38 @@ class ScratchDir {
   ScratchDir() {
     char pattern[] = "/tmp/tesk-lock-XXXXXX";
     const char* made = ::mkdtemp(pattern);
-    if (made) path_ = made;
+    if (made) m_path = made;
   }
   ~ScratchDir() {
-    for (const std::string& p : made_) ::remove(p.c_str());
-    if (!path_.empty()) ::rmdir(path_.c_str());
+    for (const std::string& p : m_made) ::remove(p.c_str());
+    if (!m_path.empty()) ::rmdir(m_path.c_str());
   }
-  const std::string& path() const { return path_; }
+  const std::string& path() const { return m_path; }
 
   std::string MakeDir(const std::string& name, mode_t mode) {
-    const std::string p = path_ + "/" + name;
+    const std::string p = m_path + "/" + name;
     ::mkdir(p.c_str(), mode);
     ::chmod(p.c_str(), mode);
-    made_.insert(made_.begin(), p);
+    m_made.insert(m_made.begin(), p);
     return p;
   }
   std::string MakeFile(const std::string& name, mode_t mode = 0600) {
-    const std::string p = path_ + "/" + name;
+    const std::string p = m_path + "/" + name;
     if (FILE* f = std::fopen(p.c_str(), "w")) std::fclose(f);
     ::chmod(p.c_str(), mode);
-    made_.insert(made_.begin(), p);
+    m_made.insert(m_made.begin(), p);
     return p;
   }
   // A name that is to be removed with the rest, whatever is made there.
   std::string Forget(const std::string& name) {
-    const std::string p = path_ + "/" + name;
-    made_.insert(made_.begin(), p);
+    const std::string p = m_path + "/" + name;
+    m_made.insert(m_made.begin(), p);
     return p;
   }
 
  private:
-  std::string path_;
-  std::vector<std::string> made_;
+  std::string m_path;
+  std::vector<std::string> m_made;
 };
 
 TEST(InstanceLockDirectory, UsesTheRuntimeDirectoryOnlyWhenItIsUsable) {

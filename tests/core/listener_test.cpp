@@ -48,31 +48,31 @@ class WxEnvironment : public testing::Environment {
 
 class Socket {
  public:
-  Socket() : fd_(::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP)) {}
+  Socket() : m_fd(::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP)) {}
   ~Socket() {
-    if (fd_ >= 0) ::close(fd_);
+    if (m_fd >= 0) ::close(m_fd);
   }
   Socket(const Socket&) = delete;
   Socket& operator=(const Socket&) = delete;
-  int fd() const { return fd_; }
+  int fd() const { return m_fd; }
 
   bool Bind(std::uint32_t hostOrderAddress, std::uint16_t port) {
     sockaddr_in local{};
     local.sin_family = AF_INET;
     local.sin_port = htons(port);
     local.sin_addr.s_addr = htonl(hostOrderAddress);
-    return ::bind(fd_, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0;
+    return ::bind(m_fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0;
   }
   std::uint16_t LocalPort() const {
     sockaddr_in local{};
     socklen_t length = sizeof local;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&local), &length);
+    ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&local), &length);
     return ntohs(local.sin_port);
   }
   int ReceiveBuffer() const {
     int size = 0;
     socklen_t length = sizeof size;
-    ::getsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &size, &length);
+    ::getsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &size, &length);
     return size;
   }
   void SendTo(std::uint16_t port, const Bytes& bytes) const {
@@ -80,13 +80,13 @@ class Socket {
     to.sin_family = AF_INET;
     to.sin_port = htons(port);
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const ssize_t sent = ::sendto(fd_, bytes.data(), bytes.size(), 0,
+    const ssize_t sent = ::sendto(m_fd, bytes.data(), bytes.size(), 0,
                                   reinterpret_cast<const sockaddr*>(&to), sizeof to);
     ASSERT_EQ(sent, static_cast<ssize_t>(bytes.size())) << std::strerror(errno);
   }
 
  private:
-  int fd_;
+  int m_fd;
 };
 
 // A port that was free a moment ago, on every local address.
@@ -146,38 +146,38 @@ class Destination : public wxEvtHandler {
   void QueueEvent(wxEvent* event) override {
     wxEvtHandler::QueueEvent(event);
     {
-      std::unique_lock<std::mutex> lock(mutex_);
-      ++queued_;
-      queuedChanged_.notify_all();
+      std::unique_lock<std::mutex> lock(m_mutex);
+      ++m_queued;
+      m_queuedChanged.notify_all();
       // Held here, the listener takes nothing more from its socket.
-      gateChanged_.wait_for(lock, kDeadline, [&] { return !held_; });
+      m_gateChanged.wait_for(lock, kDeadline, [&] { return !m_held; });
     }
   }
 
   // While held, the listener's thread waits in its next queueing.
   void Hold() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    held_ = true;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_held = true;
   }
   void Release() {
     {
-      std::lock_guard<std::mutex> lock(mutex_);
-      held_ = false;
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_held = false;
     }
-    gateChanged_.notify_all();
+    m_gateChanged.notify_all();
   }
 
   bool WaitForQueued(std::size_t count) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return queuedChanged_.wait_for(lock, kDeadline, [&] { return queued_ >= count; });
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_queuedChanged.wait_for(lock, kDeadline, [&] { return m_queued >= count; });
   }
 
   std::size_t Queued() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return queued_;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_queued;
   }
 
-  const std::vector<Received>& Handled() const { return handled_; }
+  const std::vector<Received>& Handled() const { return m_handled; }
 
   // Events queued and not yet handled.
   bool HasQueuedEvents() const { return m_pendingEvents && !m_pendingEvents->IsEmpty(); }
@@ -191,16 +191,16 @@ class Destination : public wxEvtHandler {
  private:
   void OnUnitData(wxCommandEvent& event) {
     const tesk::Block block = tesk::TakeUnitData(event);
-    handled_.push_back({event.GetId(), Bytes(block.data(), block.data() + block.size()),
-                        tesk::UnitDataSource(event)});
+    m_handled.push_back({event.GetId(), Bytes(block.data(), block.data() + block.size()),
+                         tesk::UnitDataSource(event)});
   }
 
-  std::mutex mutex_;
-  std::condition_variable queuedChanged_;
-  std::condition_variable gateChanged_;
-  bool held_ = false;
-  std::size_t queued_ = 0;
-  std::vector<Received> handled_;
+  std::mutex m_mutex;
+  std::condition_variable m_queuedChanged;
+  std::condition_variable m_gateChanged;
+  bool m_held = false;
+  std::size_t m_queued = 0;
+  std::vector<Received> m_handled;
 
   wxDECLARE_EVENT_TABLE();
 };
@@ -256,31 +256,31 @@ Bytes Widened(Bytes bytes, std::size_t size) {
 
 class ListenerTest : public testing::Test {
  protected:
-  ListenerTest() : capture_(&CaptureSend), interfaces_(&NoInterfaces) {
+  ListenerTest() : m_capture(&CaptureSend), m_interfaces(&NoInterfaces) {
     std::lock_guard<std::mutex> lock(g_sendsMutex);
     g_sends.clear();
   }
 
   // Starts a listener on a free port and waits until it listens.
   void StartListening() {
-    port_ = FreePort();
-    g_listenerPort = port_;
-    listener_ = std::make_unique<CDiscoBroadcastThread>(&destination_, port_);
-    ASSERT_EQ(listener_->Create(), wxTHREAD_NO_ERROR);
-    ASSERT_EQ(listener_->Run(), wxTHREAD_NO_ERROR);
-    ASSERT_TRUE(WaitUntil([&] { return listener_->IsListening(); }));
+    m_port = FreePort();
+    g_listenerPort = m_port;
+    m_listener = std::make_unique<CDiscoBroadcastThread>(&m_destination, m_port);
+    ASSERT_EQ(m_listener->Create(), wxTHREAD_NO_ERROR);
+    ASSERT_EQ(m_listener->Run(), wxTHREAD_NO_ERROR);
+    ASSERT_TRUE(WaitUntil([&] { return m_listener->IsListening(); }));
   }
 
   void Stop() {
-    FinishesWithin(std::chrono::milliseconds(2000), "Stop()", [&] { listener_->Stop(); });
+    FinishesWithin(std::chrono::milliseconds(2000), "Stop()", [&] { m_listener->Stop(); });
   }
 
-  tesk::ScopedSendPrimitive capture_;
-  tesk::ScopedInterfaceLister interfaces_;
-  Destination destination_;
-  std::uint16_t port_ = 0;
-  std::unique_ptr<CDiscoBroadcastThread> listener_;
-  Socket sender_;
+  tesk::ScopedSendPrimitive m_capture;
+  tesk::ScopedInterfaceLister m_interfaces;
+  Destination m_destination;
+  std::uint16_t m_port = 0;
+  std::unique_ptr<CDiscoBroadcastThread> m_listener;
+  Socket m_sender;
 };
 
 // ---------------------------------------------------------------------------
@@ -336,16 +336,16 @@ TEST_F(ListenerTest, RaisesOneEventPerAcceptedDatagramInOrder) {
   StartListening();
   std::vector<const Case*> accepted;
   for (const Case& c : cases) {
-    sender_.SendTo(port_, c.sent);
+    m_sender.SendTo(m_port, c.sent);
     if (c.eventId != 0) accepted.push_back(&c);
   }
 
-  ASSERT_TRUE(destination_.WaitForQueued(accepted.size()))
-      << "only " << destination_.Queued() << " of " << accepted.size() << " events arrived";
+  ASSERT_TRUE(m_destination.WaitForQueued(accepted.size()))
+      << "only " << m_destination.Queued() << " of " << accepted.size() << " events arrived";
   Stop();
-  destination_.HandleQueued();
+  m_destination.HandleQueued();
 
-  const auto& handled = destination_.Handled();
+  const auto& handled = m_destination.Handled();
   ASSERT_EQ(handled.size(), accepted.size()) << "a dropped datagram raised an event";
   for (std::size_t i = 0; i < accepted.size(); ++i) {
     SCOPED_TRACE(accepted[i]->name);
@@ -361,31 +361,31 @@ TEST_F(ListenerTest, RaisesOneEventPerAcceptedDatagramInOrder) {
 TEST_F(ListenerTest, ABurstWaitingInTheSocketIsTakenWholeAndInOrder) {
   constexpr int kBurst = 3 * 64 + 5;  // more than a few batches, and a part one
   StartListening();
-  destination_.Hold();
+  m_destination.Hold();
   const Bytes first = Datagram(tesk::MSG_ANNOUNCE, 84, 0);
-  sender_.SendTo(port_, first);
-  ASSERT_TRUE(destination_.WaitForQueued(1));  // the listener now waits in its queueing
+  m_sender.SendTo(m_port, first);
+  ASSERT_TRUE(m_destination.WaitForQueued(1));  // the listener now waits in its queueing
 
   std::vector<Bytes> expected = {first};
   for (int i = 1; i <= kBurst; ++i) {
     const auto seed = static_cast<std::uint8_t>(i);
     if (i % 5 == 0) {
       // Refused, and longer than what follows in the next batch's slot.
-      sender_.SendTo(port_, Datagram(tesk::MSG_ANNOUNCE, 1400, seed));
+      m_sender.SendTo(m_port, Datagram(tesk::MSG_ANNOUNCE, 1400, seed));
       continue;
     }
     Bytes announce = Datagram(tesk::MSG_ANNOUNCE, i % 3 == 0 ? 76 : 84, seed);
     announce[2] = static_cast<std::uint8_t>(i >> 8);  // distinct beyond 255
-    sender_.SendTo(port_, announce);
+    m_sender.SendTo(m_port, announce);
     expected.push_back(Widened(announce, 84));
   }
-  destination_.Release();
+  m_destination.Release();
 
-  ASSERT_TRUE(destination_.WaitForQueued(expected.size()))
-      << "only " << destination_.Queued() << " of " << expected.size() << " events arrived";
+  ASSERT_TRUE(m_destination.WaitForQueued(expected.size()))
+      << "only " << m_destination.Queued() << " of " << expected.size() << " events arrived";
   Stop();
-  destination_.HandleQueued();
-  const auto& handled = destination_.Handled();
+  m_destination.HandleQueued();
+  const auto& handled = m_destination.Handled();
   ASSERT_EQ(handled.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
     SCOPED_TRACE("event " + std::to_string(i));
@@ -415,13 +415,13 @@ TEST_F(ListenerTest, EachEventCarriesTheAddressItsDatagramCameFrom) {
   StartListening();
   std::uint8_t seed = 1;
   for (const Sender& s : senders) {
-    (s.address == 0x7F000002 ? unitA : unitB).SendTo(port_, Datagram(s.type, s.length, seed++));
+    (s.address == 0x7F000002 ? unitA : unitB).SendTo(m_port, Datagram(s.type, s.length, seed++));
   }
-  ASSERT_TRUE(destination_.WaitForQueued(std::size(senders)));
+  ASSERT_TRUE(m_destination.WaitForQueued(std::size(senders)));
   Stop();
-  destination_.HandleQueued();
+  m_destination.HandleQueued();
 
-  const auto& handled = destination_.Handled();
+  const auto& handled = m_destination.Handled();
   ASSERT_EQ(handled.size(), std::size(senders));
   for (std::size_t i = 0; i < handled.size(); ++i) {
     EXPECT_EQ(handled[i].source, htonl(senders[i].address)) << "datagram " << i;
@@ -431,7 +431,7 @@ TEST_F(ListenerTest, EachEventCarriesTheAddressItsDatagramCameFrom) {
 TEST_F(ListenerTest, SendsOneDiscoveryOnceBoundAndEnlargesItsReceiveBuffer) {
   StartListening();
   Socket fresh;
-  EXPECT_GT(listener_->GrantedReceiveBuffer(), fresh.ReceiveBuffer());
+  EXPECT_GT(m_listener->GrantedReceiveBuffer(), fresh.ReceiveBuffer());
 
   // The request follows the bind on the listener's own thread; once it has
   // been joined, every send it made has been captured.
@@ -449,37 +449,37 @@ TEST_F(ListenerTest, SendsOneDiscoveryOnceBoundAndEnlargesItsReceiveBuffer) {
 
 TEST_F(ListenerTest, StopEndsABlockedListenerPromptlyAndFreesThePort) {
   StartListening();
-  ASSERT_TRUE(PortTaken(port_));
+  ASSERT_TRUE(PortTaken(m_port));
 
   const auto started = Clock::now();
   Stop();
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
   EXPECT_LT(took.count(), 500) << "Stop() took " << took.count() << " ms";
-  EXPECT_FALSE(listener_->IsAlive());
-  EXPECT_FALSE(PortTaken(port_)) << "the listening socket outlived the thread";
+  EXPECT_FALSE(m_listener->IsAlive());
+  EXPECT_FALSE(PortTaken(m_port)) << "the listening socket outlived the thread";
 
   // A second stop, and the destructor's, find nothing left to do.
   Stop();
-  FinishesWithin(std::chrono::milliseconds(2000), "the destructor", [&] { listener_.reset(); });
+  FinishesWithin(std::chrono::milliseconds(2000), "the destructor", [&] { m_listener.reset(); });
 }
 
 TEST_F(ListenerTest, PortAlreadyTakenEndsTheThreadQuietly) {
   Socket holder;
-  port_ = FreePort();
-  g_listenerPort = port_;
-  ASSERT_TRUE(holder.Bind(INADDR_ANY, port_));
+  m_port = FreePort();
+  g_listenerPort = m_port;
+  ASSERT_TRUE(holder.Bind(INADDR_ANY, m_port));
 
-  listener_ = std::make_unique<CDiscoBroadcastThread>(&destination_, port_);
-  ASSERT_EQ(listener_->Create(), wxTHREAD_NO_ERROR);
-  ASSERT_EQ(listener_->Run(), wxTHREAD_NO_ERROR);
-  ASSERT_TRUE(WaitUntil([&] { return !listener_->IsAlive(); })) << "Entry did not return";
+  m_listener = std::make_unique<CDiscoBroadcastThread>(&m_destination, m_port);
+  ASSERT_EQ(m_listener->Create(), wxTHREAD_NO_ERROR);
+  ASSERT_EQ(m_listener->Run(), wxTHREAD_NO_ERROR);
+  ASSERT_TRUE(WaitUntil([&] { return !m_listener->IsAlive(); })) << "Entry did not return";
 
-  EXPECT_FALSE(listener_->IsListening());
+  EXPECT_FALSE(m_listener->IsListening());
   EXPECT_TRUE(CapturedSends().empty()) << "a discovery was sent without a bound port";
   Stop();
-  FinishesWithin(std::chrono::milliseconds(2000), "the destructor", [&] { listener_.reset(); });
-  destination_.HandleQueued();
-  EXPECT_TRUE(destination_.Handled().empty());
+  FinishesWithin(std::chrono::milliseconds(2000), "the destructor", [&] { m_listener.reset(); });
+  m_destination.HandleQueued();
+  EXPECT_TRUE(m_destination.Handled().empty());
 }
 
 TEST_F(ListenerTest, StopIsHarmlessOnAThreadThatNeverRan) {
@@ -489,9 +489,9 @@ TEST_F(ListenerTest, StopIsHarmlessOnAThreadThatNeverRan) {
   };
   for (const Case& c : {Case{"never created", false}, Case{"created, never run", true}}) {
     SCOPED_TRACE(c.name);
-    port_ = FreePort();
-    g_listenerPort = port_;
-    auto listener = std::make_unique<CDiscoBroadcastThread>(&destination_, port_);
+    m_port = FreePort();
+    g_listenerPort = m_port;
+    auto listener = std::make_unique<CDiscoBroadcastThread>(&m_destination, m_port);
     if (c.create) {
       ASSERT_EQ(listener->Create(), wxTHREAD_NO_ERROR);
     }
@@ -508,16 +508,16 @@ TEST_F(ListenerTest, StopIsHarmlessOnAThreadThatNeverRan) {
 // go with the destination's pending-event queue.
 TEST_F(ListenerTest, EventsStillQueuedWhenTheDestinationDiesFreeTheirBlocks) {
   auto destination = std::make_unique<Destination>();
-  port_ = FreePort();
-  g_listenerPort = port_;
-  listener_ = std::make_unique<CDiscoBroadcastThread>(destination.get(), port_);
-  ASSERT_EQ(listener_->Create(), wxTHREAD_NO_ERROR);
-  ASSERT_EQ(listener_->Run(), wxTHREAD_NO_ERROR);
-  ASSERT_TRUE(WaitUntil([&] { return listener_->IsListening(); }));
+  m_port = FreePort();
+  g_listenerPort = m_port;
+  m_listener = std::make_unique<CDiscoBroadcastThread>(destination.get(), m_port);
+  ASSERT_EQ(m_listener->Create(), wxTHREAD_NO_ERROR);
+  ASSERT_EQ(m_listener->Run(), wxTHREAD_NO_ERROR);
+  ASSERT_TRUE(WaitUntil([&] { return m_listener->IsListening(); }));
 
-  sender_.SendTo(port_, Datagram(tesk::MSG_ANNOUNCE, 76, 1));
-  sender_.SendTo(port_, Datagram(tesk::MSG_STATUS, 392, 2));
-  sender_.SendTo(port_, Datagram(tesk::MSG_ZONE_TABLE_LONG, 1052, 3));
+  m_sender.SendTo(m_port, Datagram(tesk::MSG_ANNOUNCE, 76, 1));
+  m_sender.SendTo(m_port, Datagram(tesk::MSG_STATUS, 392, 2));
+  m_sender.SendTo(m_port, Datagram(tesk::MSG_ZONE_TABLE_LONG, 1052, 3));
   ASSERT_TRUE(destination->WaitForQueued(3));
   Stop();
 

@@ -40,12 +40,14 @@ std::vector<InterfaceEntry> NoInterfaces() { return {}; }
 
 class SendCommandTest : public ::testing::Test {
  protected:
-  SendCommandTest() : scope_(&RecordingPrimitive), interfaces_(&NoInterfaces) { g_handed.clear(); }
+  SendCommandTest() : m_scope(&RecordingPrimitive), m_interfaces(&NoInterfaces) {
+    g_handed.clear();
+  }
   ~SendCommandTest() override { g_handed.clear(); }
 
  private:
-  ScopedSendPrimitive scope_;
-  ScopedInterfaceLister interfaces_;
+  ScopedSendPrimitive m_scope;
+  ScopedInterfaceLister m_interfaces;
 };
 
 // A command as a builder leaves it: the header, then bytes that differ from

@@ -163,31 +163,31 @@ class CapturedOutput {
   CapturedOutput() {
     std::fflush(stdout);
     std::fflush(stderr);
-    file_ = std::tmpfile();
-    savedOut_ = ::dup(1);
-    savedErr_ = ::dup(2);
-    ::dup2(fileno(file_), 1);
-    ::dup2(fileno(file_), 2);
+    m_file = std::tmpfile();
+    m_savedOut = ::dup(1);
+    m_savedErr = ::dup(2);
+    ::dup2(fileno(m_file), 1);
+    ::dup2(fileno(m_file), 2);
   }
   std::string Finish() {
     std::fflush(stdout);
     std::fflush(stderr);
-    ::dup2(savedOut_, 1);
-    ::dup2(savedErr_, 2);
-    ::close(savedOut_);
-    ::close(savedErr_);
+    ::dup2(m_savedOut, 1);
+    ::dup2(m_savedErr, 2);
+    ::close(m_savedOut);
+    ::close(m_savedErr);
     std::string text;
-    std::rewind(file_);
+    std::rewind(m_file);
     int c;
-    while ((c = std::fgetc(file_)) != EOF) text.push_back(static_cast<char>(c));
-    std::fclose(file_);
+    while ((c = std::fgetc(m_file)) != EOF) text.push_back(static_cast<char>(c));
+    std::fclose(m_file);
     return text;
   }
 
  private:
-  std::FILE* file_;
-  int savedOut_;
-  int savedErr_;
+  std::FILE* m_file;
+  int m_savedOut;
+  int m_savedErr;
 };
 
 TEST(SendFaults, NoRouteForTheBroadcastFailsSilently) {

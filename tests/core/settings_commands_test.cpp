@@ -26,29 +26,29 @@ const UnitId kUnit{0x11, 0x12, 0x13, 0x14, 0x21, 0x22, 0x23, 0x24, 0x31, 0x32, 0
 class Wire {
  public:
   Wire& Bytes(std::initializer_list<int> bytes) {
-    for (int b : bytes) bytes_.push_back(static_cast<std::uint8_t>(b));
+    for (int b : bytes) m_bytes.push_back(static_cast<std::uint8_t>(b));
     return *this;
   }
   Wire& Zeros(std::size_t n) {
-    bytes_.insert(bytes_.end(), n, 0);
+    m_bytes.insert(m_bytes.end(), n, 0);
     return *this;
   }
   Wire& Text(const std::string& s) {
-    bytes_.insert(bytes_.end(), s.begin(), s.end());
+    m_bytes.insert(m_bytes.end(), s.begin(), s.end());
     return *this;
   }
   Wire& Unit() {
-    bytes_.insert(bytes_.end(), kUnit.begin(), kUnit.end());
+    m_bytes.insert(m_bytes.end(), kUnit.begin(), kUnit.end());
     return *this;
   }
   unitwire::Bytes PaddedTo(std::size_t size) const {
-    unitwire::Bytes b = bytes_;
+    unitwire::Bytes b = m_bytes;
     b.resize(size, 0);
     return b;
   }
 
  private:
-  unitwire::Bytes bytes_;
+  unitwire::Bytes m_bytes;
 };
 
 template <std::size_t N>

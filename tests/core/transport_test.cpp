@@ -68,7 +68,7 @@ Bytes Pattern(std::size_t size) {
 
 class RoutineTest : public ::testing::Test {
  protected:
-  RoutineTest() : scope_(&RecordingPrimitive), interfaces_(&ListedInterfaces) {
+  RoutineTest() : m_scope(&RecordingPrimitive), m_interfaces(&ListedInterfaces) {
     g_handed.clear();
     g_primitiveResults = {SendResult::kSent};
     g_interfaces.clear();
@@ -79,8 +79,8 @@ class RoutineTest : public ::testing::Test {
   }
 
  private:
-  ScopedSendPrimitive scope_;
-  ScopedInterfaceLister interfaces_;
+  ScopedSendPrimitive m_scope;
+  ScopedInterfaceLister m_interfaces;
 };
 
 using Routine = bool (*)(const std::uint8_t* data, std::uint32_t address);
@@ -416,43 +416,43 @@ struct Received {
 class LoopbackReceiver {
  public:
   LoopbackReceiver() {
-    fd_ = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    m_fd = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
     sockaddr_in at{};
     at.sin_family = AF_INET;
     at.sin_addr.s_addr = Ip(127, 0, 0, 1);
     at.sin_port = 0;
-    if (fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0) {
+    if (m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0) {
       socklen_t len = sizeof at;
-      if (::getsockname(fd_, reinterpret_cast<sockaddr*>(&at), &len) == 0) {
-        port_ = ntohs(at.sin_port);
+      if (::getsockname(m_fd, reinterpret_cast<sockaddr*>(&at), &len) == 0) {
+        m_port = ntohs(at.sin_port);
       }
     }
   }
   ~LoopbackReceiver() {
-    if (fd_ >= 0) ::close(fd_);
+    if (m_fd >= 0) ::close(m_fd);
   }
   LoopbackReceiver(const LoopbackReceiver&) = delete;
   LoopbackReceiver& operator=(const LoopbackReceiver&) = delete;
 
-  bool Ready() const { return fd_ >= 0 && port_ != 0; }
-  std::uint16_t Port() const { return port_; }
+  bool Ready() const { return m_fd >= 0 && m_port != 0; }
+  std::uint16_t Port() const { return m_port; }
 
   // The next datagram, or nothing when none arrives before the deadline.
   std::optional<Received> Next(std::chrono::milliseconds deadline = std::chrono::seconds(5)) {
-    pollfd p{fd_, POLLIN, 0};
+    pollfd p{m_fd, POLLIN, 0};
     if (::poll(&p, 1, static_cast<int>(deadline.count())) != 1) return std::nullopt;
     std::uint8_t buffer[2048];
     sockaddr_in from{};
     socklen_t len = sizeof from;
     const ssize_t n =
-        ::recvfrom(fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &len);
+        ::recvfrom(m_fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &len);
     if (n < 0) return std::nullopt;
     return Received{Bytes(buffer, buffer + n), from.sin_addr.s_addr};
   }
 
  private:
-  int fd_ = -1;
-  std::uint16_t port_ = 0;
+  int m_fd = -1;
+  std::uint16_t m_port = 0;
 };
 
 // Lowers the descriptor limit so that no socket can be created, for as long
@@ -460,23 +460,23 @@ class LoopbackReceiver {
 class NoFreeDescriptors {
  public:
   NoFreeDescriptors() {
-    ::getrlimit(RLIMIT_NOFILE, &saved_);
+    ::getrlimit(RLIMIT_NOFILE, &m_saved);
     const int lowestFree = ::fcntl(0, F_DUPFD, 0);
     if (lowestFree < 0) return;
     ::close(lowestFree);
-    rlimit lowered = saved_;
+    rlimit lowered = m_saved;
     lowered.rlim_cur = static_cast<rlim_t>(lowestFree);
-    active_ = ::setrlimit(RLIMIT_NOFILE, &lowered) == 0;
+    m_active = ::setrlimit(RLIMIT_NOFILE, &lowered) == 0;
   }
-  ~NoFreeDescriptors() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+  ~NoFreeDescriptors() { ::setrlimit(RLIMIT_NOFILE, &m_saved); }
   NoFreeDescriptors(const NoFreeDescriptors&) = delete;
   NoFreeDescriptors& operator=(const NoFreeDescriptors&) = delete;
 
-  bool Active() const { return active_; }
+  bool Active() const { return m_active; }
 
  private:
-  rlimit saved_{};
-  bool active_ = false;
+  rlimit m_saved{};
+  bool m_active = false;
 };
 
 TEST(SendOverSocket, BytesArriveExactly) {

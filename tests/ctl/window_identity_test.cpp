@@ -66,7 +66,7 @@ class WindowIdentityTest : public ZoneTest {
     Announce(unit);
     ASSERT_EQ(SelectedRow(), 0);
     if (status) Status(*status);
-    sends_.Clear();
+    m_sends.Clear();
   }
 };
 
@@ -126,7 +126,7 @@ TEST_F(WindowIdentityTest, SetNetwork) {
     wxTEST_DIALOG(Command(ID_UPDATE_NETWORK), ExpectDialog<CIPDialog>([&](CIPDialog* d) {
                     return OperateDialog(d, [&] { c.operate(d); });
                   }));
-    const auto window = sends_.Take();
+    const auto window = m_sends.Take();
 
     std::vector<std::string> args{"set-network", "clock-3"};
     args.insert(args.end(), c.args.begin(), c.args.end());
@@ -180,7 +180,7 @@ TEST_F(WindowIdentityTest, SetNtp) {
     wxTEST_DIALOG(Command(ID_UPDATE_NTP), ExpectDialog<CNTPSDialog>([&](CNTPSDialog* d) {
                     return OperateDialog(d, [&] { c.operate(d); });
                   }));
-    const auto window = sends_.Take();
+    const auto window = m_sends.Take();
 
     std::vector<std::string> args{"set-ntp", "clock-4"};
     args.insert(args.end(), c.args.begin(), c.args.end());
@@ -204,7 +204,7 @@ TEST_F(WindowIdentityTest, SetZonesInBothForms) {
           std::string(longForm ? "long form" : "short form") + (edited ? ", edited" : ", as read");
       const AnnounceFields unit = ListDisplay(version);
       Command(ID_UPDATE_ZONES);
-      sends_.Clear();
+      m_sends.Clear();
       // Four zones a page: the first page's top row shows zone 3.
       ZoneTableFields reply = NumberedZones(longForm, 3, 2);
       reply.zones[1].flags = 0x01;
@@ -219,7 +219,7 @@ TEST_F(WindowIdentityTest, SetZonesInBothForms) {
                         Click(d->Calendar(0, 1));
                       });
                     }));
-      const auto window = sends_.Take();
+      const auto window = m_sends.Take();
       ASSERT_EQ(window.size(), 1u) << what;
       // The edits reach the set, so that the comparison below is of them.
       if (edited) {
@@ -266,7 +266,7 @@ TEST_F(WindowIdentityTest, RebootAndFirmwareMode) {
     unit.address = c.address;
     List(unit);
     Command(c.id);
-    const auto window = sends_.Take();
+    const auto window = m_sends.Take();
     const ctl::Invocation inv = Parsed({c.command, "clock-5"});
     EXPECT_EQ(inv.command,
               c.type == MSG_REBOOT ? ctl::Command::kReboot : ctl::Command::kFirmwareMode);
@@ -280,9 +280,9 @@ TEST_F(WindowIdentityTest, RebootAndFirmwareMode) {
 // The questions scan, show, set-ntp and the zone commands ask: the window
 // asks them on Scan, on selecting a unit and on Update Time Zones.
 TEST_F(WindowIdentityTest, TheQuestions) {
-  sends_.Clear();
+  m_sends.Clear();
   Command(ID_SCAN);
-  const auto discovery = sends_.Take();
+  const auto discovery = m_sends.Take();
   ASSERT_FALSE(discovery.empty()) << "Scan sent nothing";
   ctl::ScanPlan plan;
   plan.targets = Parsed({"scan"}).targets;
@@ -306,17 +306,17 @@ TEST_F(WindowIdentityTest, TheQuestions) {
     Command(ID_SCAN);
     AnnounceFields unit = UnitNamed("clock-6", 6);
     unit.address = address;
-    sends_.Clear();
+    m_sends.Clear();
     Announce(unit);
     ASSERT_EQ(SelectedRow(), 0);
-    ExpectSame(sends_.Take(), CtlSends(ctl::StatusRequest(Found(unit))),
+    ExpectSame(m_sends.Take(), CtlSends(ctl::StatusRequest(Found(unit))),
                "status request to " + std::to_string(address));
   }
 
   for (const std::uint16_t version : {std::uint16_t{0x0253}, std::uint16_t{0x0254}}) {
     const AnnounceFields display = ListDisplay(version);
     Command(ID_UPDATE_ZONES);
-    ExpectSame(sends_.Take(), CtlSends(ctl::ZoneRequest(Found(display))),
+    ExpectSame(m_sends.Take(), CtlSends(ctl::ZoneRequest(Found(display))),
                "zone request, software " + std::to_string(version));
   }
 }

@@ -240,14 +240,14 @@ std::vector<Case> MalformedCases() {
 class Dissector : public ::testing::Test {
  protected:
   void SetUp() override {
-    tshark_ = FindTshark();
-    if (tshark_.empty()) GTEST_SKIP() << "tshark is not installed: scripts/deps.sh installs it";
+    m_tshark = FindTshark();
+    if (m_tshark.empty()) GTEST_SKIP() << "tshark is not installed: scripts/deps.sh installs it";
     char pattern[] = "/tmp/tesk-dissector.XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
-    scratch_ = pattern;
+    m_scratch = pattern;
   }
   void TearDown() override {
-    if (!scratch_.empty()) std::filesystem::remove_all(scratch_);
+    if (!m_scratch.empty()) std::filesystem::remove_all(m_scratch);
   }
 
   // Writes the cases as one capture, has tshark decode it and checks every
@@ -259,9 +259,9 @@ class Dissector : public ::testing::Test {
           c.fromUnit ? CapturedDatagram{kUnit, kTool, kUnitPort, kUnitPort, c.payload}
                      : CapturedDatagram{kTool, kUnit, kToolSendPort, kUnitPort, c.payload});
     }
-    const std::string capture = scratch_ + "/crafted.pcap";
+    const std::string capture = m_scratch + "/crafted.pcap";
     ASSERT_TRUE(WritePcap(capture, datagrams));
-    const Decoded decoded = DecodeWithTshark(tshark_, TESK_DISSECTOR_SCRIPT, capture, scratch_);
+    const Decoded decoded = DecodeWithTshark(m_tshark, TESK_DISSECTOR_SCRIPT, capture, m_scratch);
     ASSERT_TRUE(decoded.ran) << decoded.errors;
     EXPECT_EQ(decoded.errors, "");
     ASSERT_EQ(decoded.frames.size(), cases.size());
@@ -275,8 +275,8 @@ class Dissector : public ::testing::Test {
     }
   }
 
-  std::string tshark_;
-  std::string scratch_;
+  std::string m_tshark;
+  std::string m_scratch;
 };
 
 TEST_F(Dissector, DecodesAnnouncesInBothForms) { Check(AnnounceCases()); }

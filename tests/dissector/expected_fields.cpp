@@ -2,13 +2,13 @@
 
 #include <cstdio>
 
-#include "dialogs/zone_catalogue.h"
 #include "protocol/announce.h"
 #include "protocol/catalogue.h"
 #include "protocol/messages.h"
 #include "protocol/status_reply.h"
 #include "tools/unitwire/unit_commands.h"
 #include "units/format.h"
+#include "units/zone_catalogue.h"
 
 namespace tesk::test {
 namespace {
@@ -76,45 +76,45 @@ std::string HexBytes(const std::uint8_t* bytes, std::size_t length, const char* 
 
 class Builder {
  public:
-  explicit Builder(const Bytes& payload) : p_(payload) {}
+  explicit Builder(const Bytes& payload) : m_p(payload) {}
 
   void Field(const std::string& name, std::string show, long offset, long size,
              std::optional<std::string> shown = std::nullopt) {
-    e_.fields[name].push_back({std::move(show), std::move(shown), offset, size});
+    m_e.fields[name].push_back({std::move(show), std::move(shown), offset, size});
   }
-  void Absent(const std::string& name) { e_.fields[name]; }
-  void Info(std::string part) { e_.infoParts.push_back(std::move(part)); }
+  void Absent(const std::string& name) { m_e.fields[name]; }
+  void Info(std::string part) { m_e.infoParts.push_back(std::move(part)); }
 
   // A text of up to `size` bytes that ends at the first NUL; an empty one
   // spans its whole field of `whole` bytes.
   void Text(const std::string& name, std::size_t offset, std::size_t size, std::size_t whole,
             bool eightBit) {
     std::size_t n = 0;
-    while (n < size && p_[offset + n] != 0) ++n;
-    const std::string text = eightBit ? Latin1(&p_[offset], n)
-                                      : std::string(p_.begin() + offset, p_.begin() + offset + n);
+    while (n < size && m_p[offset + n] != 0) ++n;
+    const std::string text = eightBit ? Latin1(&m_p[offset], n)
+                                      : std::string(m_p.begin() + offset, m_p.begin() + offset + n);
     Field(name, text, static_cast<long>(offset), static_cast<long>(n == 0 ? whole : n));
   }
   void Address(const std::string& name, std::size_t offset) {
-    Field(name, FormatAddress(ReadAddress(&p_[offset])).ToStdString(), static_cast<long>(offset),
+    Field(name, FormatAddress(ReadAddress(&m_p[offset])).ToStdString(), static_cast<long>(offset),
           4);
   }
   void UnitId(std::size_t offset) {
-    Field("tesk.unit_id", HexBytes(&p_[offset], header::kUnitIdSize, "%02x", ":"),
+    Field("tesk.unit_id", HexBytes(&m_p[offset], header::kUnitIdSize, "%02x", ":"),
           static_cast<long>(offset), header::kUnitIdSize);
     for (int w = 0; w < 3; ++w) {
       const std::size_t at = offset + 4 * w;
-      Field("tesk.unit_id.word" + std::to_string(w + 1), Hex32(ReadU32(&p_[at])),
+      Field("tesk.unit_id.word" + std::to_string(w + 1), Hex32(ReadU32(&m_p[at])),
             static_cast<long>(at), 4);
     }
-    Info(HexBytes(&p_[offset], header::kUnitIdSize, "%02X", ""));
+    Info(HexBytes(&m_p[offset], header::kUnitIdSize, "%02X", ""));
   }
 
-  FrameExpectation Take() { return std::move(e_); }
+  FrameExpectation Take() { return std::move(m_e); }
 
  private:
-  const Bytes& p_;
-  FrameExpectation e_;
+  const Bytes& m_p;
+  FrameExpectation m_e;
 };
 
 void ExpectAnnounce(Builder& b, const Bytes& p) {

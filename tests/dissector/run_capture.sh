@@ -25,10 +25,7 @@ fi
 source "$here/../../scripts/netns.sh"
 capture_pid=""
 finish() {
-  if [ -n "$capture_pid" ]; then
-    kill "$capture_pid" 2>/dev/null || true
-    wait "$capture_pid" 2>/dev/null || true
-  fi
+  tesk_stop_pid "$capture_pid"
   tesk_netns_down
 }
 trap finish EXIT

@@ -43,15 +43,15 @@ constexpr std::uint16_t kDiscardPort = 9;
 class Receiver {
  public:
   bool Open() {
-    fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
+    m_fd = ::socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in any{};
     any.sin_family = AF_INET;
     any.sin_port = htons(kUnitPort);
     any.sin_addr.s_addr = htonl(INADDR_ANY);
-    return fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&any), sizeof any) == 0;
+    return m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr*>(&any), sizeof any) == 0;
   }
   ~Receiver() {
-    if (fd_ >= 0) ::close(fd_);
+    if (m_fd >= 0) ::close(m_fd);
   }
 
   // Receives until `done` says so for a datagram, or the deadline passes.
@@ -60,10 +60,10 @@ class Receiver {
     while (Clock::now() < deadline) {
       const auto left =
           std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-      pollfd p{fd_, POLLIN, 0};
+      pollfd p{m_fd, POLLIN, 0};
       if (::poll(&p, 1, static_cast<int>(left.count()) + 1) <= 0) continue;
       Bytes b(kReceiveBufferSize);
-      const ssize_t n = ::recv(fd_, b.data(), b.size(), 0);
+      const ssize_t n = ::recv(m_fd, b.data(), b.size(), 0);
       if (n < 0) continue;
       b.resize(static_cast<std::size_t>(n));
       if (done(b)) return b;
@@ -72,7 +72,7 @@ class Receiver {
   }
 
  private:
-  int fd_ = -1;
+  int m_fd = -1;
 };
 
 bool IsType(const Bytes& b, std::uint16_t type, std::size_t length) {

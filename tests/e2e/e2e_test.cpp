@@ -91,35 +91,35 @@ class EndToEnd : public testing::Test {
     std::string error;
     auto fleet = sim::LoadFleet(Env("TESK_E2E_FLEET"), &error);
     ASSERT_TRUE(fleet) << error;
-    fleet_ = std::move(*fleet);
+    m_fleet = std::move(*fleet);
     // On two segments, the second simulator's units are listed too.
     if (!Env("TESK_E2E_FLEET2").empty()) {
       auto second = sim::LoadFleet(Env("TESK_E2E_FLEET2"), &error);
       ASSERT_TRUE(second) << error;
-      fleet_.insert(fleet_.end(), second->begin(), second->end());
+      m_fleet.insert(m_fleet.end(), second->begin(), second->end());
     }
-    frame_ = new CMainFrame("Tesk", wxPoint(50, 50), wxSize(800, 600));
-    frame_->Show();
+    m_frame = new CMainFrame("Tesk", wxPoint(50, 50), wxSize(800, 600));
+    m_frame->Show();
     ASSERT_TRUE(RunUntil([&] { return List()->GetItemCount() == Count(); }, kListingMs))
         << "listed " << List()->GetItemCount() << " of " << Count() << " units";
   }
 
-  void TearDown() override { delete frame_; }
+  void TearDown() override { delete m_frame; }
 
-  long Count() const { return static_cast<long>(fleet_.size()); }
-  MyListControl* List() const { return tesk::FrameProbe::UnitList(*frame_); }
+  long Count() const { return static_cast<long>(m_fleet.size()); }
+  MyListControl* List() const { return tesk::FrameProbe::UnitList(*m_frame); }
   std::string Cell(long row, int column) const {
     return List()->GetItemText(row, column).utf8_string();
   }
   std::string Pane() const {
-    return tesk::FrameProbe::DetailPane(*frame_)->GetValue().utf8_string();
+    return tesk::FrameProbe::DetailPane(*m_frame)->GetValue().utf8_string();
   }
 
   const SimUnit& Unit(const std::string& hostName) const {
-    const auto it = std::find_if(fleet_.begin(), fleet_.end(),
+    const auto it = std::find_if(m_fleet.begin(), m_fleet.end(),
                                  [&](const SimUnit& u) { return u.announce.hostName == hostName; });
-    EXPECT_NE(it, fleet_.end()) << hostName << " is not in the fleet";
-    return it != fleet_.end() ? *it : fleet_.front();
+    EXPECT_NE(it, m_fleet.end()) << hostName << " is not in the fleet";
+    return it != m_fleet.end() ? *it : m_fleet.front();
   }
 
   long RowOf(const std::string& hostName) const {
@@ -144,7 +144,7 @@ class EndToEnd : public testing::Test {
         << Pane();
   }
 
-  void Command(int id) { ASSERT_TRUE(frame_->ProcessCommand(id)) << "command " << id; }
+  void Command(int id) { ASSERT_TRUE(m_frame->ProcessCommand(id)) << "command " << id; }
 
   // The simulator's log line for the first datagram, past the first `*seen` lines,
   // whose action is `action`; waits for it while the frame runs.
@@ -174,13 +174,13 @@ class EndToEnd : public testing::Test {
     return wxDynamicCast(d->FindWindow(id), wxTextCtrl);
   }
 
-  std::vector<SimUnit> fleet_;
-  CMainFrame* frame_ = nullptr;
+  std::vector<SimUnit> m_fleet;
+  CMainFrame* m_frame = nullptr;
 };
 
 TEST_F(EndToEnd, StartupDiscoveryListsTheFleetSortedWithItsCount) {
   std::vector<const SimUnit*> expected;
-  for (const SimUnit& u : fleet_) expected.push_back(&u);
+  for (const SimUnit& u : m_fleet) expected.push_back(&u);
   std::stable_sort(expected.begin(), expected.end(), [](const SimUnit* a, const SimUnit* b) {
     return Lower(a->announce.hostName) < Lower(b->announce.hostName);
   });
@@ -192,8 +192,8 @@ TEST_F(EndToEnd, StartupDiscoveryListsTheFleetSortedWithItsCount) {
   }
   const std::string count = "Device Count " + std::to_string(Count()) + "\t";
   EXPECT_TRUE(RunUntil(
-      [&] { return frame_->GetStatusBar()->GetStatusText(0).utf8_string() == count; }, kReplyMs))
-      << frame_->GetStatusBar()->GetStatusText(0).utf8_string();
+      [&] { return m_frame->GetStatusBar()->GetStatusText(0).utf8_string() == count; }, kReplyMs))
+      << m_frame->GetStatusBar()->GetStatusText(0).utf8_string();
 }
 
 TEST_F(EndToEnd, SelectionShowsTheSimulatedUnitsDetails) {
@@ -477,7 +477,7 @@ TEST_F(EndToEnd, BothSegmentsAreListedAndHearEveryBroadcastOnce) {
   const std::string first = Env("TESK_E2E_SIM_LOG");
   const std::string second = Env("TESK_E2E_SIM_LOG2");
   ASSERT_FALSE(second.empty()) << "run with a second segment";
-  EXPECT_EQ(Rows(List()), ExpectedRows(fleet_)) << "after start-up";
+  EXPECT_EQ(Rows(List()), ExpectedRows(m_fleet)) << "after start-up";
 
   struct Segment {
     const char* name;
@@ -495,7 +495,7 @@ TEST_F(EndToEnd, BothSegmentsAreListedAndHearEveryBroadcastOnce) {
   Command(ID_SCAN);
   ASSERT_TRUE(RunUntil([&] { return List()->GetItemCount() == Count(); }, kListingMs))
       << "listed " << List()->GetItemCount() << " of " << Count() << " after the scan";
-  EXPECT_EQ(Rows(List()), ExpectedRows(fleet_)) << "after a Scan";
+  EXPECT_EQ(Rows(List()), ExpectedRows(m_fleet)) << "after a Scan";
   for (const Segment& s : segments) {
     EXPECT_EQ(ReceivedBy(s.log, "MSG_DISCOVER", 3).size(), 2u) << s.name << ", after a Scan";
   }
@@ -568,7 +568,7 @@ TEST_F(EndToEnd, JunkLeavesTheToolRunningAndListingCorrectly) {
     after.push_back(Cell(row, 0) + "|" + Cell(row, 1));
   }
   EXPECT_EQ(after, before);
-  ASSERT_TRUE(tesk::FrameProbe::Listener(*frame_)->IsListening());
+  ASSERT_TRUE(tesk::FrameProbe::Listener(*m_frame)->IsListening());
 
   Command(ID_SCAN);
   ASSERT_TRUE(RunUntil([&] { return List()->GetItemCount() == Count(); }, kListingMs));

@@ -12,8 +12,8 @@
 #include <cwctype>
 #include <string>
 
-#include "dialogs/address.h"
 #include "tests/fuzz/fuzz_check.h"
+#include "units/address.h"
 #include "units/format.h"
 
 namespace {

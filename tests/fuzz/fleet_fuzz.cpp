@@ -41,11 +41,11 @@ constexpr auto kClockStep = std::chrono::milliseconds(20);
 
 enum Event : std::uint8_t {
   kAnnounce = 0,     // six bytes: two name bytes, MAC byte, flags, address byte, id byte
-  kRawAnnounce = 1,  // a size byte (0: 84), then that many bytes
+  kRawAnnounce = 1,  // a size byte (0: 84), then a placed run (Input::Placed)
   kIdlePass = 2,
   kSelect = 3,     // one byte: selected count and row
-  kStatus = 4,     // a size byte (even: 392), a sender byte, then that many bytes
-  kZoneTable = 5,  // a size byte (0-1: 604, 2-3: 1052, else itself), a sender byte, the bytes
+  kStatus = 4,     // a size byte (even: 392), a sender byte, a placed run (Input::Placed)
+  kZoneTable = 5,  // a size byte (0-1: 604, 2-3: 1052, else itself), a sender byte, a run
   kScan = 6,
   kUpdateNetwork = 7,  // ten bytes: mode, three addresses' last bytes, six name bytes
   kUpdateNtp = 8,      // eight bytes: enabled and address byte per server
@@ -54,7 +54,8 @@ enum Event : std::uint8_t {
   kFirmwareMode = 11,
   kSetZones = 12,  // the dialog's OK on the unit the last zone table loaded into
   kDeferred = 13,  // the count write that was put off runs
-  kEventCount = 14,
+  kActivate = 14,  // a double click or Enter on the selection
+  kEventCount = 15,
 };
 
 // The exact length of every command a unit is sent, written out again.
@@ -84,13 +85,20 @@ class Input {
   Input(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
   bool Done() const { return m_pos >= m_size; }
   std::uint8_t Byte() { return m_pos < m_size ? m_data[m_pos++] : 0; }
-  // `size` bytes: what is left of the input, then zeros.
-  Block Take(std::size_t size) {
+  // A block of `size` bytes, zero but for one run the input places in it:
+  // an offset byte (in steps of four bytes), a length byte, then that many
+  // bytes, those past the block's end read and dropped. Blocks are up to a
+  // thousand bytes long: filled from the input they would swallow every
+  // event after them in an input of a useful length.
+  Block Placed(std::size_t size) {
     Block b = Block::Zeroed(size);
     FUZZ_CHECK(b || size == 0);
-    const std::size_t n = std::min(size, m_size - std::min(m_pos, m_size));
-    if (n > 0) std::memcpy(b.data(), m_data + m_pos, n);
-    m_pos += n;
+    const std::size_t at = std::size_t{Byte()} * 4;
+    const std::size_t length = Byte();
+    for (std::size_t i = 0; i < length; ++i) {
+      const std::uint8_t value = Byte();
+      if (at + i < size) b.data()[at + i] = value;
+    }
     return b;
   }
 
@@ -118,7 +126,7 @@ class Run {
         break;
       case kRawAnnounce: {
         const std::uint8_t size = in.Byte();
-        Announce(in.Take(size == 0 ? kAnnounceSize : size), moreQueued);
+        Announce(in.Placed(size == 0 ? kAnnounceSize : size), moreQueued);
         break;
       }
       case kIdlePass:
@@ -134,15 +142,15 @@ class Run {
       case kStatus: {
         const std::uint8_t size = in.Byte();
         const std::uint32_t source = Sender(in.Byte());
-        Status(in.Take(size % 2 == 0 ? kStatusSize : size), source);
+        Status(in.Placed(size % 2 == 0 ? kStatusSize : size), source);
         break;
       }
       case kZoneTable: {
         const std::uint8_t size = in.Byte();
         const std::uint32_t source = Sender(in.Byte());
-        ZoneTable(in.Take(size < 2   ? kZoneTableSize
-                          : size < 4 ? kZoneTableLongSize
-                                     : size),
+        ZoneTable(in.Placed(size < 2   ? kZoneTableSize
+                            : size < 4 ? kZoneTableLongSize
+                                       : size),
                   source);
         break;
       }
@@ -178,6 +186,9 @@ class Run {
         break;
       case kDeferred:
         if (m_countDeferred) ShowCount();
+        break;
+      case kActivate:
+        Activate();
         break;
     }
     if (m_fleet.Units().GetCount() >= kMaxRecords) Clear();
@@ -302,10 +313,28 @@ class Run {
     m_selectedCount = b & 3;
     m_selectedRow = m_selectedCount == 0 ? -1 : static_cast<long>((b >> 2) % (rows + 2)) - 1;
     if (m_selectedCount != 1 || m_selectedRow < 0) return;
+    SelectedOne();
+  }
+
+  // The one selected row shown and its unit asked for its status, as
+  // selecting it or activating it does.
+  void SelectedOne() {
     const UnitChoice choice = m_fleet.Selected(m_selectedRow);
-    FUZZ_CHECK((choice.unit == nullptr) == (m_selectedRow >= rows));
+    FUZZ_CHECK((choice.unit == nullptr) == (m_selectedRow >= static_cast<long>(m_rows.size())));
     FUZZ_CHECK((choice.refusal == nullptr) == (choice.unit != nullptr));
     if (choice.unit) Check(Fleet::StatusRequest(*choice.unit), *choice.unit, MSG_GET_STATUS, 0);
+  }
+
+  // An activation marks the one selected row and selects it again; an empty
+  // or multiple selection is refused with a box, and a count of one with no
+  // row selected is let go without one.
+  void Activate() {
+    const char* refusal = nullptr;
+    const long row = m_fleet.ChooseForActivation(m_selectedCount, m_selectedRow, &refusal);
+    FUZZ_CHECK(row == (m_selectedCount == 1 ? m_selectedRow : -1));
+    FUZZ_CHECK((refusal != nullptr) == (m_selectedCount != 1));
+    Fold(refusal ? std::strlen(refusal) : 0);
+    if (row >= 0) SelectedOne();
   }
 
   // The unit a rule must choose, or null: the first record of the selected

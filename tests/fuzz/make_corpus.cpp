@@ -199,7 +199,7 @@ namespace fleet_ops {
 constexpr std::uint8_t kAnnounce = 0, kRawAnnounce = 1, kIdlePass = 2, kSelect = 3, kStatus = 4,
                        kZoneTable = 5, kScan = 6, kUpdateNetwork = 7, kUpdateNtp = 8,
                        kUpdateZones = 9, kReboot = 10, kFirmwareMode = 11, kSetZones = 12,
-                       kDeferred = 13;
+                       kDeferred = 13, kActivate = 14;
 constexpr std::uint8_t kQueued = 0x10;
 constexpr std::uint8_t kLateStep = 0x60;  // three clock steps: past a slice
 }  // namespace fleet_ops
@@ -228,13 +228,15 @@ void Fleet(const fs::path& dir) {
 
   // One unit (at 10.0.0.1) and every command on it, with its status and
   // zone replies; a reply from the unit at 10.0.0.2 comes first. The byte
-  // after a reply's size names its sender.
-  Bytes status{kStatus, 0, 1};
-  Bytes zones{kZoneTable, 2, 1};
+  // after a reply's size names its sender; the two after it place a run of
+  // bytes in the reply (an offset in steps of four and a length), here
+  // none: the zero reply of each kind.
+  Bytes status{kStatus, 0, 1, 0, 0};
+  Bytes zones{kZoneTable, 2, 1, 0, 0};
   Write(dir, "commands",
         Joined({FleetAnnounce(kAnnounce, 0, 0, 1, display),
                 {kSelect, 0x05},
-                {kStatus, 0, 2},
+                {kStatus, 0, 2, 0, 0},
                 status,
                 zones,
                 {kSetZones, kUpdateZones, kReboot, kFirmwareMode},
@@ -242,28 +244,30 @@ void Fleet(const fs::path& dir) {
                 {kUpdateNtp, 1, 1, 0, 2, 1, 3, 0, 4}}));
 
   // Two MACs alike, a stray row selected, replies of the wrong form and
-  // size, a scan in between, a multiple selection, a unit announcing
-  // 0.0.0.0 answering from elsewhere.
+  // size, a scan in between, a multiple selection, activations of one row
+  // and of two, a unit announcing 0.0.0.0 answering from elsewhere.
   Write(dir, "edges",
         Joined({FleetAnnounce(kAnnounce, 1, 0, 3, 0),
                 FleetAnnounce(kAnnounce, 0, 1, 3, 0x02),
                 {kSelect, 0x09},
+                {kActivate},
                 {kSelect, 0x0D},
-                {kZoneTable, 2, 3},
-                {kZoneTable, 0, 0},
-                {kStatus, 7, 3},
-                {kRawAnnounce, 76},
-                {kRawAnnounce, 0},
+                {kZoneTable, 2, 3, 0, 0},
+                {kZoneTable, 0, 0, 0, 0},
+                {kStatus, 7, 3, 1, 3, 0xAA, 0xBB, 0xCC},
+                {kRawAnnounce, 76, 0, 0},
+                {kRawAnnounce, 0, 0, 0},
                 {kSelect, 0x02},
+                {kActivate},
                 {kReboot},
                 {kScan},
                 {kSelect, 0x01},
-                {kStatus, 0, 0},
+                {kStatus, 0, 0, 0, 0},
                 {kUpdateNtp},
                 {kScan},
                 FleetAnnounce(kAnnounce, 2, 2, 0, 0x10),
-                {kStatus, 0, 5},
-                {kZoneTable, 0, 0xFF},
+                {kStatus, 0, 5, 0, 0},
+                {kZoneTable, 0, 0xFF, 0, 0},
                 {kUpdateNtp}}));
 }
 

@@ -20,7 +20,8 @@ class BurstTest : public FrameTest {
  protected:
   void SetUp() override {
     FrameTest::SetUp();
-    tesk::FrameProbe::FleetOf(*frame_).SetListingSlice(std::chrono::steady_clock::duration::zero());
+    tesk::FrameProbe::FleetOf(*m_frame).SetListingSlice(
+        std::chrono::steady_clock::duration::zero());
   }
 
   // What the operator could see at this moment, checked against what the
@@ -28,13 +29,13 @@ class BurstTest : public FrameTest {
   // status bar, and the first arrival selected. Empty when all holds.
   std::string Inconsistency(const std::string& firstMac) const {
     const long rows = List()->GetItemCount();
-    if (static_cast<std::size_t>(rows) != tesk::FrameProbe::FleetOf(*frame_).Units().GetCount()) {
+    if (static_cast<std::size_t>(rows) != tesk::FrameProbe::FleetOf(*m_frame).Units().GetCount()) {
       return "rows " + std::to_string(rows) + ", records " +
-             std::to_string(tesk::FrameProbe::FleetOf(*frame_).Units().GetCount());
+             std::to_string(tesk::FrameProbe::FleetOf(*m_frame).Units().GetCount());
     }
     if (rows == 0) return "";
     const std::string count = "Device Count " + std::to_string(rows) + "\t";
-    const std::string shown = frame_->GetStatusBar()->GetStatusText(0).utf8_string();
+    const std::string shown = m_frame->GetStatusBar()->GetStatusText(0).utf8_string();
     if (shown != count) return "status bar \"" + shown + "\" with " + std::to_string(rows);
     for (long row = 1; row < rows; ++row) {
       if (List()->GetItemText(row).CmpNoCase(List()->GetItemText(row - 1)) < 0) {
@@ -81,9 +82,9 @@ TEST_F(BurstTest, EveryPassShowsAConsistentListAndTheEndIsTheOrderOfHandlingEach
   ASSERT_TRUE(RunPassByPass([&] {
     const std::string problem = Inconsistency(firstMac);
     if (!problem.empty()) seen.push_back(problem);
-    sawWaiting = sawWaiting || tesk::FrameProbe::FleetOf(*frame_).WaitingAnnounces() > 0;
+    sawWaiting = sawWaiting || tesk::FrameProbe::FleetOf(*m_frame).WaitingAnnounces() > 0;
     return List()->GetItemCount() == static_cast<long>(arrivals.size()) &&
-           tesk::FrameProbe::FleetOf(*frame_).WaitingAnnounces() == 0;
+           tesk::FrameProbe::FleetOf(*m_frame).WaitingAnnounces() == 0;
   }));
   EXPECT_TRUE(seen.empty()) << seen.front();
   EXPECT_TRUE(sawWaiting) << "the burst never took the waiting path";
@@ -105,10 +106,10 @@ TEST_F(BurstTest, AScanForgetsAnnouncesStillWaiting) {
   for (int k = 0; k < 30; ++k) Queue(UnitNamed("old" + std::to_string(k), k + 1));
   // The queued events run, as before any input is read: most of them wait.
   wxTheApp->ProcessPendingEvents();
-  ASSERT_GT(tesk::FrameProbe::FleetOf(*frame_).WaitingAnnounces(), 0u);
+  ASSERT_GT(tesk::FrameProbe::FleetOf(*m_frame).WaitingAnnounces(), 0u);
 
   Command(ID_SCAN);
-  EXPECT_EQ(tesk::FrameProbe::FleetOf(*frame_).WaitingAnnounces(), 0u);
+  EXPECT_EQ(tesk::FrameProbe::FleetOf(*m_frame).WaitingAnnounces(), 0u);
   EXPECT_EQ(List()->GetItemCount(), 0);
 
   // An answer to the new discovery is listed alone: nothing of the old burst
@@ -116,7 +117,7 @@ TEST_F(BurstTest, AScanForgetsAnnouncesStillWaiting) {
   Queue(UnitNamed("new", 0x7F));
   ASSERT_TRUE(RunUntil([&] { return List()->GetItemCount() >= 1; }));
   EXPECT_EQ(Rows(), std::vector<std::string>{"new|00:1A:2B:3C:4D:7F"});
-  EXPECT_EQ(tesk::FrameProbe::FleetOf(*frame_).Units().GetCount(), 1u);
+  EXPECT_EQ(tesk::FrameProbe::FleetOf(*m_frame).Units().GetCount(), 1u);
 }
 
 }  // namespace

@@ -28,11 +28,11 @@ TEST_F(CommandsTest, SendsTheShortCommandToTheSelectedUnitEachTime) {
     Select(1);
     const auto pane = PaneLines();
     const auto rows = Rows();
-    sends_.Clear();
+    m_sends.Clear();
 
     Command(c.id);
     Command(c.id);
-    const auto sent = sends_.Take();
+    const auto sent = m_sends.Take();
     ASSERT_EQ(sent.size(), 2u) << c.name;
     for (const auto& datagram : sent) {
       ExpectDatagram(datagram, beta.address, false, ShortCommand(c.type, beta.unitId), c.name);

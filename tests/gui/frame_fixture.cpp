@@ -10,24 +10,24 @@
 namespace tesk::test {
 
 void FrameTest::SetUp() {
-  frame_ = tesk::FrameProbe::NewWithoutListener("Tesk", wxPoint(50, 50), wxSize(800, 600));
-  frame_->Show();
+  m_frame = tesk::FrameProbe::NewWithoutListener("Tesk", wxPoint(50, 50), wxSize(800, 600));
+  m_frame->Show();
 }
 
-void FrameTest::TearDown() { delete frame_; }
+void FrameTest::TearDown() { delete m_frame; }
 
 void FrameTest::Announce(const AnnounceFields& fields) {
   CUnitDataEvent event(ID_UNIT_ANNOUNCE, ToBlock(AnnounceBytes(fields)));
-  frame_->ProcessWindowEvent(event);
+  m_frame->ProcessWindowEvent(event);
 }
 
 void FrameTest::Queue(const AnnounceFields& fields) {
-  wxQueueEvent(frame_, new CUnitDataEvent(ID_UNIT_ANNOUNCE, ToBlock(AnnounceBytes(fields))));
+  wxQueueEvent(m_frame, new CUnitDataEvent(ID_UNIT_ANNOUNCE, ToBlock(AnnounceBytes(fields))));
 }
 
 void FrameTest::Status(const StatusFields& fields) {
   CUnitDataEvent event(ID_UNIT_STATUS, ToBlock(StatusBytes(fields)));
-  frame_->ProcessWindowEvent(event);
+  m_frame->ProcessWindowEvent(event);
 }
 
 void FrameTest::Select(long row) {
@@ -43,7 +43,7 @@ void FrameTest::Activate(long row) {
   List()->GetEventHandler()->ProcessEvent(event);
 }
 
-void FrameTest::Command(int id) { ASSERT_TRUE(frame_->ProcessCommand(id)) << "command " << id; }
+void FrameTest::Command(int id) { ASSERT_TRUE(m_frame->ProcessCommand(id)) << "command " << id; }
 
 AnnounceFields UnitNamed(const std::string& hostName, std::uint8_t last) {
   AnnounceFields fields;
@@ -74,7 +74,7 @@ long FrameTest::SelectedRow() const {
 
 std::vector<std::string> FrameTest::PaneLines() const {
   std::vector<std::string> lines;
-  const std::string text = tesk::FrameProbe::DetailPane(*frame_)->GetValue().utf8_string();
+  const std::string text = tesk::FrameProbe::DetailPane(*m_frame)->GetValue().utf8_string();
   std::size_t start = 0;
   for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
     lines.push_back(text.substr(start, end - start));
@@ -87,11 +87,11 @@ std::string FrameTest::StatusText() const {
   // The unit count reaches the status bar once the events queued before it
   // have run, as they do before the operator could look.
   wxTheApp->ProcessPendingEvents();
-  return frame_->GetStatusBar()->GetStatusText(0).utf8_string();
+  return m_frame->GetStatusBar()->GetStatusText(0).utf8_string();
 }
 
 Bytes FrameTest::OnlyDatagramTo(std::uint32_t address, bool broadcast, std::size_t length) {
-  const auto sent = sends_.Take();
+  const auto sent = m_sends.Take();
   EXPECT_EQ(sent.size(), 1u);
   if (sent.size() != 1) return {};
   EXPECT_EQ(sent[0].address, address);

@@ -33,7 +33,7 @@ class FrameTest : public testing::Test {
   void Activate(long row);
   void Command(int id);  // a menu command, as the menu raises it
 
-  MyListControl* List() const { return tesk::FrameProbe::UnitList(*frame_); }
+  MyListControl* List() const { return tesk::FrameProbe::UnitList(*m_frame); }
   std::string Cell(long row, int column) const;
   std::vector<std::string> Rows() const;       // "host|mac" per row, top to bottom
   long SelectedRow() const;                    // -1 when none
@@ -44,8 +44,8 @@ class FrameTest : public testing::Test {
   // broadcast permission and length; empty when there was not exactly one.
   Bytes OnlyDatagramTo(std::uint32_t address, bool broadcast, std::size_t length);
 
-  CapturedSends sends_;
-  CMainFrame* frame_ = nullptr;
+  CapturedSends m_sends;
+  CMainFrame* m_frame = nullptr;
 };
 
 // Announce fields for a unit with this host name and last MAC byte, at

@@ -12,18 +12,18 @@ class InputTest : public FrameTest {
  protected:
   void SetUp() override {
     FrameTest::SetUp();
-    frame_->Raise();
+    m_frame->Raise();
     Announce(UnitNamed("beta", 2));
     Announce(UnitNamed("alpha", 1));
-    sends_.Clear();
+    m_sends.Clear();
   }
 
   // Waits for the one status request that activation sends, and checks it.
   void ExpectActivated(long row, const AnnounceFields& unit) {
-    ASSERT_TRUE(RunUntil([&] { return !sends_.All().empty(); }));
+    ASSERT_TRUE(RunUntil([&] { return !m_sends.All().empty(); }));
     EXPECT_EQ(List()->GetItemTextColour(row), wxColour(255, 0, 0));
     EXPECT_EQ(SelectedRow(), row);
-    const auto sent = sends_.Take();
+    const auto sent = m_sends.Take();
     ASSERT_EQ(sent.size(), 1u);
     ExpectDatagram(sent[0], unit.address, true, ShortCommand(49, unit.unitId), "status request");
   }
@@ -48,8 +48,8 @@ TEST_F(InputTest, ClickSelectsOnlyThatRowAndDoubleClickActivatesIt) {
   mouse.MouseClick();
   ASSERT_TRUE(RunUntil([&] { return SelectedRow() == 0; }));
   EXPECT_EQ(List()->GetSelectedItemCount(), 1);
-  ASSERT_TRUE(RunUntil([&] { return !sends_.All().empty(); }));
-  sends_.Clear();
+  ASSERT_TRUE(RunUntil([&] { return !m_sends.All().empty(); }));
+  m_sends.Clear();
 
   mouse.MouseDblClick();
   ExpectActivated(0, UnitNamed("alpha", 1));

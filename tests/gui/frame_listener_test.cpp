@@ -41,9 +41,9 @@ const char kNoNetwork[] = "No network: the discovery could not be sent";
 // A UDP socket of the test's own, closed when it goes.
 class TestSocket {
  public:
-  TestSocket() : fd_(::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP)) {}
+  TestSocket() : m_fd(::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP)) {}
   ~TestSocket() {
-    if (fd_ >= 0) ::close(fd_);
+    if (m_fd >= 0) ::close(m_fd);
   }
   TestSocket(const TestSocket&) = delete;
   TestSocket& operator=(const TestSocket&) = delete;
@@ -53,7 +53,7 @@ class TestSocket {
     any.sin_family = AF_INET;
     any.sin_port = htons(kUnitPort);
     any.sin_addr.s_addr = htonl(INADDR_ANY);
-    return fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&any), sizeof any) == 0;
+    return m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr*>(&any), sizeof any) == 0;
   }
 
   // Sends from this loopback address (host order) rather than 127.0.0.1.
@@ -61,7 +61,7 @@ class TestSocket {
     sockaddr_in from{};
     from.sin_family = AF_INET;
     from.sin_addr.s_addr = htonl(address);
-    return fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&from), sizeof from) == 0;
+    return m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr*>(&from), sizeof from) == 0;
   }
 
   // To the unit port on loopback only.
@@ -70,33 +70,33 @@ class TestSocket {
     to.sin_family = AF_INET;
     to.sin_port = htons(kUnitPort);
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return ::sendto(fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to),
+    return ::sendto(m_fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to),
                     sizeof to) == static_cast<ssize_t>(bytes.size());
   }
 
   // Whether a datagram is waiting, without taking it.
   bool HasDatagram() {
     std::uint8_t byte;
-    return ::recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT) >= 0;
+    return ::recv(m_fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) >= 0;
   }
 
  private:
-  int fd_;
+  int m_fd;
 };
 
 // The expected box, counting how often it came.
 class CountedErrorBox : public ExpectErrorBox {
  public:
-  CountedErrorBox(const wxString& message, int* count) : ExpectErrorBox(message), count_(count) {}
+  CountedErrorBox(const wxString& message, int* count) : ExpectErrorBox(message), m_count(count) {}
 
  protected:
   int OnInvoked(wxMessageDialog* dialog) const override {
-    ++*count_;
+    ++*m_count;
     return ExpectErrorBox::OnInvoked(dialog);
   }
 
  private:
-  int* count_;
+  int* m_count;
 };
 
 class ListenerFrameTest : public testing::Test {
@@ -111,37 +111,37 @@ class ListenerFrameTest : public testing::Test {
     // loopback alone, whatever the one before it routed.
     std::string why;
     ASSERT_TRUE(UnrouteBroadcast(&why)) << why;
-    sends_.emplace();  // the discovery and status requests go nowhere
+    m_sends.emplace();  // the discovery and status requests go nowhere
   }
-  void TearDown() override { delete frame_; }
+  void TearDown() override { delete m_frame; }
 
   void StartFrame(bool show = true) {
-    frame_ = new CMainFrame("Tesk", wxPoint(50, 50), wxSize(800, 600));
-    if (show) frame_->Show();
-    ASSERT_NE(tesk::FrameProbe::Listener(*frame_), nullptr);
+    m_frame = new CMainFrame("Tesk", wxPoint(50, 50), wxSize(800, 600));
+    if (show) m_frame->Show();
+    ASSERT_NE(tesk::FrameProbe::Listener(*m_frame), nullptr);
   }
 
-  wxString Status() const { return frame_->GetStatusBar()->GetStatusText(0); }
+  wxString Status() const { return m_frame->GetStatusBar()->GetStatusText(0); }
 
   // Destroys the frame and returns how long its destruction took.
   std::chrono::milliseconds DestroyFrame() {
     const auto start = std::chrono::steady_clock::now();
-    delete frame_;
-    frame_ = nullptr;
+    delete m_frame;
+    m_frame = nullptr;
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
                                                                  start);
   }
 
-  std::optional<CapturedSends> sends_;
-  CMainFrame* frame_ = nullptr;
+  std::optional<CapturedSends> m_sends;
+  CMainFrame* m_frame = nullptr;
 };
 
 TEST_F(ListenerFrameTest, LoopbackAnnouncesFillTheListAndTheFrameStopsPromptly) {
   StartFrame();
-  ASSERT_TRUE(RunUntil([&] { return tesk::FrameProbe::Listener(*frame_)->IsListening(); }));
+  ASSERT_TRUE(RunUntil([&] { return tesk::FrameProbe::Listener(*m_frame)->IsListening(); }));
   // Bound first, then the first discovery request.
-  ASSERT_TRUE(RunUntil([&] { return !sends_->All().empty(); }));
-  auto sent = sends_->Take();
+  ASSERT_TRUE(RunUntil([&] { return !m_sends->All().empty(); }));
+  auto sent = m_sends->Take();
   ASSERT_EQ(sent.size(), 1u);
   Bytes discover(76, 0);
   discover[0] = 0x03;
@@ -156,15 +156,15 @@ TEST_F(ListenerFrameTest, LoopbackAnnouncesFillTheListAndTheFrameStopsPromptly) 
   alpha.shortForm = true;
   ASSERT_TRUE(unit.SendToLoopback(AnnounceBytes(beta)));
   ASSERT_TRUE(unit.SendToLoopback(AnnounceBytes(alpha)));
-  ASSERT_TRUE(RunUntil([&] { return tesk::FrameProbe::UnitList(*frame_)->GetItemCount() == 2; }));
-  EXPECT_EQ(tesk::FrameProbe::UnitList(*frame_)->GetItemText(0, 0), "alpha");
-  EXPECT_EQ(tesk::FrameProbe::UnitList(*frame_)->GetItemText(1, 0), "beta");
+  ASSERT_TRUE(RunUntil([&] { return tesk::FrameProbe::UnitList(*m_frame)->GetItemCount() == 2; }));
+  EXPECT_EQ(tesk::FrameProbe::UnitList(*m_frame)->GetItemText(0, 0), "alpha");
+  EXPECT_EQ(tesk::FrameProbe::UnitList(*m_frame)->GetItemText(1, 0), "beta");
   EXPECT_TRUE(RunUntil([&] {
-    return frame_->GetStatusBar()->GetStatusText(0) == "Device Count 2\t";
-  })) << frame_->GetStatusBar()->GetStatusText(0);
+    return m_frame->GetStatusBar()->GetStatusText(0) == "Device Count 2\t";
+  })) << m_frame->GetStatusBar()->GetStatusText(0);
 
   // The first unit was queried; its reply completes the detail pane.
-  sent = sends_->Take();
+  sent = m_sends->Take();
   ASSERT_EQ(sent.size(), 1u);
   ExpectDatagram(sent[0], beta.address, true, ShortCommand(49, beta.unitId), "status request");
   // Another unit's reply, from an address beta did not announce, goes first
@@ -178,9 +178,9 @@ TEST_F(ListenerFrameTest, LoopbackAnnouncesFillTheListAndTheFrameStopsPromptly) 
   status.syncSource = 2;
   ASSERT_TRUE(unit.SendToLoopback(StatusBytes(status)));
   ASSERT_TRUE(RunUntil([&] {
-    return tesk::FrameProbe::DetailPane(*frame_)->GetValue().Contains("Sync Mode: \tGPS\n");
+    return tesk::FrameProbe::DetailPane(*m_frame)->GetValue().Contains("Sync Mode: \tGPS\n");
   }));
-  EXPECT_FALSE(tesk::FrameProbe::DetailPane(*frame_)->GetValue().Contains("Sync Mode: \tNTP\n"));
+  EXPECT_FALSE(tesk::FrameProbe::DetailPane(*m_frame)->GetValue().Contains("Sync Mode: \tNTP\n"));
 
   // Datagrams still in flight or queued when the frame goes are no harm.
   for (int i = 0; i < 20; ++i) {
@@ -195,14 +195,14 @@ TEST_F(ListenerFrameTest, WithThePortTakenTheToolSaysSoOnceListsNothingAndEndsCl
   // Not shown yet: the notice waits for the window.
   StartFrame(false);
   // The listener ends by itself when it cannot bind.
-  ASSERT_TRUE(RunUntil([&] { return !tesk::FrameProbe::Listener(*frame_)->IsAlive(); }));
-  EXPECT_FALSE(tesk::FrameProbe::Listener(*frame_)->IsListening());
+  ASSERT_TRUE(RunUntil([&] { return !tesk::FrameProbe::Listener(*m_frame)->IsAlive(); }));
+  EXPECT_FALSE(tesk::FrameProbe::Listener(*m_frame)->IsListening());
   wxTheApp->ProcessPendingEvents();  // a box now would be unexpected, and fail the test
 
   int boxes = 0;
   wxTEST_DIALOG(
       {
-        frame_->Show();
+        m_frame->Show();
         ASSERT_TRUE(RunUntil([&] { return boxes > 0; }));
       },
       CountedErrorBox(kPortHeldMessage, &boxes));
@@ -212,28 +212,28 @@ TEST_F(ListenerFrameTest, WithThePortTakenTheToolSaysSoOnceListsNothingAndEndsCl
   TestSocket unit;
   ASSERT_TRUE(unit.SendToLoopback(AnnounceBytes(AnnounceFields{})));
   ASSERT_TRUE(RunUntil([&] { return other.HasDatagram(); }));
-  frame_->Hide();
-  frame_->Show();
+  m_frame->Hide();
+  m_frame->Show();
   wxTheApp->ProcessPendingEvents();
   EXPECT_EQ(boxes, 1);
-  EXPECT_EQ(tesk::FrameProbe::UnitList(*frame_)->GetItemCount(), 0);
+  EXPECT_EQ(tesk::FrameProbe::UnitList(*m_frame)->GetItemCount(), 0);
   EXPECT_EQ(Status(), kCopyrightNotice);
 
   // The frame still works: Scan still sends its request.
-  sends_->Clear();
-  ASSERT_TRUE(frame_->ProcessCommand(ID_SCAN));
-  EXPECT_EQ(sends_->All().size(), 1u);
+  m_sends->Clear();
+  ASSERT_TRUE(m_frame->ProcessCommand(ID_SCAN));
+  EXPECT_EQ(m_sends->All().size(), 1u);
   EXPECT_LT(DestroyFrame().count(), 1000);
 }
 
 // Over the real transport, in a network with only loopback and no route for
 // the limited broadcast: no discovery can leave.
 TEST_F(ListenerFrameTest, ADiscoveryThatCannotLeaveIsSaidInTheStatusBarUntilTheNextCount) {
-  sends_.reset();
+  m_sends.reset();
   StartFrame();
   ASSERT_TRUE(RunUntil([&] { return Status() == kNoNetwork; })) << Status();
-  ASSERT_TRUE(tesk::FrameProbe::Listener(*frame_)->IsListening());
-  ASSERT_TRUE(frame_->ProcessCommand(ID_SCAN));
+  ASSERT_TRUE(tesk::FrameProbe::Listener(*m_frame)->IsListening());
+  ASSERT_TRUE(m_frame->ProcessCommand(ID_SCAN));
   EXPECT_EQ(Status(), kNoNetwork);
 
   // The next count takes its place.
@@ -243,25 +243,25 @@ TEST_F(ListenerFrameTest, ADiscoveryThatCannotLeaveIsSaidInTheStatusBarUntilTheN
 
   // Failing again, then leaving: a discovery that leaves gives back what the
   // field said before the failure, and is otherwise silent.
-  ASSERT_TRUE(frame_->ProcessCommand(ID_SCAN));
+  ASSERT_TRUE(m_frame->ProcessCommand(ID_SCAN));
   EXPECT_EQ(Status(), kNoNetwork);
   std::string why;
   ASSERT_TRUE(RouteBroadcastOverLoopback(&why)) << why;
-  ASSERT_TRUE(frame_->ProcessCommand(ID_SCAN));
+  ASSERT_TRUE(m_frame->ProcessCommand(ID_SCAN));
   EXPECT_EQ(Status(), "Device Count 1\t");
-  ASSERT_TRUE(frame_->ProcessCommand(ID_SCAN));
+  ASSERT_TRUE(m_frame->ProcessCommand(ID_SCAN));
   EXPECT_EQ(Status(), "Device Count 1\t");
   EXPECT_LT(DestroyFrame().count(), 1000);
 }
 
 // Where the first discovery leaves, the status bar keeps its notice.
 TEST_F(ListenerFrameTest, ADiscoveryThatLeavesLeavesTheStatusBarAlone) {
-  sends_.reset();
+  m_sends.reset();
   std::string why;
   ASSERT_TRUE(RouteBroadcastOverLoopback(&why)) << why;
   StartFrame();
-  ASSERT_TRUE(RunUntil([&] { return tesk::FrameProbe::Listener(*frame_)->IsListening(); }));
-  ASSERT_TRUE(frame_->ProcessCommand(ID_SCAN));
+  ASSERT_TRUE(RunUntil([&] { return tesk::FrameProbe::Listener(*m_frame)->IsListening(); }));
+  ASSERT_TRUE(m_frame->ProcessCommand(ID_SCAN));
   wxTheApp->ProcessPendingEvents();
   EXPECT_EQ(Status(), kCopyrightNotice);
   EXPECT_LT(DestroyFrame().count(), 1000);

@@ -34,7 +34,7 @@ TEST_F(UnitsTest, RowsAreSortedByHostNameWithEachMacBesideItsOwnName) {
       Announce(UnitNamed(c.arrivals[k], static_cast<std::uint8_t>(k + 1)));
     }
     EXPECT_EQ(Rows(), c.rows) << c.name;
-    EXPECT_EQ(tesk::FrameProbe::FleetOf(*frame_).Units().GetCount(), c.arrivals.size()) << c.name;
+    EXPECT_EQ(tesk::FrameProbe::FleetOf(*m_frame).Units().GetCount(), c.arrivals.size()) << c.name;
     // The first arrival stays selected wherever later rows push it.
     const long selected = SelectedRow();
     ASSERT_GE(selected, 0) << c.name;
@@ -50,7 +50,7 @@ TEST_F(UnitsTest, FirstAnnounceSelectsItsRowAndQueriesThatUnitOnce) {
   EXPECT_EQ(StatusText(), "Device Count 1\t");
   ASSERT_EQ(PaneLines().size(), 15u);
   EXPECT_EQ(PaneLines()[9], "Host Name:     \tbeta");
-  auto sent = sends_.Take();
+  auto sent = m_sends.Take();
   ASSERT_EQ(sent.size(), 1u);
   ExpectDatagram(sent[0], Ip(10, 0, 0, 2), true, ShortCommand(49, beta.unitId), "status request");
 
@@ -62,14 +62,14 @@ TEST_F(UnitsTest, FirstAnnounceSelectsItsRowAndQueriesThatUnitOnce) {
   EXPECT_EQ(SelectedRow(), 1);
   EXPECT_EQ(Cell(1, MyListControl::kHostNameColumn), "beta");
   EXPECT_EQ(PaneLines()[9], "Host Name:     \tbeta");
-  EXPECT_TRUE(sends_.All().empty());
+  EXPECT_TRUE(m_sends.All().empty());
 }
 
 TEST_F(UnitsTest, AnnounceAtZeroAddressIsQueriedByBroadcast) {
   AnnounceFields unit = UnitNamed("nowhere", 9);
   unit.address = 0;
   Announce(unit);
-  const auto sent = sends_.Take();
+  const auto sent = m_sends.Take();
   ASSERT_EQ(sent.size(), 1u);
   ExpectDatagram(sent[0], Ip(255, 255, 255, 255), true, ShortCommand(49, unit.unitId),
                  "status request");
@@ -79,14 +79,14 @@ TEST_F(UnitsTest, SelectingARowShowsThatUnitAndQueriesItOnce) {
   Announce(UnitNamed("alpha", 1));
   const AnnounceFields beta = UnitNamed("beta", 2);
   Announce(beta);
-  sends_.Clear();
+  m_sends.Clear();
   Select(1);
   EXPECT_EQ(SelectedRow(), 1);
   EXPECT_EQ(List()->GetSelectedItemCount(), 1);
   ASSERT_EQ(PaneLines().size(), 15u);
   EXPECT_EQ(PaneLines()[9], "Host Name:     \tbeta");
   EXPECT_EQ(PaneLines()[11], "IP Address:      \t10.0.0.2");
-  auto sent = sends_.Take();
+  auto sent = m_sends.Take();
   ASSERT_EQ(sent.size(), 1u);
   ExpectDatagram(sent[0], beta.address, true, ShortCommand(49, beta.unitId), "status request");
 }
@@ -131,7 +131,7 @@ TEST_F(UnitsTest, DetailPaneReproducesTheWorkedExampleLineForLine) {
   };
   all.insert(all.end(), syncInfo.begin(), syncInfo.end());
   EXPECT_EQ(PaneLines(), all);
-  ASSERT_NE(tesk::FrameProbe::FleetOf(*frame_).Units().GetFirst()->GetData()->StatusBlock().data(),
+  ASSERT_NE(tesk::FrameProbe::FleetOf(*m_frame).Units().GetFirst()->GetData()->StatusBlock().data(),
             nullptr);
 
   // A second reply appends a second section; the next selection starts over.
@@ -163,9 +163,9 @@ TEST_F(UnitsTest, ReplyBelongsToTheUnitSelectedWhenItArrives) {
   Select(1);
   Status(StatusFields{});
   const CClockNode* alpha =
-      FindUnit(tesk::FrameProbe::FleetOf(*frame_).Units(), wxString(kMacPrefix) + "01");
+      FindUnit(tesk::FrameProbe::FleetOf(*m_frame).Units(), wxString(kMacPrefix) + "01");
   const CClockNode* beta =
-      FindUnit(tesk::FrameProbe::FleetOf(*frame_).Units(), wxString(kMacPrefix) + "02");
+      FindUnit(tesk::FrameProbe::FleetOf(*m_frame).Units(), wxString(kMacPrefix) + "02");
   ASSERT_NE(alpha, nullptr);
   ASSERT_NE(beta, nullptr);
   EXPECT_EQ(alpha->StatusBlock().data(), nullptr);
@@ -180,7 +180,7 @@ TEST_F(UnitsTest, ReplyWithNothingSelectedIsReportedAndDiscarded) {
   const auto pane = PaneLines();
   wxTEST_DIALOG(Status(StatusFields{}),
                 ExpectErrorBox("Error: Data received with no unit selected"));
-  EXPECT_EQ(tesk::FrameProbe::FleetOf(*frame_).Units().GetFirst()->GetData()->StatusBlock().data(),
+  EXPECT_EQ(tesk::FrameProbe::FleetOf(*m_frame).Units().GetFirst()->GetData()->StatusBlock().data(),
             nullptr);
   EXPECT_EQ(PaneLines(), pane);
 
@@ -195,16 +195,16 @@ TEST_F(UnitsTest, ReplyWithNothingSelectedIsReportedAndDiscarded) {
 TEST_F(UnitsTest, RowWithoutRecordIsRefusedOnSelectionAndItsReplyDropped) {
   Announce(AnnounceFields{});
   const auto pane = PaneLines();
-  sends_.Clear();
+  m_sends.Clear();
   const long row = List()->InsertItem(1, "stray");
   List()->SetItem(row, MyListControl::kMacColumn, "00:00:00:00:00:00");
   wxTEST_DIALOG(Select(row), ExpectErrorBox("Selection Error, please select unit and try again"));
   EXPECT_EQ(PaneLines(), pane);
-  EXPECT_TRUE(sends_.All().empty());
+  EXPECT_TRUE(m_sends.All().empty());
   // The reply is dropped without a box; the fallback hook fails the test if
   // one opens.
   Status(StatusFields{});
-  EXPECT_EQ(tesk::FrameProbe::FleetOf(*frame_).Units().GetFirst()->GetData()->StatusBlock().data(),
+  EXPECT_EQ(tesk::FrameProbe::FleetOf(*m_frame).Units().GetFirst()->GetData()->StatusBlock().data(),
             nullptr);
   EXPECT_EQ(PaneLines(), pane);
 }
@@ -218,13 +218,13 @@ TEST_F(UnitsTest, TwoAnnouncesWithOneMacGiveTwoRowsThatBothResolveToTheFirst) {
   Announce(second);
   EXPECT_EQ(Rows(),
             (std::vector<std::string>{"alpha|00:1A:2B:3C:4D:07", "zulu|00:1A:2B:3C:4D:07"}));
-  EXPECT_EQ(tesk::FrameProbe::FleetOf(*frame_).Units().GetCount(), 2u);
+  EXPECT_EQ(tesk::FrameProbe::FleetOf(*m_frame).Units().GetCount(), 2u);
   EXPECT_EQ(StatusText(), "Device Count 2\t");
-  sends_.Clear();
+  m_sends.Clear();
 
   Select(1);
   EXPECT_EQ(PaneLines()[9], "Host Name:     \talpha");
-  auto sent = sends_.Take();
+  auto sent = m_sends.Take();
   ASSERT_EQ(sent.size(), 1u);
   ExpectDatagram(sent[0], first.address, true, ShortCommand(49, first.unitId), "status request");
 }
@@ -237,7 +237,7 @@ TEST_F(UnitsTest, ActivationColoursTheRowRedAndQueriesTheUnitAgain) {
   Select(1);
   Status(StatusFields{});
   ASSERT_GT(PaneLines().size(), 15u);
-  sends_.Clear();
+  m_sends.Clear();
 
   const wxColour red(255, 0, 0);
   for (int round = 1; round <= 2; ++round) {
@@ -246,7 +246,7 @@ TEST_F(UnitsTest, ActivationColoursTheRowRedAndQueriesTheUnitAgain) {
     EXPECT_EQ(SelectedRow(), 1) << "round " << round;
     // The reselection rewrote the pane: the sync section is gone.
     EXPECT_EQ(PaneLines().size(), 15u) << "round " << round;
-    auto sent = sends_.Take();
+    auto sent = m_sends.Take();
     ASSERT_EQ(sent.size(), 1u) << "round " << round;
     ExpectDatagram(sent[0], beta.address, true, ShortCommand(49, beta.unitId), "status request");
   }
@@ -264,11 +264,11 @@ TEST_F(UnitsTest, ActivationColoursTheRowRedAndQueriesTheUnitAgain) {
 TEST_F(UnitsTest, ActivationWithNothingSelectedIsReported) {
   Announce(UnitNamed("alpha", 1));
   Deselect(0);
-  sends_.Clear();
+  m_sends.Clear();
   wxTEST_DIALOG(Activate(0), ExpectErrorBox("Error: Activate from non selected"));
   EXPECT_NE(List()->GetItemTextColour(0), wxColour(255, 0, 0));
   EXPECT_EQ(SelectedRow(), -1);
-  EXPECT_TRUE(sends_.All().empty());
+  EXPECT_TRUE(m_sends.All().empty());
 }
 
 }  // namespace

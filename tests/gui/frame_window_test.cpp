@@ -17,15 +17,15 @@ namespace {
 using WindowTest = FrameTest;
 
 TEST_F(WindowTest, OpensTitledPlacedAndSizedAndCannotBeResizedOrMaximised) {
-  EXPECT_EQ(frame_->GetTitle(), "Tesk");
-  EXPECT_EQ(frame_->GetName(), "frame");
-  EXPECT_EQ(frame_->GetParent(), nullptr);
-  EXPECT_EQ(frame_->GetPosition(), wxPoint(50, 50));
-  EXPECT_EQ(frame_->GetSize(), wxSize(800, 600));
-  EXPECT_EQ(frame_->GetWindowStyleFlag(),
+  EXPECT_EQ(m_frame->GetTitle(), "Tesk");
+  EXPECT_EQ(m_frame->GetName(), "frame");
+  EXPECT_EQ(m_frame->GetParent(), nullptr);
+  EXPECT_EQ(m_frame->GetPosition(), wxPoint(50, 50));
+  EXPECT_EQ(m_frame->GetSize(), wxSize(800, 600));
+  EXPECT_EQ(m_frame->GetWindowStyleFlag(),
             wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX | wxCLIP_CHILDREN);
-  EXPECT_FALSE(frame_->HasFlag(wxRESIZE_BORDER));
-  EXPECT_FALSE(frame_->HasFlag(wxMAXIMIZE_BOX));
+  EXPECT_FALSE(m_frame->HasFlag(wxRESIZE_BORDER));
+  EXPECT_FALSE(m_frame->HasFlag(wxMAXIMIZE_BOX));
 }
 
 struct MenuEntry {
@@ -52,7 +52,7 @@ TEST_F(WindowTest, MenusHoldTheirItemsInOrderWithoutAccelerators) {
       {"&Update", {{ID_FW_UPDATE, "&Fw Update"}}},
       {"&Help", {{ID_ABOUT, "&About..."}}},
   };
-  wxMenuBar* bar = frame_->GetMenuBar();
+  wxMenuBar* bar = m_frame->GetMenuBar();
   ASSERT_NE(bar, nullptr);
   ASSERT_EQ(bar->GetMenuCount(), std::size(menus));
   for (std::size_t m = 0; m < std::size(menus); ++m) {
@@ -79,7 +79,7 @@ TEST_F(WindowTest, MenusHoldTheirItemsInOrderWithoutAccelerators) {
 }
 
 TEST_F(WindowTest, StatusBarHasOneNamedFieldShowingTheCopyright) {
-  wxStatusBar* bar = frame_->GetStatusBar();
+  wxStatusBar* bar = m_frame->GetStatusBar();
   ASSERT_NE(bar, nullptr);
   EXPECT_EQ(bar->GetFieldsCount(), 1);
   EXPECT_EQ(bar->GetId(), 0);
@@ -92,7 +92,7 @@ TEST_F(WindowTest, StatusBarHasOneNamedFieldShowingTheCopyright) {
 TEST_F(WindowTest, SplitterSharesTheClientAreaBetweenListAndDetailPane) {
   auto* splitter = dynamic_cast<MySplitterWindow*>(List()->GetParent()->GetParent());
   ASSERT_NE(splitter, nullptr);
-  EXPECT_EQ(splitter->GetParent(), frame_);
+  EXPECT_EQ(splitter->GetParent(), m_frame);
   EXPECT_EQ(splitter->GetName(), "splitter");
   // The 3D sash and nothing else: the toolkit adds only tab traversal and
   // the explicit absence of a border.
@@ -104,13 +104,13 @@ TEST_F(WindowTest, SplitterSharesTheClientAreaBetweenListAndDetailPane) {
 
   // The splitter is the frame's only window besides its bars, and fills the
   // client area.
-  for (wxWindow* child : frame_->GetChildren()) {
-    if (child == frame_->GetStatusBar() || child == frame_->GetMenuBar()) continue;
+  for (wxWindow* child : m_frame->GetChildren()) {
+    if (child == m_frame->GetStatusBar() || child == m_frame->GetMenuBar()) continue;
     EXPECT_EQ(child, splitter) << "other child " << child->GetName().utf8_string();
   }
-  frame_->SendSizeEvent();
+  m_frame->SendSizeEvent();
   ASSERT_TRUE(RunUntil([&] { return splitter->GetSashPosition() > 0; }));
-  EXPECT_EQ(splitter->GetSize(), frame_->GetClientSize());
+  EXPECT_EQ(splitter->GetSize(), m_frame->GetClientSize());
   // The sash starts in the middle.
   const int half = splitter->GetClientSize().x / 2;
   EXPECT_LE(std::abs(splitter->GetSashPosition() - half), splitter->GetSashSize()) << half;
@@ -118,12 +118,12 @@ TEST_F(WindowTest, SplitterSharesTheClientAreaBetweenListAndDetailPane) {
   wxWindow* left = splitter->GetWindow1();
   wxWindow* right = splitter->GetWindow2();
   EXPECT_EQ(left, List()->GetParent());
-  EXPECT_EQ(right, tesk::FrameProbe::DetailPane(*frame_)->GetParent());
+  EXPECT_EQ(right, tesk::FrameProbe::DetailPane(*m_frame)->GetParent());
   struct PaneCase {
     const char* name;
     wxWindow* pane;
     wxWindow* control;
-  } panes[] = {{"left", left, List()}, {"right", right, tesk::FrameProbe::DetailPane(*frame_)}};
+  } panes[] = {{"left", left, List()}, {"right", right, tesk::FrameProbe::DetailPane(*m_frame)}};
   for (const auto& p : panes) {
     EXPECT_EQ(p.pane->GetName(), "panel") << p.name;
     EXPECT_EQ(p.pane->GetWindowStyleFlag(), wxTAB_TRAVERSAL | wxNO_BORDER) << p.name;
@@ -165,7 +165,7 @@ TEST_F(WindowTest, UnitListIsAnEmptySingleSelectionReportWithTwoColumns) {
 }
 
 TEST_F(WindowTest, DetailPaneIsEmptyReadOnlyWithoutScrollBarOnButtonFace) {
-  MyDetailControl* pane = tesk::FrameProbe::DetailPane(*frame_);
+  MyDetailControl* pane = tesk::FrameProbe::DetailPane(*m_frame);
   EXPECT_EQ(pane->GetId(), ID_UNIT_DETAIL);
   EXPECT_EQ(pane->GetName(), "text");
   EXPECT_TRUE(pane->IsMultiLine());
@@ -177,11 +177,11 @@ TEST_F(WindowTest, DetailPaneIsEmptyReadOnlyWithoutScrollBarOnButtonFace) {
 
 TEST_F(WindowTest, AboutShowsTheCopyrightAndChangesNothing) {
   Announce(UnitNamed("alpha", 1));
-  sends_.Clear();
+  m_sends.Clear();
   const auto pane = PaneLines();
   wxTEST_DIALOG(Command(ID_ABOUT),
                 ExpectMessageBox("About Tesk", kCopyrightNotice, wxOK | wxICON_INFORMATION));
-  EXPECT_TRUE(sends_.All().empty());
+  EXPECT_TRUE(m_sends.All().empty());
   EXPECT_EQ(Rows(), std::vector<std::string>{"alpha|00:1A:2B:3C:4D:01"});
   EXPECT_EQ(PaneLines(), pane);
   EXPECT_EQ(StatusText(), "Device Count 1\t");
@@ -193,14 +193,14 @@ TEST_F(WindowTest, ScanEmptiesListAndRegistryButKeepsPaneAndStatusBar) {
   Announce(UnitNamed("gamma", 3));
   const auto pane = PaneLines();
   ASSERT_FALSE(pane.empty());
-  sends_.Clear();
+  m_sends.Clear();
 
   Command(ID_SCAN);
   EXPECT_EQ(List()->GetItemCount(), 0);
-  EXPECT_EQ(tesk::FrameProbe::FleetOf(*frame_).Units().GetCount(), 0u);
+  EXPECT_EQ(tesk::FrameProbe::FleetOf(*m_frame).Units().GetCount(), 0u);
   EXPECT_EQ(PaneLines(), pane);
   EXPECT_EQ(StatusText(), "Device Count 3\t");
-  const auto sent = sends_.Take();
+  const auto sent = m_sends.Take();
   ASSERT_EQ(sent.size(), 1u);
   Bytes discover(76, 0);
   discover[0] = 0x03;
@@ -211,7 +211,7 @@ TEST_F(WindowTest, ScanEmptiesListAndRegistryButKeepsPaneAndStatusBar) {
   Announce(again);
   EXPECT_EQ(SelectedRow(), 0);
   EXPECT_EQ(StatusText(), "Device Count 1\t");
-  const auto query = sends_.Take();
+  const auto query = m_sends.Take();
   ASSERT_EQ(query.size(), 1u);
   ExpectDatagram(query[0], again.address, true, ShortCommand(49, again.unitId), "status request");
 }
@@ -230,37 +230,37 @@ void WaitForDestruction(CMainFrame*& frame) {
 TEST_F(WindowTest, ExitEmptiesListAndRegistryThenDestroysTheFrame) {
   Announce(UnitNamed("alpha", 1));
   Announce(UnitNamed("beta", 2));
-  sends_.Clear();
+  m_sends.Clear();
   Command(ID_EXIT);
   // The steps before the close ran at once; the frame goes on the next idle.
-  EXPECT_TRUE(wxTheApp->IsScheduledForDestruction(frame_));
+  EXPECT_TRUE(wxTheApp->IsScheduledForDestruction(m_frame));
   EXPECT_EQ(List()->GetItemCount(), 0);
-  EXPECT_EQ(tesk::FrameProbe::FleetOf(*frame_).Units().GetCount(), 0u);
-  WaitForDestruction(frame_);
-  EXPECT_TRUE(sends_.All().empty());
+  EXPECT_EQ(tesk::FrameProbe::FleetOf(*m_frame).Units().GetCount(), 0u);
+  WaitForDestruction(m_frame);
+  EXPECT_TRUE(m_sends.All().empty());
 }
 
 TEST_F(WindowTest, CloseBoxDestroysTheFrameWithItsRecords) {
   Announce(UnitNamed("alpha", 1));
   Announce(UnitNamed("beta", 2));
-  sends_.Clear();
-  EXPECT_TRUE(frame_->Close());
-  WaitForDestruction(frame_);
-  EXPECT_TRUE(sends_.All().empty());
+  m_sends.Clear();
+  EXPECT_TRUE(m_frame->Close());
+  WaitForDestruction(m_frame);
+  EXPECT_TRUE(m_sends.All().empty());
 }
 
 // Events still queued when the frame is destroyed are deleted unhandled;
 // the blocks they carry go with them (the sanitizer run checks the leak).
 TEST_F(WindowTest, BlocksOfEventsStillQueuedGoWithTheFrame) {
   Announce(UnitNamed("alpha", 1));
-  frame_->GetEventHandler()->QueueEvent(
+  m_frame->GetEventHandler()->QueueEvent(
       new CUnitDataEvent(ID_UNIT_ANNOUNCE, ToBlock(AnnounceBytes(UnitNamed("beta", 2)))));
-  frame_->GetEventHandler()->QueueEvent(
+  m_frame->GetEventHandler()->QueueEvent(
       new CUnitDataEvent(ID_UNIT_STATUS, ToBlock(StatusBytes(StatusFields{}))));
   ASSERT_TRUE(wxTheApp->HasPendingEvents());
-  EXPECT_EQ(tesk::FrameProbe::FleetOf(*frame_).Units().GetCount(), 1u);
-  delete frame_;
-  frame_ = nullptr;
+  EXPECT_EQ(tesk::FrameProbe::FleetOf(*m_frame).Units().GetCount(), 1u);
+  delete m_frame;
+  m_frame = nullptr;
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ std::vector<InterfaceEntry> NoInterfaces() { return {}; }
 
 }  // namespace
 
-CapturedSends::CapturedSends() : scope_(&Capture), m_interfaces(&NoInterfaces) { Clear(); }
+CapturedSends::CapturedSends() : m_scope(&Capture), m_interfaces(&NoInterfaces) { Clear(); }
 CapturedSends::~CapturedSends() { Clear(); }
 
 std::vector<SentDatagram> CapturedSends::All() const {
@@ -54,23 +54,23 @@ void CapturedSends::Clear() {
 
 int ExpectErrorBox::OnInvoked(wxMessageDialog* dialog) const {
   EXPECT_EQ(dialog->GetCaption().utf8_string(), "Tesk Error");
-  EXPECT_EQ(dialog->GetMessage().utf8_string(), message_.utf8_string());
+  EXPECT_EQ(dialog->GetMessage().utf8_string(), m_message.utf8_string());
   EXPECT_EQ(dialog->GetMessageDialogStyle() & (wxOK | wxCANCEL | wxYES_NO | wxICON_MASK),
             wxOK | wxICON_ERROR);
   return wxID_OK;
 }
 
-wxString ExpectErrorBox::GetDefaultDescription() const { return "error box \"" + message_ + "\""; }
+wxString ExpectErrorBox::GetDefaultDescription() const { return "error box \"" + m_message + "\""; }
 
 int ExpectMessageBox::OnInvoked(wxMessageDialog* dialog) const {
-  EXPECT_EQ(dialog->GetCaption().utf8_string(), caption_.utf8_string());
-  EXPECT_EQ(dialog->GetMessage().utf8_string(), message_.utf8_string());
-  EXPECT_EQ(dialog->GetMessageDialogStyle() & (wxOK | wxCANCEL | wxYES_NO | wxICON_MASK), style_);
+  EXPECT_EQ(dialog->GetCaption().utf8_string(), m_caption.utf8_string());
+  EXPECT_EQ(dialog->GetMessage().utf8_string(), m_message.utf8_string());
+  EXPECT_EQ(dialog->GetMessageDialogStyle() & (wxOK | wxCANCEL | wxYES_NO | wxICON_MASK), m_style);
   return wxID_OK;
 }
 
 wxString ExpectMessageBox::GetDefaultDescription() const {
-  return "message box \"" + caption_ + "\": \"" + message_ + "\"";
+  return "message box \"" + m_caption + "\": \"" + m_message + "\"";
 }
 
 int OperateDialog(wxDialog* dialog, const std::function<void()>& edit) {

@@ -24,16 +24,16 @@ class GTestModalHook;
 class GTestModalHook : public wxTestingModalHook {
  public:
   GTestModalHook(const char* file, int line, const char* func)
-      : wxTestingModalHook(file, line, func), file_(file), line_(line) {}
+      : wxTestingModalHook(file, line, func), m_file(file), m_line(line) {}
 
  protected:
   void ReportFailure(const wxString& msg) override {
-    ADD_FAILURE_AT(file_, line_) << msg.utf8_string();
+    ADD_FAILURE_AT(m_file, m_line) << msg.utf8_string();
   }
 
  private:
-  const char* file_;
-  int line_;
+  const char* m_file;
+  int m_line;
 };
 
 namespace tesk::test {
@@ -64,7 +64,7 @@ class CapturedSends {
   void Clear();
 
  private:
-  ScopedSendPrimitive scope_;
+  ScopedSendPrimitive m_scope;
   ScopedInterfaceLister m_interfaces;
 };
 
@@ -72,14 +72,14 @@ class CapturedSends {
 // button and exactly this message, and answers it with OK.
 class ExpectErrorBox : public wxExpectModalBase<wxMessageDialog, ExpectErrorBox> {
  public:
-  explicit ExpectErrorBox(const wxString& message) : message_(message) {}
+  explicit ExpectErrorBox(const wxString& message) : m_message(message) {}
 
  protected:
   int OnInvoked(wxMessageDialog* dialog) const override;
   wxString GetDefaultDescription() const override;
 
  private:
-  wxString message_;
+  wxString m_message;
 };
 
 // Expects a message box with exactly this caption, message and style
@@ -87,16 +87,16 @@ class ExpectErrorBox : public wxExpectModalBase<wxMessageDialog, ExpectErrorBox>
 class ExpectMessageBox : public wxExpectModalBase<wxMessageDialog, ExpectMessageBox> {
  public:
   ExpectMessageBox(const wxString& caption, const wxString& message, long style)
-      : caption_(caption), message_(message), style_(style) {}
+      : m_caption(caption), m_message(message), m_style(style) {}
 
  protected:
   int OnInvoked(wxMessageDialog* dialog) const override;
   wxString GetDefaultDescription() const override;
 
  private:
-  wxString caption_;
-  wxString message_;
-  long style_;
+  wxString m_caption;
+  wxString m_message;
+  long m_style;
 };
 
 // Expects a dialog of type T and lets `act` play the operator: `act` gets
@@ -106,13 +106,13 @@ class ExpectMessageBox : public wxExpectModalBase<wxMessageDialog, ExpectMessage
 template <class T>
 class ExpectDialog : public wxExpectModalBase<T, ExpectDialog<T>> {
  public:
-  explicit ExpectDialog(std::function<int(T*)> act) : act_(std::move(act)) {}
+  explicit ExpectDialog(std::function<int(T*)> act) : m_act(std::move(act)) {}
 
  protected:
-  int OnInvoked(T* dialog) const override { return act_(dialog); }
+  int OnInvoked(T* dialog) const override { return m_act(dialog); }
 
  private:
-  std::function<int(T*)> act_;
+  std::function<int(T*)> m_act;
 };
 
 // Shows nothing, but runs what showing the dialog and then pressing OK do:

@@ -27,21 +27,21 @@ const int kAddressFields[] = {ID_IP_ADDRESS, ID_IP_SUBNET, ID_IP_GATEWAY};
 
 class IpDialogTest : public testing::Test {
  protected:
-  IpDialogTest() : parent_(new wxFrame(nullptr, wxID_ANY, "parent")) {
-    dialog_ = std::make_unique<CIPDialog>(parent_, wxID_ANY, "Tesk: Change Network settings");
-    dialog_->SetHostName("clock-1");
-    dialog_->SetAddress(Ip(192, 168, 1, 20));
-    dialog_->SetSubnet(Ip(255, 255, 255, 0));
-    dialog_->SetGateway(Ip(192, 168, 1, 1));
-    dialog_->SetIpMode(0);
+  IpDialogTest() : m_parent(new wxFrame(nullptr, wxID_ANY, "parent")) {
+    m_dialog = std::make_unique<CIPDialog>(m_parent, wxID_ANY, "Tesk: Change Network settings");
+    m_dialog->SetHostName("clock-1");
+    m_dialog->SetAddress(Ip(192, 168, 1, 20));
+    m_dialog->SetSubnet(Ip(255, 255, 255, 0));
+    m_dialog->SetGateway(Ip(192, 168, 1, 1));
+    m_dialog->SetIpMode(0);
   }
   ~IpDialogTest() override {
-    dialog_.reset();
-    parent_->Destroy();
+    m_dialog.reset();
+    m_parent->Destroy();
   }
 
-  wxTextCtrl* Text(int id) const { return wxDynamicCast(dialog_->FindWindow(id), wxTextCtrl); }
-  wxComboBox* Mode() const { return wxDynamicCast(dialog_->FindWindow(ID_IP_MODE), wxComboBox); }
+  wxTextCtrl* Text(int id) const { return wxDynamicCast(m_dialog->FindWindow(id), wxTextCtrl); }
+  wxComboBox* Mode() const { return wxDynamicCast(m_dialog->FindWindow(ID_IP_MODE), wxComboBox); }
   // Enabled state of the address, subnet and gateway fields, as "111" or "000".
   std::string FieldsEnabled() const {
     std::string s;
@@ -49,22 +49,22 @@ class IpDialogTest : public testing::Test {
     return s;
   }
 
-  wxFrame* parent_;
-  std::unique_ptr<CIPDialog> dialog_;
+  wxFrame* m_parent;
+  std::unique_ptr<CIPDialog> m_dialog;
 };
 
 TEST_F(IpDialogTest, FixedIdentityAndFrame) {
-  EXPECT_EQ(dialog_->GetId(), 12000);
-  EXPECT_EQ(dialog_->GetName(), "dialog");
-  EXPECT_EQ(dialog_->GetTitle(), "Tesk: Change Network settings");
-  EXPECT_EQ(dialog_->GetParent(), parent_);
-  EXPECT_EQ(dialog_->GetWindowStyleFlag() & (wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX |
-                                             wxRESIZE_BORDER | wxMAXIMIZE_BOX | wxMINIMIZE_BOX),
+  EXPECT_EQ(m_dialog->GetId(), 12000);
+  EXPECT_EQ(m_dialog->GetName(), "dialog");
+  EXPECT_EQ(m_dialog->GetTitle(), "Tesk: Change Network settings");
+  EXPECT_EQ(m_dialog->GetParent(), m_parent);
+  EXPECT_EQ(m_dialog->GetWindowStyleFlag() & (wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX |
+                                              wxRESIZE_BORDER | wxMAXIMIZE_BOX | wxMINIMIZE_BOX),
             wxCAPTION | wxSYSTEM_MENU);
-  EXPECT_TRUE(dialog_->HasExtraStyle(wxWS_EX_BLOCK_EVENTS));
-  EXPECT_STREQ(dialog_->GetClassInfo()->GetClassName(), L"CIPDialog");
-  EXPECT_TRUE(dialog_->IsKindOf(wxCLASSINFO(wxDialog)));
-  EXPECT_FALSE(dialog_->GetClassInfo()->IsDynamic());
+  EXPECT_TRUE(m_dialog->HasExtraStyle(wxWS_EX_BLOCK_EVENTS));
+  EXPECT_STREQ(m_dialog->GetClassInfo()->GetClassName(), L"CIPDialog");
+  EXPECT_TRUE(m_dialog->IsKindOf(wxCLASSINFO(wxDialog)));
+  EXPECT_FALSE(m_dialog->GetClassInfo()->IsDynamic());
 }
 
 // Before the first transfer, the controls show what creation put there.
@@ -89,14 +89,14 @@ TEST_F(IpDialogTest, ControlsAsCreated) {
   // Every control is the dialog's own child, the boxes included.
   for (int id : std::initializer_list<int>{ID_IP_MODE, ID_IP_HOST_NAME, ID_IP_ADDRESS, ID_IP_SUBNET,
                                            ID_IP_GATEWAY, wxID_OK, wxID_CANCEL}) {
-    ASSERT_NE(dialog_->FindWindow(id), nullptr) << "id " << id;
-    EXPECT_EQ(dialog_->FindWindow(id)->GetParent(), dialog_.get()) << "id " << id;
+    ASSERT_NE(m_dialog->FindWindow(id), nullptr) << "id " << id;
+    EXPECT_EQ(m_dialog->FindWindow(id)->GetParent(), m_dialog.get()) << "id " << id;
   }
 }
 
 TEST_F(IpDialogTest, FieldsSizedByTheirSampleText) {
-  const wxSize name = dialog_->GetTextExtent("ABCDEFGHIJKLMNOPQRSTUVWXYZ012345");
-  const wxSize address = dialog_->GetTextExtent("000000000000000");
+  const wxSize name = m_dialog->GetTextExtent("ABCDEFGHIJKLMNOPQRSTUVWXYZ012345");
+  const wxSize address = m_dialog->GetTextExtent("000000000000000");
   EXPECT_EQ(Text(ID_IP_HOST_NAME)->GetMinSize(), wxSize(name.x + 10, name.y + 10));
   for (int id : kAddressFields) {
     EXPECT_EQ(Text(id)->GetMinSize(), wxSize(address.x + 10, address.y + 10)) << "id " << id;
@@ -127,7 +127,7 @@ TEST_F(IpDialogTest, WholeLayoutTopToBottom) {
       "    0 ALL|CENTER_V 5 button 5100 '&OK'",
       "    0 ALL|CENTER_V 5 button 5101 '&Cancel'",
   };
-  ExpectDialogLayout(dialog_.get(), expected);
+  ExpectDialogLayout(m_dialog.get(), expected);
 }
 
 struct OpenCase {
@@ -144,8 +144,8 @@ TEST_F(IpDialogTest, OpensInTheCallersMode) {
   };
   for (const OpenCase& c : cases) {
     SCOPED_TRACE("IP mode " + std::to_string(c.mode));
-    dialog_->SetIpMode(c.mode);
-    ASSERT_TRUE(dialog_->TransferDataToWindow());
+    m_dialog->SetIpMode(c.mode);
+    ASSERT_TRUE(m_dialog->TransferDataToWindow());
     EXPECT_EQ(Mode()->GetValue(), c.shown);
     EXPECT_EQ(Mode()->GetSelection(), c.selection);
     EXPECT_EQ(FieldsEnabled(), c.enabled);
@@ -158,8 +158,8 @@ TEST_F(IpDialogTest, OpensInTheCallersMode) {
 }
 
 TEST_F(IpDialogTest, EveryModeChoiceReappliesTheEnablingRule) {
-  dialog_->SetIpMode(1);
-  dialog_->InitDialog();
+  m_dialog->SetIpMode(1);
+  m_dialog->InitDialog();
   ASSERT_EQ(FieldsEnabled(), "000");
   struct Step {
     int choice;
@@ -170,50 +170,50 @@ TEST_F(IpDialogTest, EveryModeChoiceReappliesTheEnablingRule) {
     SCOPED_TRACE("choose " + std::to_string(s.choice));
     Choose(Mode(), s.choice);
     EXPECT_EQ(FieldsEnabled(), s.enabled);
-    EXPECT_EQ(dialog_->GetIpMode(), s.choice);  // written on every choice
+    EXPECT_EQ(m_dialog->GetIpMode(), s.choice);  // written on every choice
     // Switching a field off never clears it.
     EXPECT_EQ(Text(ID_IP_ADDRESS)->GetValue(), "192.168.1.20");
   }
 }
 
 TEST_F(IpDialogTest, OkReadsEveryControlBack) {
-  const int result = OperateDialog(dialog_.get(), [&] {
+  const int result = OperateDialog(m_dialog.get(), [&] {
     TypeInto(Text(ID_IP_HOST_NAME), " Lobby clock #2 ");
     TypeInto(Text(ID_IP_ADDRESS), "10.1.0.100");
     TypeInto(Text(ID_IP_SUBNET), "255.0.0.0");
     TypeInto(Text(ID_IP_GATEWAY), "010.001.000.001");
   });
   ASSERT_EQ(result, wxID_OK);
-  EXPECT_EQ(dialog_->GetHostName(), " Lobby clock #2 ");  // untrimmed
-  EXPECT_EQ(dialog_->GetIpMode(), 0);
-  EXPECT_EQ(dialog_->GetAddress(), Ip(10, 1, 0, 100));
-  EXPECT_EQ(dialog_->GetSubnet(), Ip(255, 0, 0, 0));
-  EXPECT_EQ(dialog_->GetGateway(), Ip(10, 1, 0, 1));
+  EXPECT_EQ(m_dialog->GetHostName(), " Lobby clock #2 ");  // untrimmed
+  EXPECT_EQ(m_dialog->GetIpMode(), 0);
+  EXPECT_EQ(m_dialog->GetAddress(), Ip(10, 1, 0, 100));
+  EXPECT_EQ(m_dialog->GetSubnet(), Ip(255, 0, 0, 0));
+  EXPECT_EQ(m_dialog->GetGateway(), Ip(10, 1, 0, 1));
 }
 
 // A mode the box does not offer comes back as no mode, and the fields stay
 // as the unit gave them, disabled.
 TEST_F(IpDialogTest, OkWithoutChoosingAnUnofferedModeGivesMinusOne) {
-  dialog_->SetIpMode(3);
-  ASSERT_EQ(OperateDialog(dialog_.get(), nullptr), wxID_OK);
-  EXPECT_EQ(dialog_->GetIpMode(), -1);
+  m_dialog->SetIpMode(3);
+  ASSERT_EQ(OperateDialog(m_dialog.get(), nullptr), wxID_OK);
+  EXPECT_EQ(m_dialog->GetIpMode(), -1);
   EXPECT_EQ(FieldsEnabled(), "000");
-  EXPECT_EQ(dialog_->GetAddress(), Ip(192, 168, 1, 20));
+  EXPECT_EQ(m_dialog->GetAddress(), Ip(192, 168, 1, 20));
 }
 
 // Disabled fields are not validated, but they are still read and parsed.
 TEST_F(IpDialogTest, DisabledFieldsPassOkAndAreParsed) {
-  const int result = OperateDialog(dialog_.get(), [&] {
+  const int result = OperateDialog(m_dialog.get(), [&] {
     Choose(Mode(), 1);
     TypeInto(Text(ID_IP_ADDRESS), "300.1.2.3");
     TypeInto(Text(ID_IP_SUBNET), "10.0.0");
     Text(ID_IP_GATEWAY)->ChangeValue("1.2.3.x");  // pasted
   });
   ASSERT_EQ(result, wxID_OK);
-  EXPECT_EQ(dialog_->GetIpMode(), 1);
-  EXPECT_EQ(dialog_->GetAddress(), Ip(44, 1, 2, 3));
-  EXPECT_EQ(dialog_->GetSubnet(), 0u);
-  EXPECT_EQ(dialog_->GetGateway(), 0u);  // a part with a letter fails the parse
+  EXPECT_EQ(m_dialog->GetIpMode(), 1);
+  EXPECT_EQ(m_dialog->GetAddress(), Ip(44, 1, 2, 3));
+  EXPECT_EQ(m_dialog->GetSubnet(), 0u);
+  EXPECT_EQ(m_dialog->GetGateway(), 0u);  // a part with a letter fails the parse
 }
 
 struct RefusalCase {
@@ -236,48 +236,48 @@ TEST_F(IpDialogTest, OkRefusesMalformedEnabledAddresses) {
   };
   for (const RefusalCase& c : cases) {
     SCOPED_TRACE(std::string(c.fieldName) + " \"" + c.text + "\"");
-    dialog_->SetIpMode(0);
-    dialog_->SetAddress(Ip(192, 168, 1, 20));
+    m_dialog->SetIpMode(0);
+    m_dialog->SetAddress(Ip(192, 168, 1, 20));
     int result = wxID_NONE;
     wxTEST_DIALOG(
-        result = OperateDialog(dialog_.get(), [&] { Text(c.field)->ChangeValue(c.text); }),
+        result = OperateDialog(m_dialog.get(), [&] { Text(c.field)->ChangeValue(c.text); }),
         ExpectValidationConflict(c.fieldName, c.text));
     EXPECT_EQ(result, wxID_NONE);
     // Nothing was transferred: the members are as the caller set them.
-    EXPECT_EQ(dialog_->GetAddress(), Ip(192, 168, 1, 20));
+    EXPECT_EQ(m_dialog->GetAddress(), Ip(192, 168, 1, 20));
   }
 }
 
 TEST_F(IpDialogTest, OkAcceptsWellFormedAddressesWithLeadingZeros) {
-  const int result = OperateDialog(dialog_.get(), [&] {
+  const int result = OperateDialog(m_dialog.get(), [&] {
     TypeInto(Text(ID_IP_ADDRESS), "000.000.000.000");
     TypeInto(Text(ID_IP_SUBNET), "255.255.255.000");
     TypeInto(Text(ID_IP_GATEWAY), "0.0.0.0");
   });
   ASSERT_EQ(result, wxID_OK);
-  EXPECT_EQ(dialog_->GetAddress(), 0u);
-  EXPECT_EQ(dialog_->GetSubnet(), Ip(255, 255, 255, 0));
+  EXPECT_EQ(m_dialog->GetAddress(), 0u);
+  EXPECT_EQ(m_dialog->GetSubnet(), Ip(255, 255, 255, 0));
 }
 
 TEST_F(IpDialogTest, HostNameMustBeAscii) {
   int result = wxID_NONE;
   wxTEST_DIALOG(
       result = OperateDialog(
-          dialog_.get(),
+          m_dialog.get(),
           [&] { Text(ID_IP_HOST_NAME)->ChangeValue(wxString::FromUTF8("Uhr-\xC3\xBC")); }),
       wxExpectModal<wxMessageDialog>(wxID_OK));
   EXPECT_EQ(result, wxID_NONE);
-  EXPECT_EQ(dialog_->GetHostName(), "clock-1");
+  EXPECT_EQ(m_dialog->GetHostName(), "clock-1");
 }
 
 TEST_F(IpDialogTest, FortyCharacterHostNameAcceptedUnchanged) {
   const wxString name = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd";
-  ASSERT_EQ(OperateDialog(dialog_.get(), [&] { TypeInto(Text(ID_IP_HOST_NAME), name); }), wxID_OK);
-  EXPECT_EQ(dialog_->GetHostName(), name);
+  ASSERT_EQ(OperateDialog(m_dialog.get(), [&] { TypeInto(Text(ID_IP_HOST_NAME), name); }), wxID_OK);
+  EXPECT_EQ(m_dialog->GetHostName(), name);
 }
 
 TEST_F(IpDialogTest, KeysTheFieldsLetThrough) {
-  dialog_->InitDialog();
+  m_dialog->InitDialog();
   struct KeyCase {
     int field;
     wxChar key;
@@ -299,13 +299,13 @@ TEST_F(IpDialogTest, KeysTheFieldsLetThrough) {
 }
 
 TEST_F(IpDialogTest, CancelTransfersNothing) {
-  const int result = CancelDialog(dialog_.get(), [&] {
+  const int result = CancelDialog(m_dialog.get(), [&] {
     TypeInto(Text(ID_IP_HOST_NAME), "other");
     TypeInto(Text(ID_IP_ADDRESS), "10.9.9.9");
   });
   EXPECT_EQ(result, wxID_CANCEL);
-  EXPECT_EQ(dialog_->GetHostName(), "clock-1");
-  EXPECT_EQ(dialog_->GetAddress(), Ip(192, 168, 1, 20));
+  EXPECT_EQ(m_dialog->GetHostName(), "clock-1");
+  EXPECT_EQ(m_dialog->GetAddress(), Ip(192, 168, 1, 20));
 }
 
 }  // namespace

@@ -109,7 +109,7 @@ TEST_F(LocaleTest, LegendsShowAndGoBackByteForByte) {
     ZoneTableFields wire = reply;
     wire.zones[9].legend = Legend("Z\xFCrich-2");
     wire.zones[9].legendLength = 8;
-    const auto sent = sends_.Take();
+    const auto sent = m_sends.Take();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(FirstDifference(sent[0].bytes, ExpectedSet(wire, unit.unitId)), "");
   }

@@ -17,10 +17,10 @@ class NetworkCommandTest : public FrameTest {
   // Lists one unit (selected, as the first unit of a scan is) and forgets
   // the status request that the selection sent.
   void ListUnit(const AnnounceFields& fields) {
-    unit_ = fields;
+    m_unit = fields;
     Announce(fields);
     ASSERT_EQ(SelectedRow(), 0);
-    sends_.Clear();
+    m_sends.Clear();
   }
 
   // Runs Update Network with `operate` playing the operator in the dialog.
@@ -30,7 +30,7 @@ class NetworkCommandTest : public FrameTest {
 
   // The one datagram the command sent: to the unit's own address, which
   // the variable-length routine sends to without broadcast permission.
-  Bytes SentToUnit() { return OnlyDatagramTo(unit_.address, false, kSetNetworkSize); }
+  Bytes SentToUnit() { return OnlyDatagramTo(m_unit.address, false, kSetNetworkSize); }
 
   static wxTextCtrl* Text(CIPDialog* d, int id) {
     return wxDynamicCast(d->FindWindow(id), wxTextCtrl);
@@ -39,7 +39,7 @@ class NetworkCommandTest : public FrameTest {
     return wxDynamicCast(d->FindWindow(ID_IP_MODE), wxComboBox);
   }
 
-  AnnounceFields unit_;
+  AnnounceFields m_unit;
 };
 
 Bytes Slice(const Bytes& b, std::size_t from, std::size_t size) {
@@ -53,7 +53,7 @@ TEST_F(NetworkCommandTest, StaticSettingsGoOutToTheByte) {
   ListUnit(fields);
   UpdateNetwork([&](CIPDialog* d) {
     EXPECT_EQ(d->GetTitle(), "Tesk: Change Network settings");
-    EXPECT_EQ(d->GetParent(), frame_);
+    EXPECT_EQ(d->GetParent(), m_frame);
     return OperateDialog(d, [&] {
       EXPECT_EQ(Mode(d)->GetValue(), "Static IP");
       TypeInto(Text(d, ID_IP_HOST_NAME), "CLOCK1");
@@ -62,13 +62,13 @@ TEST_F(NetworkCommandTest, StaticSettingsGoOutToTheByte) {
       TypeInto(Text(d, ID_IP_GATEWAY), "192.168.1.1");
     });
   });
-  Bytes expected = {0x05, 0x00, 0x00, 0x00};                                  // type 5
-  expected.insert(expected.end(), unit_.unitId.begin(), unit_.unitId.end());  // 4-15
-  expected.resize(48, 0);                                                     // 16-47
-  for (int b : {0x00, 0x00, 0x00, 0x00,                                       // 48: static
-                0xC0, 0xA8, 0x01, 0x1E,                                       // 52: 192.168.1.30
-                0xFF, 0xFF, 0xFF, 0x00,                                       // 56: 255.255.255.0
-                0xC0, 0xA8, 0x01, 0x01}) {                                    // 60: 192.168.1.1
+  Bytes expected = {0x05, 0x00, 0x00, 0x00};                                    // type 5
+  expected.insert(expected.end(), m_unit.unitId.begin(), m_unit.unitId.end());  // 4-15
+  expected.resize(48, 0);                                                       // 16-47
+  for (int b : {0x00, 0x00, 0x00, 0x00,                                         // 48: static
+                0xC0, 0xA8, 0x01, 0x1E,                                         // 52: 192.168.1.30
+                0xFF, 0xFF, 0xFF, 0x00,                                         // 56: 255.255.255.0
+                0xC0, 0xA8, 0x01, 0x01}) {                                      // 60: 192.168.1.1
     expected.push_back(static_cast<std::uint8_t>(b));
   }
   expected.resize(138, 0);  // 64-137
@@ -98,7 +98,7 @@ TEST_F(NetworkCommandTest, DialogFilledFromTheAnnounce) {
       EXPECT_FALSE(Text(d, ID_IP_ADDRESS)->IsEnabled());
     });
   });
-  EXPECT_TRUE(sends_.All().empty());
+  EXPECT_TRUE(m_sends.All().empty());
 }
 
 struct ModeCase {
@@ -197,7 +197,7 @@ TEST_F(NetworkCommandTest, CancelSendsNothing) {
       TypeInto(Text(d, ID_IP_HOST_NAME), "renamed");
     });
   });
-  EXPECT_TRUE(sends_.All().empty());
+  EXPECT_TRUE(m_sends.All().empty());
 }
 
 // A slip in an enabled address field keeps the dialog open; the operator

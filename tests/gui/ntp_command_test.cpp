@@ -24,11 +24,11 @@ class NtpCommandTest : public FrameTest {
   // Lists one unit, selected, with `status` as its stored reply unless
   // `withStatus` is false; forgets the status request the selection sent.
   void ListUnit(const AnnounceFields& unit, const StatusFields& status, bool withStatus = true) {
-    unit_ = unit;
+    m_unit = unit;
     Announce(unit);
     ASSERT_EQ(SelectedRow(), 0);
     if (withStatus) Status(status);
-    sends_.Clear();
+    m_sends.Clear();
   }
 
   void UpdateNtp(std::function<int(CNTPSDialog*)> operate) {
@@ -37,7 +37,7 @@ class NtpCommandTest : public FrameTest {
 
   // The one datagram sent: to the unit's own address, by the 320-byte
   // routine, which always sets broadcast permission.
-  Bytes SentToUnit() { return OnlyDatagramTo(unit_.address, true, kSetNtpSize); }
+  Bytes SentToUnit() { return OnlyDatagramTo(m_unit.address, true, kSetNtpSize); }
 
   static wxTextCtrl* Field(CNTPSDialog* d, int k) {
     return wxDynamicCast(d->FindWindow(14001 + 2 * k), wxTextCtrl);
@@ -46,7 +46,7 @@ class NtpCommandTest : public FrameTest {
     return wxDynamicCast(d->FindWindow(14002 + 2 * k), wxCheckBox);
   }
 
-  AnnounceFields unit_;
+  AnnounceFields m_unit;
 };
 
 // Server 1 enabled at 10.1.0.1, the others off at 0.0.0.0.
@@ -77,7 +77,7 @@ TEST_F(NtpCommandTest, UnchangedServersGoOutToTheByte) {
   ListUnit(AnnounceFields{}, OneServer());
   UpdateNtp([&](CNTPSDialog* d) {
     EXPECT_EQ(d->GetTitle(), "Tesk: NTP Servers");
-    EXPECT_EQ(d->GetParent(), frame_);
+    EXPECT_EQ(d->GetParent(), m_frame);
     return OperateDialog(d, [&] {
       EXPECT_TRUE(Box(d, 0)->GetValue());
       EXPECT_TRUE(Field(d, 0)->IsEnabled());
@@ -89,9 +89,9 @@ TEST_F(NtpCommandTest, UnchangedServersGoOutToTheByte) {
       }
     });
   });
-  Bytes expected = {0x37, 0x00, 0x00, 0x00};                                  // type 55
-  expected.insert(expected.end(), unit_.unitId.begin(), unit_.unitId.end());  // 4-15
-  expected.resize(48, 0);                                                     // 16-47
+  Bytes expected = {0x37, 0x00, 0x00, 0x00};                                    // type 55
+  expected.insert(expected.end(), m_unit.unitId.begin(), m_unit.unitId.end());  // 4-15
+  expected.resize(48, 0);                                                       // 16-47
   const Bytes entry1 = EntryBytes({0x00, 0x01, 0x00, 0x00, 0x0A, 0x01, 0x00, 0x01});
   expected.insert(expected.end(), entry1.begin(), entry1.end());
   expected.resize(320, 0);  // entries 2-4: 68 zero bytes each
@@ -132,7 +132,7 @@ TEST_F(NtpCommandTest, DialogFilledFromTheStoredReplyWhateverItsSource) {
       EXPECT_EQ(Field(d, 0)->GetValue(), "10.1.0.1");
     });
   });
-  EXPECT_TRUE(sends_.All().empty());
+  EXPECT_TRUE(m_sends.All().empty());
 }
 
 TEST_F(NtpCommandTest, LatestReplyFillsTheDialog) {
@@ -141,7 +141,7 @@ TEST_F(NtpCommandTest, LatestReplyFillsTheDialog) {
   later.servers[3].enabled = 1;
   later.servers[3].address = Ip(192, 168, 1, 5);
   Status(later);
-  sends_.Clear();
+  m_sends.Clear();
   UpdateNtp([&](CNTPSDialog* d) { return OperateDialog(d, nullptr); });
   const Bytes sent = SentToUnit();
   EXPECT_EQ(Entry(sent, 0), EntryBytes({0, 0, 0, 0, 0, 0, 0, 0}));
@@ -157,10 +157,10 @@ TEST_F(NtpCommandTest, IpModeAboveDhcpIsRefused) {
     ListUnit(unit, OneServer());
     if (mode <= 1) {
       UpdateNtp([&](CNTPSDialog* d) { return OperateDialog(d, nullptr); });
-      EXPECT_EQ(sends_.Take().size(), 1u);
+      EXPECT_EQ(m_sends.Take().size(), 1u);
     } else {
       wxTEST_DIALOG(Command(ID_UPDATE_NTP), ExpectErrorBox(kFullDhcp));
-      EXPECT_TRUE(sends_.All().empty());
+      EXPECT_TRUE(m_sends.All().empty());
     }
   }
 }
@@ -184,7 +184,7 @@ TEST_F(NtpCommandTest, NoReplyYetIsRefusedBeforeTheFullDhcpTest) {
     unit.ipMode = static_cast<std::uint8_t>(mode);
     ListUnit(unit, StatusFields{}, false);
     wxTEST_DIALOG(Command(ID_UPDATE_NTP), ExpectErrorBox(kNoStatus));
-    EXPECT_TRUE(sends_.All().empty());
+    EXPECT_TRUE(m_sends.All().empty());
   }
   // The last unit, in full DHCP mode, now answers: the mode check applies.
   Status(OneServer());
@@ -194,9 +194,9 @@ TEST_F(NtpCommandTest, NoReplyYetIsRefusedBeforeTheFullDhcpTest) {
   ListUnit(AnnounceFields{}, StatusFields{}, false);
   wxTEST_DIALOG(Command(ID_UPDATE_NTP), ExpectErrorBox(kNoStatus));
   Status(OneServer());
-  sends_.Clear();
+  m_sends.Clear();
   UpdateNtp([&](CNTPSDialog* d) { return OperateDialog(d, nullptr); });
-  EXPECT_EQ(sends_.Take().size(), 1u);
+  EXPECT_EQ(m_sends.Take().size(), 1u);
 }
 
 TEST_F(NtpCommandTest, CancelSendsNothing) {
@@ -208,7 +208,7 @@ TEST_F(NtpCommandTest, CancelSendsNothing) {
       TypeInto(Field(d, 1), "10.9.9.9");
     });
   });
-  EXPECT_TRUE(sends_.All().empty());
+  EXPECT_TRUE(m_sends.All().empty());
 }
 
 // A slip in an enabled server field keeps the dialog open until corrected;

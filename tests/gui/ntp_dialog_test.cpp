@@ -21,26 +21,26 @@ namespace {
 
 class NtpDialogTest : public testing::Test {
  protected:
-  NtpDialogTest() : parent_(new wxFrame(nullptr, wxID_ANY, "parent")) {
-    dialog_ = std::make_unique<CNTPSDialog>(parent_, wxID_ANY, "Tesk: NTP Servers");
+  NtpDialogTest() : m_parent(new wxFrame(nullptr, wxID_ANY, "parent")) {
+    m_dialog = std::make_unique<CNTPSDialog>(m_parent, wxID_ANY, "Tesk: NTP Servers");
     Set({1, 0, 0, 0}, {Ip(10, 1, 0, 1), 0, 0, 0});
   }
   ~NtpDialogTest() override {
-    dialog_.reset();
-    parent_->Destroy();
+    m_dialog.reset();
+    m_parent->Destroy();
   }
 
   void Set(const std::array<std::int32_t, 4>& flags, const std::array<std::uint32_t, 4>& servers) {
     for (std::size_t k = 0; k < 4; ++k) {
-      dialog_->SetEnabled(k, flags[k]);
-      dialog_->SetServer(k, servers[k]);
+      m_dialog->SetEnabled(k, flags[k]);
+      m_dialog->SetServer(k, servers[k]);
     }
   }
   wxTextCtrl* Field(int k) const {
-    return wxDynamicCast(dialog_->FindWindow(14001 + 2 * k), wxTextCtrl);
+    return wxDynamicCast(m_dialog->FindWindow(14001 + 2 * k), wxTextCtrl);
   }
   wxCheckBox* Box(int k) const {
-    return wxDynamicCast(dialog_->FindWindow(14002 + 2 * k), wxCheckBox);
+    return wxDynamicCast(m_dialog->FindWindow(14002 + 2 * k), wxCheckBox);
   }
   // "1" per checked box, "1" per enabled field.
   std::string Boxes() const {
@@ -54,28 +54,28 @@ class NtpDialogTest : public testing::Test {
     return s;
   }
 
-  wxFrame* parent_;
-  std::unique_ptr<CNTPSDialog> dialog_;
+  wxFrame* m_parent;
+  std::unique_ptr<CNTPSDialog> m_dialog;
 };
 
 TEST_F(NtpDialogTest, FixedIdentityAndControls) {
-  EXPECT_EQ(dialog_->GetId(), 14000);
-  EXPECT_EQ(dialog_->GetName(), "dialog");
-  EXPECT_EQ(dialog_->GetTitle(), "Tesk: NTP Servers");
-  EXPECT_EQ(dialog_->GetWindowStyleFlag() & (wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX |
-                                             wxRESIZE_BORDER | wxMAXIMIZE_BOX | wxMINIMIZE_BOX),
+  EXPECT_EQ(m_dialog->GetId(), 14000);
+  EXPECT_EQ(m_dialog->GetName(), "dialog");
+  EXPECT_EQ(m_dialog->GetTitle(), "Tesk: NTP Servers");
+  EXPECT_EQ(m_dialog->GetWindowStyleFlag() & (wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX |
+                                              wxRESIZE_BORDER | wxMAXIMIZE_BOX | wxMINIMIZE_BOX),
             wxCAPTION | wxSYSTEM_MENU);
-  EXPECT_TRUE(dialog_->HasExtraStyle(wxWS_EX_BLOCK_EVENTS));
-  EXPECT_STREQ(dialog_->GetClassInfo()->GetClassName(), L"CNTPSDialog");
-  EXPECT_FALSE(dialog_->GetClassInfo()->IsDynamic());
+  EXPECT_TRUE(m_dialog->HasExtraStyle(wxWS_EX_BLOCK_EVENTS));
+  EXPECT_STREQ(m_dialog->GetClassInfo()->GetClassName(), L"CNTPSDialog");
+  EXPECT_FALSE(m_dialog->GetClassInfo()->IsDynamic());
 
-  const wxSize sample = dialog_->GetTextExtent("000000000000000");
+  const wxSize sample = m_dialog->GetTextExtent("000000000000000");
   for (int k = 0; k < 4; ++k) {
     SCOPED_TRACE("server " + std::to_string(k + 1));
     ASSERT_NE(Field(k), nullptr);
     ASSERT_NE(Box(k), nullptr);
-    EXPECT_EQ(Field(k)->GetParent(), dialog_.get());
-    EXPECT_EQ(Box(k)->GetParent(), dialog_.get());
+    EXPECT_EQ(Field(k)->GetParent(), m_dialog.get());
+    EXPECT_EQ(Box(k)->GetParent(), m_dialog.get());
     EXPECT_EQ(Field(k)->GetValue(), "0.0.0.0");  // as created
     EXPECT_EQ(Field(k)->GetName(), "text");
     EXPECT_EQ(Box(k)->GetLabel(), "Enable");
@@ -111,7 +111,7 @@ TEST_F(NtpDialogTest, WholeLayoutTopToBottom) {
        }) {
     expected.push_back(line);
   }
-  ExpectDialogLayout(dialog_.get(), expected);
+  ExpectDialogLayout(m_dialog.get(), expected);
 }
 
 struct OpenCase {
@@ -129,7 +129,7 @@ TEST_F(NtpDialogTest, OpensWithTheCallersServers) {
   for (const OpenCase& c : cases) {
     SCOPED_TRACE(c.label);
     Set(c.flags, {Ip(10, 1, 0, 1), 0, Ip(192, 168, 1, 5), Ip(255, 255, 255, 255)});
-    ASSERT_TRUE(dialog_->TransferDataToWindow());
+    ASSERT_TRUE(m_dialog->TransferDataToWindow());
     EXPECT_EQ(Boxes(), c.boxes);
     EXPECT_EQ(FieldsEnabled(), c.boxes);
     EXPECT_EQ(Field(0)->GetValue(), "10.1.0.1");
@@ -140,7 +140,7 @@ TEST_F(NtpDialogTest, OpensWithTheCallersServers) {
 }
 
 TEST_F(NtpDialogTest, ClickingABoxSwitchesItsFieldAtOnce) {
-  dialog_->InitDialog();
+  m_dialog->InitDialog();
   struct Step {
     int box;
     const char* fields;
@@ -156,7 +156,7 @@ TEST_F(NtpDialogTest, ClickingABoxSwitchesItsFieldAtOnce) {
 
 TEST_F(NtpDialogTest, OkParsesAllFourAndReadsFlagsAsZeroOrOne) {
   Set({5, 0, 1, 0}, {Ip(10, 1, 0, 1), 0, Ip(10, 0, 0, 9), 0});
-  const int result = OperateDialog(dialog_.get(), [&] {
+  const int result = OperateDialog(m_dialog.get(), [&] {
     Click(Box(2));                       // server 3 off, its text kept
     TypeInto(Field(1), "1.2.3");         // disabled: not validated, parses to 0
     Field(3)->ChangeValue("300.1.2.3");  // disabled: parsed as it stands
@@ -167,8 +167,8 @@ TEST_F(NtpDialogTest, OkParsesAllFourAndReadsFlagsAsZeroOrOne) {
   const std::uint32_t servers[] = {Ip(172, 16, 0, 1), 0, Ip(10, 0, 0, 9), Ip(44, 1, 2, 3)};
   for (std::size_t k = 0; k < 4; ++k) {
     SCOPED_TRACE("server " + std::to_string(k + 1));
-    EXPECT_EQ(dialog_->GetEnabled(k), flags[k]);
-    EXPECT_EQ(dialog_->GetServer(k), servers[k]);
+    EXPECT_EQ(m_dialog->GetEnabled(k), flags[k]);
+    EXPECT_EQ(m_dialog->GetServer(k), servers[k]);
   }
   EXPECT_EQ(FieldsEnabled(), "1000");
 }
@@ -187,20 +187,20 @@ TEST_F(NtpDialogTest, OkRefusesMalformedEnabledServers) {
     SCOPED_TRACE(name + " \"" + c.text + "\"");
     Set({1, 0, 0, 0}, {Ip(10, 1, 0, 1), 0, 0, 0});
     int result = wxID_NONE;
-    wxTEST_DIALOG(result = OperateDialog(dialog_.get(),
+    wxTEST_DIALOG(result = OperateDialog(m_dialog.get(),
                                          [&] {
                                            if (!Box(c.server)->GetValue()) Click(Box(c.server));
                                            Field(c.server)->ChangeValue(c.text);
                                          }),
                   ExpectValidationConflict(name, c.text));
     EXPECT_EQ(result, wxID_NONE);
-    EXPECT_EQ(dialog_->GetServer(0), Ip(10, 1, 0, 1));  // nothing transferred
-    EXPECT_EQ(dialog_->GetEnabled(0), 1);
+    EXPECT_EQ(m_dialog->GetServer(0), Ip(10, 1, 0, 1));  // nothing transferred
+    EXPECT_EQ(m_dialog->GetEnabled(0), 1);
   }
 }
 
 TEST_F(NtpDialogTest, TypedLettersNeverReachAServerField) {
-  dialog_->InitDialog();
+  m_dialog->InitDialog();
   wxValidator::SuppressBellOnError();
   for (int k = 0; k < 4; ++k) {
     SCOPED_TRACE("server " + std::to_string(k + 1));
@@ -214,7 +214,7 @@ TEST_F(NtpDialogTest, TypedLettersNeverReachAServerField) {
 
 TEST_F(NtpDialogTest, CancelLeavesEveryMemberAsSet) {
   Set({1, 0, 7, 0}, {Ip(10, 1, 0, 1), Ip(10, 1, 0, 2), Ip(10, 1, 0, 3), Ip(10, 1, 0, 4)});
-  const int result = CancelDialog(dialog_.get(), [&] {
+  const int result = CancelDialog(m_dialog.get(), [&] {
     Click(Box(0));
     Click(Box(1));
     TypeInto(Field(2), "9.9.9.9");
@@ -223,8 +223,8 @@ TEST_F(NtpDialogTest, CancelLeavesEveryMemberAsSet) {
   const std::int32_t flags[] = {1, 0, 7, 0};
   for (std::size_t k = 0; k < 4; ++k) {
     SCOPED_TRACE("server " + std::to_string(k + 1));
-    EXPECT_EQ(dialog_->GetEnabled(k), flags[k]);
-    EXPECT_EQ(dialog_->GetServer(k), Ip(10, 1, 0, static_cast<int>(k) + 1));
+    EXPECT_EQ(m_dialog->GetEnabled(k), flags[k]);
+    EXPECT_EQ(m_dialog->GetServer(k), Ip(10, 1, 0, static_cast<int>(k) + 1));
   }
 }
 

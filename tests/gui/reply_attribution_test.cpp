@@ -98,7 +98,7 @@ class ReplyAttributionTest : public ZoneTest, public testing::WithParamInterface
 
   // The operator moves on to B; B's own status request goes out.
   void SelectB() {
-    sends_.Clear();
+    m_sends.Clear();
     Select(1);
     ASSERT_EQ(SelectedRow(), 1);
     ASSERT_EQ(OnlyDatagramTo(Destination(m_b.address), true, kShortCommandSize),
@@ -110,7 +110,7 @@ class ReplyAttributionTest : public ZoneTest, public testing::WithParamInterface
     Screened screened = Screen(bytes.data(), bytes.size());
     ASSERT_NE(screened.eventId, 0) << "the listener would not pass this on";
     CUnitDataEvent event(screened.eventId, std::move(screened.block), source);
-    frame_->ProcessWindowEvent(event);
+    m_frame->ProcessWindowEvent(event);
   }
 
   // Update NTP Servers on B: what the dialog shows for server 1, and the one
@@ -151,7 +151,7 @@ TEST_P(ReplyAttributionTest, AStatusReplyFromAIsNeverBsUnlessBTakesAnyReply) {
   EXPECT_EQ(PaneLines(), paneOfB) << "B's pane shows A's reply";
   // B has no status of its own yet: the NTP dialog cannot open with A's.
   wxTEST_DIALOG(Command(ID_UPDATE_NTP), ExpectErrorBox(kNoStatus));
-  EXPECT_TRUE(sends_.All().empty());
+  EXPECT_TRUE(m_sends.All().empty());
 
   // B's own reply, from B, is B's.
   Reply(StatusBytes(ServerAt(Ip(10, 2, 0, 2))), m_b.address);
@@ -187,7 +187,7 @@ TEST_P(ReplyAttributionTest, AZoneTableFromAOpensNothingOnBUnlessBTakesAnyReply)
     wxTEST_DIALOG(Reply(ZoneTableBytes(ofA), m_a.address), open(&legend, &location));
     EXPECT_EQ(legend, "Alpha");
     EXPECT_EQ(location, 40);
-    const auto sent = sends_.Take();
+    const auto sent = m_sends.Take();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].address, Destination(m_b.address));
     EXPECT_EQ(FirstDifference(sent[0].bytes, ExpectedSet(ofA, m_b.unitId)), "");
@@ -196,7 +196,7 @@ TEST_P(ReplyAttributionTest, AZoneTableFromAOpensNothingOnBUnlessBTakesAnyReply)
 
   // No dialog opens (an unexpected one fails the test), and nothing goes out.
   Reply(ZoneTableBytes(ofA), m_a.address);
-  EXPECT_TRUE(sends_.All().empty());
+  EXPECT_TRUE(m_sends.All().empty());
 
   // B's own table, asked for and answered by B, opens B's dialog with B's
   // zones, and OK sends exactly them back: nothing of A's was kept in B.
@@ -206,7 +206,7 @@ TEST_P(ReplyAttributionTest, AZoneTableFromAOpensNothingOnBUnlessBTakesAnyReply)
   wxTEST_DIALOG(Reply(ZoneTableBytes(ofB), m_b.address), open(&legend, &location));
   EXPECT_EQ(legend, "Bravo");
   EXPECT_EQ(location, 60);
-  const auto sent = sends_.Take();
+  const auto sent = m_sends.Take();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].address, m_b.address);
   EXPECT_EQ(FirstDifference(sent[0].bytes, ExpectedSet(ofB, m_b.unitId)), "");

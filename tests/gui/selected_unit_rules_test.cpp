@@ -98,14 +98,14 @@ TEST_F(SelectedUnitRulesTest, WithoutASelectionEachCommandSaysSoAndSendsNothing)
     SCOPED_TRACE(c.name);
     // The list empty, then a unit listed but not selected.
     Command(ID_SCAN);
-    sends_.Clear();
+    m_sends.Clear();
     wxTEST_DIALOG(Command(c.id), ExpectErrorBox(c.noSelection));
     Announce(FitUnit(Ip(10, 0, 0, 7)));
     Status(StatusFields{});
     Deselect(0);
-    sends_.Clear();
+    m_sends.Clear();
     wxTEST_DIALOG(Command(c.id), ExpectErrorBox(c.noSelection));
-    EXPECT_TRUE(sends_.All().empty());
+    EXPECT_TRUE(m_sends.All().empty());
   }
 }
 
@@ -121,9 +121,9 @@ TEST_F(SelectedUnitRulesTest, SelectedRowWithoutRecordStopsEachCommandAndSendsNo
     List()->SetItem(row, MyListControl::kMacColumn, "00:00:00:00:00:00");
     Deselect(0);
     wxTEST_DIALOG(Select(row), ExpectErrorBox(kNoRecord));
-    sends_.Clear();
+    m_sends.Clear();
     wxTEST_DIALOG(Command(c.id), ExpectErrorBox(kNoRecord));
-    EXPECT_TRUE(sends_.All().empty());
+    EXPECT_TRUE(m_sends.All().empty());
   }
 }
 
@@ -140,10 +140,10 @@ TEST_F(SelectedUnitRulesTest, UnitWithoutAnAddressOfItsOwnIsReachedByBroadcast) 
       Announce(unit);
       ASSERT_EQ(SelectedRow(), 0);
       Status(StatusFields{});
-      sends_.Clear();
+      m_sends.Clear();
 
       (this->*c.operate)();
-      const auto sent = sends_.Take();
+      const auto sent = m_sends.Take();
       ASSERT_EQ(sent.size(), c.sent.size());
       for (std::size_t k = 0; k < sent.size(); ++k) {
         EXPECT_EQ(sent[k].address, Ip(255, 255, 255, 255)) << k;

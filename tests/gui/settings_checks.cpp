@@ -5,17 +5,17 @@ namespace tesk::test {
 int ExpectValidationConflict::OnInvoked(wxMessageDialog* dialog) const {
   EXPECT_EQ(dialog->GetCaption().utf8_string(), "Validation conflict");
   const wxString message = dialog->GetMessage();
-  EXPECT_NE(message.find(field_), wxString::npos)
-      << "message does not name " << field_.utf8_string() << ": " << message.utf8_string();
-  if (!text_.empty()) {
-    EXPECT_NE(message.find(text_), wxString::npos)
-        << "message does not quote " << text_.utf8_string() << ": " << message.utf8_string();
+  EXPECT_NE(message.find(m_field), wxString::npos)
+      << "message does not name " << m_field.utf8_string() << ": " << message.utf8_string();
+  if (!m_text.empty()) {
+    EXPECT_NE(message.find(m_text), wxString::npos)
+        << "message does not quote " << m_text.utf8_string() << ": " << message.utf8_string();
   }
   return wxID_OK;
 }
 
 wxString ExpectValidationConflict::GetDefaultDescription() const {
-  return "validation message for " + field_ + " (\"" + text_ + "\")";
+  return "validation message for " + m_field + " (\"" + m_text + "\")";
 }
 
 bool KeyPasses(wxWindow* control, wxChar c) {

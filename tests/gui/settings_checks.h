@@ -15,15 +15,15 @@ class ExpectValidationConflict
     : public wxExpectModalBase<wxMessageDialog, ExpectValidationConflict> {
  public:
   ExpectValidationConflict(const wxString& field, const wxString& text)
-      : field_(field), text_(text) {}
+      : m_field(field), m_text(text) {}
 
  protected:
   int OnInvoked(wxMessageDialog* dialog) const override;
   wxString GetDefaultDescription() const override;
 
  private:
-  wxString field_;
-  wxString text_;
+  wxString m_field;
+  wxString m_text;
 };
 
 // Delivers `c` to `control` as a key press reaches it; true when the

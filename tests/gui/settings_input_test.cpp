@@ -22,18 +22,18 @@ namespace {
 template <class Dialog>
 class Shown {
  public:
-  explicit Shown(Dialog* dialog) : dialog_(dialog) {
-    dialog_->InitDialog();
-    dialog_->Show();
-    dialog_->Raise();
-    shown_ = RunUntil([&] { return dialog_->IsShownOnScreen(); });
+  explicit Shown(Dialog* dialog) : m_dialog(dialog) {
+    m_dialog->InitDialog();
+    m_dialog->Show();
+    m_dialog->Raise();
+    m_shown = RunUntil([&] { return m_dialog->IsShownOnScreen(); });
   }
-  ~Shown() { dialog_->Hide(); }
-  bool ok() const { return shown_; }
+  ~Shown() { m_dialog->Hide(); }
+  bool ok() const { return m_shown; }
 
  private:
-  Dialog* dialog_;
-  bool shown_ = false;
+  Dialog* m_dialog;
+  bool m_shown = false;
 };
 
 // Focuses `field`, empties it and types `keys` on the keyboard; returns
@@ -54,13 +54,13 @@ std::string TypeKeys(wxTextCtrl* field, const char* keys, const std::string& exp
 
 class SettingsInputTest : public testing::Test {
  protected:
-  SettingsInputTest() : parent_(new wxFrame(nullptr, wxID_ANY, "parent")) {}
-  ~SettingsInputTest() override { parent_->Destroy(); }
-  wxFrame* parent_;
+  SettingsInputTest() : m_parent(new wxFrame(nullptr, wxID_ANY, "parent")) {}
+  ~SettingsInputTest() override { m_parent->Destroy(); }
+  wxFrame* m_parent;
 };
 
 TEST_F(SettingsInputTest, NetworkFieldsTakeOnlyTheirCharacters) {
-  CIPDialog dialog(parent_, wxID_ANY, "Tesk: Change Network settings");
+  CIPDialog dialog(m_parent, wxID_ANY, "Tesk: Change Network settings");
   dialog.SetIpMode(0);
   Shown<CIPDialog> shown(&dialog);
   ASSERT_TRUE(shown.ok());
@@ -71,7 +71,7 @@ TEST_F(SettingsInputTest, NetworkFieldsTakeOnlyTheirCharacters) {
 }
 
 TEST_F(SettingsInputTest, NtpServerFieldsTakeOnlyDigitsAndDots) {
-  CNTPSDialog dialog(parent_, wxID_ANY, "Tesk: NTP Servers");
+  CNTPSDialog dialog(m_parent, wxID_ANY, "Tesk: NTP Servers");
   for (std::size_t k = 0; k < 4; ++k) dialog.SetEnabled(k, 1);
   Shown<CNTPSDialog> shown(&dialog);
   ASSERT_TRUE(shown.ok());
@@ -80,7 +80,7 @@ TEST_F(SettingsInputTest, NtpServerFieldsTakeOnlyDigitsAndDots) {
 }
 
 TEST_F(SettingsInputTest, RefusedFieldTakesTheFocus) {
-  CIPDialog dialog(parent_, wxID_ANY, "Tesk: Change Network settings");
+  CIPDialog dialog(m_parent, wxID_ANY, "Tesk: Change Network settings");
   dialog.SetIpMode(0);
   Shown<CIPDialog> shown(&dialog);
   ASSERT_TRUE(shown.ok());
@@ -96,7 +96,7 @@ TEST_F(SettingsInputTest, RefusedFieldTakesTheFocus) {
 }
 
 TEST_F(SettingsInputTest, RefusedServerFieldTakesTheFocus) {
-  CNTPSDialog dialog(parent_, wxID_ANY, "Tesk: NTP Servers");
+  CNTPSDialog dialog(m_parent, wxID_ANY, "Tesk: NTP Servers");
   dialog.SetEnabled(0, 1);
   dialog.SetEnabled(1, 1);
   Shown<CNTPSDialog> shown(&dialog);

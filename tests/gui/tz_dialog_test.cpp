@@ -69,11 +69,11 @@ std::string ItemOnly(const std::string& line) {
 // As built, before any record is given: identity, every control with its
 // id, text, range and state, and the arrangement of the pages' rows.
 TEST_F(TZDialogTest, ControlsAsCreated) {
-  CTZDialog d(frame_, "Tesk: Change Time Zone settings");
+  CTZDialog d(m_frame, "Tesk: Change Time Zone settings");
   EXPECT_EQ(d.GetId(), 16000);
   EXPECT_EQ(d.GetName(), "dialog");
   EXPECT_EQ(d.GetTitle(), "Tesk: Change Time Zone settings");
-  EXPECT_EQ(d.GetParent(), frame_);
+  EXPECT_EQ(d.GetParent(), m_frame);
   EXPECT_EQ(d.GetWindowStyleFlag() & (wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER |
                                       wxMAXIMIZE_BOX | wxMINIMIZE_BOX),
             wxCAPTION | wxSYSTEM_MENU);
@@ -197,7 +197,7 @@ TEST_F(TZDialogTest, TenZonesPerPageListEachPagesZonesFromTheHighestDown) {
   wire.zones[9].legend = Legend("Nine");
   wire.zones[0].location = 51;
   wire.zones[29].location = 52;
-  const auto sent = sends_.Take();
+  const auto sent = m_sends.Take();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(FirstDifference(sent[0].bytes, ExpectedSet(wire, unit.unitId)), "");
 }
@@ -255,7 +255,7 @@ TEST_F(TZDialogTest, RowsBeyondTheZonesPerPageAreHiddenAndLaterZonesKept) {
                   }));
     ZoneTableFields wire = reply;
     for (int z : c.editedZones) wire.zones[z].location = 77;
-    const auto sent = sends_.Take();
+    const auto sent = m_sends.Take();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(FirstDifference(sent[0].bytes, ExpectedSet(wire, unit.unitId)), "");
   }
@@ -289,7 +289,7 @@ TEST_F(TZDialogTest, PageCountEnablesTheHoldTimeAndTheRowsOfItsPages) {
   ZoneTableFields wire = reply;
   wire.pageCountByte = 3;
   wire.holdTimeByte = 20;
-  const auto sent = sends_.Take();
+  const auto sent = m_sends.Take();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(FirstDifference(sent[0].bytes, ExpectedSet(wire, unit.unitId)), "");
 }
@@ -335,7 +335,7 @@ TEST_F(TZDialogTest, FewerPagesLeaveTheLaterPageOnDisplayButItsEditsUnstored) {
   ZoneTableFields wire = reply;
   wire.pageCountByte = 1;
   wire.zones[9].location = 6;
-  const auto sent = sends_.Take();
+  const auto sent = m_sends.Take();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(FirstDifference(sent[0].bytes, ExpectedSet(wire, unit.unitId)), "");
 }
@@ -369,7 +369,7 @@ TEST_F(TZDialogTest, CalendarHidesTheLegendAndKeepsTheOtherFlagBits) {
   ZoneTableFields wire = reply;
   wire.zones[9].flags = 0x03;
   wire.zones[8].flags = 0x02;
-  const auto sent = sends_.Take();
+  const auto sent = m_sends.Take();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(FirstDifference(sent[0].bytes, ExpectedSet(wire, unit.unitId)), "");
 }
@@ -392,7 +392,7 @@ TEST_F(TZDialogTest, AnEleventhLegendCharacterIsRefusedWithItsBox) {
   ZoneTableFields wire = reply;
   wire.zones[9].legendLength = 10;
   wire.zones[9].legend = Legend("ABCDEFGHIJ");
-  const auto sent = sends_.Take();
+  const auto sent = m_sends.Take();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(FirstDifference(sent[0].bytes, ExpectedSet(wire, unit.unitId)), "");
 }
@@ -486,7 +486,7 @@ TEST_F(TZDialogTest, ShortFormShowsWhatItsSetCannotCarryFixedWithTheReason) {
       EXPECT_EQ(record->Zones().location[17], 33);
       EXPECT_EQ(record->Zones().legend[17], before.legend[17]);
     }
-    const auto sent = sends_.Take();
+    const auto sent = m_sends.Take();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(FirstDifference(sent[0].bytes, ExpectedSet(wire, unit.unitId)), "");
   }
@@ -535,7 +535,7 @@ TEST_F(TZDialogTest, LocationBeyondTheCatalogueShowsEmptyAndKeepsItsCodeUnlessCh
                   }));
     ZoneTableFields wire = reply;
     if (c.zone >= 0) wire.zones[c.zone].location = 42;
-    const auto sent = sends_.Take();
+    const auto sent = m_sends.Take();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(FirstDifference(sent[0].bytes, ExpectedSet(wire, unit.unitId)), "");
   }

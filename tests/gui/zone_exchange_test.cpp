@@ -39,7 +39,7 @@ TEST_F(ZoneExchangeTest, RequestAndSetTakeTheFormOfTheUnitsSoftwareVersion) {
     SCOPED_TRACE(c.name);
     const AnnounceFields unit = ListDisplay(c.version, c.shortAnnounce);
     Command(ID_UPDATE_ZONES);
-    auto sent = sends_.Take();
+    auto sent = m_sends.Take();
     ASSERT_EQ(sent.size(), 1u);
     ExpectDatagram(sent[0], unit.address, true,
                    ShortCommand(c.longForm ? MSG_GET_ZONES_LONG : MSG_GET_ZONES, unit.unitId),
@@ -59,7 +59,7 @@ TEST_F(ZoneExchangeTest, RequestAndSetTakeTheFormOfTheUnitsSoftwareVersion) {
     wire.zones[0].flags = 0x03;
     wire.zones[2].flags = 0x01;
     wire.zones[3].legend = Legend(c.longForm ? "Z\xC1r" : "ZAr");
-    sent = sends_.Take();
+    sent = m_sends.Take();
     ASSERT_EQ(sent.size(), 1u);
     // The long set leaves broadcast permission to broadcast addresses.
     EXPECT_EQ(sent[0].broadcast, !c.longForm);
@@ -85,15 +85,15 @@ TEST_F(ZoneExchangeTest, OnlyDeviceTypeBytes70And71DecideWhetherAUnitIsADisplay)
     AnnounceFields unit = UnitNamed("unit", 3);
     unit.deviceType = c.word;
     Announce(unit);
-    sends_.Clear();
+    m_sends.Clear();
     if (c.display) {
       Command(ID_UPDATE_ZONES);
-      const auto sent = sends_.Take();
+      const auto sent = m_sends.Take();
       ASSERT_EQ(sent.size(), 1u);
       EXPECT_EQ(sent[0].bytes, ShortCommand(MSG_GET_ZONES_LONG, unit.unitId));
     } else {
       wxTEST_DIALOG(Command(ID_UPDATE_ZONES), ExpectErrorBox(kNotDisplay));
-      EXPECT_TRUE(sends_.All().empty());
+      EXPECT_TRUE(m_sends.All().empty());
     }
   }
 }
@@ -110,7 +110,7 @@ TEST_F(ZoneExchangeTest, ReplyWithNothingSelectedIsDroppedWithItsBox) {
   wxTEST_DIALOG(DeliverTable(table), ExpectErrorBox(kReplyWithoutSelection));
   EXPECT_EQ(TableDifference(record->Zones(), before), "");
   EXPECT_EQ(record->LongZoneBlock().data(), nullptr);
-  EXPECT_TRUE(sends_.All().empty());
+  EXPECT_TRUE(m_sends.All().empty());
 }
 
 TEST_F(ZoneExchangeTest, TableOfTheOtherFormIsDiscardedWithItsBoxAndNoDialog) {
@@ -145,7 +145,7 @@ TEST_F(ZoneExchangeTest, TableOfTheOtherFormIsDiscardedWithItsBoxAndNoDialog) {
     EXPECT_EQ(TableDifference(record->Zones(), loaded), "");
     EXPECT_EQ(record->ShortZoneBlock().data(), shortBlock);
     EXPECT_EQ(record->LongZoneBlock().data(), longBlock);
-    EXPECT_TRUE(sends_.All().empty());
+    EXPECT_TRUE(m_sends.All().empty());
   }
 }
 
@@ -167,7 +167,7 @@ TEST_F(ZoneExchangeTest, CancelSendsNothingAndLeavesTheRecordAsLoaded) {
     ASSERT_NE(SelectedRecord(), nullptr);
     EXPECT_EQ(TableDifference(SelectedRecord()->Zones(), loaded), "");
     EXPECT_EQ(SelectedRecord()->Zones().location[0], 1);  // the reply did load
-    EXPECT_TRUE(sends_.All().empty());
+    EXPECT_TRUE(m_sends.All().empty());
   }
 }
 

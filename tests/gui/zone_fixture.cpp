@@ -9,13 +9,13 @@ namespace tesk::test {
 
 AnnounceFields ZoneTest::ListDisplay(std::uint16_t softwareVersion, bool shortAnnounce) {
   Command(ID_SCAN);
-  display_ = UnitNamed("zones", 7);
-  display_.deviceType = 0x00010005;
-  display_.softwareVersion = softwareVersion;
-  display_.shortForm = shortAnnounce;
-  Announce(display_);
-  sends_.Clear();
-  return display_;
+  m_display = UnitNamed("zones", 7);
+  m_display.deviceType = 0x00010005;
+  m_display.softwareVersion = softwareVersion;
+  m_display.shortForm = shortAnnounce;
+  Announce(m_display);
+  m_sends.Clear();
+  return m_display;
 }
 
 void ZoneTest::DeliverTable(const Bytes& table) {
@@ -23,13 +23,13 @@ void ZoneTest::DeliverTable(const Bytes& table) {
   Screened screened = Screen(table.data(), table.size());
   ASSERT_EQ(screened.eventId, id) << "the listener would not pass this table on";
   CUnitDataEvent event(id, std::move(screened.block));
-  frame_->ProcessWindowEvent(event);
+  m_frame->ProcessWindowEvent(event);
 }
 
 CClockNode* ZoneTest::SelectedRecord() const {
   const long row = SelectedRow();
   if (row < 0) return nullptr;
-  return FindUnit(tesk::FrameProbe::FleetOf(*frame_).Units(),
+  return FindUnit(tesk::FrameProbe::FleetOf(*m_frame).Units(),
                   List()->GetItemText(row, MyListControl::kMacColumn));
 }
 

@@ -25,7 +25,7 @@ class ZoneTest : public FrameTest {
   // The record of the selected row; null when none is selected.
   CClockNode* SelectedRecord() const;
 
-  AnnounceFields display_;  // the display ListDisplay listed last
+  AnnounceFields m_display;  // the display ListDisplay listed last
 };
 
 // A table whose every zone is told apart: location j + 1, no flags, legend

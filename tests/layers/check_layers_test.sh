@@ -54,16 +54,31 @@ check ui/a.cpp            '#include "app/Tesk.h"'          1
 check app/a.cpp           '#include "tools/x.h"'           1
 check protocol/a.cpp      '#include "app/b.h"'             1
 
-# The command-line companion stands on the window-free layers, and only
-# the tools and tests stand on it.
+# The command-line companion stands on the window-free layers and the
+# unit's side of the wire, never on a window, and only the tools and tests
+# stand on it.
 check ctl/a.cpp           '#include "units/fleet.h"'       0
-check ctl/a.cpp           '#include "dialogs/address.h"'   0
+check ctl/a.cpp           '#include "protocol/block.h"'    0
+check ctl/a.cpp           '#include "tools/unitwire/b.h"'  0
 check tests/ctl/a.cpp     '#include "ctl/selectors.h"'     0
+check ctl/a.cpp           '#include "dialogs/b.h"'         1
 check ctl/a.cpp           '#include "ui/main_frame.h"'     1
 check ctl/a.cpp           '#include "app/Tesk.h"'          1
+check ctl/a.cpp           '#include "tools/unitsim/b.h"'   1
 check ui/a.cpp            '#include "ctl/selectors.h"'     1
 check app/a.cpp           '#include "ctl/selectors.h"'     1
 check units/a.cpp         '#include "ctl/selectors.h"'     1
+
+# The unit's side of the wire is a layer of its own inside tools/: on the
+# window-free layers only, and the other tools and the tests on it.
+check tools/unitwire/a.cpp '#include "units/format.h"'     0
+check tools/unitwire/a.cpp '#include "tools/unitwire/b.h"' 0
+check tools/unitsim/a.cpp '#include "tools/unitwire/b.h"'  0
+check tests/sim/a.cpp     '#include "tools/unitwire/b.h"'  0
+check tools/unitwire/a.cpp '#include "tools/unitsim/b.h"'  1
+check tools/unitwire/a.cpp '#include "ctl/selectors.h"'    1
+check tools/unitwire/a.cpp '#include "ui/main_frame.h"'    1
+check tools/unitwire/a.cpp '#include "tests/support/b.h"'  1
 
 # Only tests include from tests/.
 check tools/sim/a.cpp     '#include "tests/support/b.h"'   1

@@ -79,14 +79,14 @@ int WaitExit(pid_t pid, long long deadline) {
 }  // namespace
 
 SimProcess::SimProcess(std::vector<std::string> args) {
-  replySocket_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
-  sendSocket_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
+  m_replySocket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
+  m_sendSocket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
   sockaddr_in at{};
   at.sin_family = AF_INET;
   at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t size = sizeof at;
-  if (::bind(replySocket_, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0) return;
-  ::getsockname(replySocket_, reinterpret_cast<sockaddr*>(&at), &size);
+  if (::bind(m_replySocket, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0) return;
+  ::getsockname(m_replySocket, reinterpret_cast<sockaddr*>(&at), &size);
 
   for (const char* a :
        {"--port", "0", "--broadcast-alias", kBroadcastAlias, "--lifetime-s", "60"}) {
@@ -94,18 +94,18 @@ SimProcess::SimProcess(std::vector<std::string> args) {
   }
   args.emplace_back("--reply-port");
   args.push_back(std::to_string(ntohs(at.sin_port)));
-  pid_ = Spawn(args, &stdout_, nullptr);
-  if (pid_ < 0) return;
+  m_pid = Spawn(args, &m_stdout, nullptr);
+  if (m_pid < 0) return;
   const auto ready = NextLogLine(5000);
-  if (ready && (*ready)["event"] == "ready") port_ = (*ready)["port"].get<std::uint16_t>();
+  if (ready && (*ready)["event"] == "ready") m_port = (*ready)["port"].get<std::uint16_t>();
 }
 
 SimProcess::~SimProcess() {
-  if (pid_ > 0) {
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
+  if (m_pid > 0) {
+    ::kill(m_pid, SIGKILL);
+    ::waitpid(m_pid, nullptr, 0);
   }
-  for (int fd : {stdout_, replySocket_, sendSocket_}) {
+  for (int fd : {m_stdout, m_replySocket, m_sendSocket}) {
     if (fd >= 0) ::close(fd);
   }
 }
@@ -113,19 +113,20 @@ SimProcess::~SimProcess() {
 void SimProcess::Send(const Bytes& bytes, const char* address) {
   sockaddr_in to{};
   to.sin_family = AF_INET;
-  to.sin_port = htons(port_);
+  to.sin_port = htons(m_port);
   inet_pton(AF_INET, address, &to.sin_addr);
-  ::sendto(sendSocket_, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+  ::sendto(m_sendSocket, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to),
+           sizeof to);
 }
 
 std::optional<Received> SimProcess::Receive(int timeoutMs) {
-  pollfd p{replySocket_, POLLIN, 0};
+  pollfd p{m_replySocket, POLLIN, 0};
   if (::poll(&p, 1, timeoutMs) <= 0) return std::nullopt;
   Received r;
   r.bytes.resize(2048);
   sockaddr_in from{};
   socklen_t size = sizeof from;
-  const ssize_t n = ::recvfrom(replySocket_, r.bytes.data(), r.bytes.size(), 0,
+  const ssize_t n = ::recvfrom(m_replySocket, r.bytes.data(), r.bytes.size(), 0,
                                reinterpret_cast<sockaddr*>(&from), &size);
   if (n < 0) return std::nullopt;
   r.bytes.resize(static_cast<std::size_t>(n));
@@ -137,22 +138,22 @@ std::optional<Received> SimProcess::Receive(int timeoutMs) {
 std::optional<nlohmann::json> SimProcess::NextLogLine(int timeoutMs) {
   const long long deadline = NowMs() + timeoutMs;
   for (;;) {
-    const std::size_t end = buffer_.find('\n');
+    const std::size_t end = m_buffer.find('\n');
     if (end != std::string::npos) {
-      const std::string line = buffer_.substr(0, end);
-      buffer_.erase(0, end + 1);
-      output_ += line + "\n";
+      const std::string line = m_buffer.substr(0, end);
+      m_buffer.erase(0, end + 1);
+      m_output += line + "\n";
       return nlohmann::json::parse(line, nullptr, false);
     }
-    if (!ReadSome(stdout_, &buffer_, deadline)) return std::nullopt;
+    if (!ReadSome(m_stdout, &m_buffer, deadline)) return std::nullopt;
   }
 }
 
 int SimProcess::Terminate(int timeoutMs) {
-  if (pid_ <= 0) return -1;
-  ::kill(pid_, SIGTERM);
-  const int code = WaitExit(pid_, NowMs() + timeoutMs);
-  if (code != -1) pid_ = -1;
+  if (m_pid <= 0) return -1;
+  ::kill(m_pid, SIGTERM);
+  const int code = WaitExit(m_pid, NowMs() + timeoutMs);
+  if (code != -1) m_pid = -1;
   while (NextLogLine(100)) {
   }
   return code;

@@ -35,9 +35,9 @@ class SimProcess {
   SimProcess(const SimProcess&) = delete;
   SimProcess& operator=(const SimProcess&) = delete;
 
-  bool Started() const { return port_ != 0; }
-  std::uint16_t Port() const { return port_; }
-  const std::string& Output() const { return output_; }  // everything read so far
+  bool Started() const { return m_port != 0; }
+  std::uint16_t Port() const { return m_port; }
+  const std::string& Output() const { return m_output; }  // everything read so far
 
   // Sends to the simulator's port at `address` (dotted text).
   void Send(const Bytes& bytes, const char* address = kBroadcastAlias);
@@ -53,13 +53,13 @@ class SimProcess {
   int Terminate(int timeoutMs = 3000);
 
  private:
-  pid_t pid_ = -1;
-  int stdout_ = -1;
-  int replySocket_ = -1;
-  int sendSocket_ = -1;
-  std::uint16_t port_ = 0;
-  std::string buffer_;
-  std::string output_;
+  pid_t m_pid = -1;
+  int m_stdout = -1;
+  int m_replySocket = -1;
+  int m_sendSocket = -1;
+  std::uint16_t m_port = 0;
+  std::string m_buffer;
+  std::string m_output;
 };
 
 // Runs unitsim to completion with `args`; returns its exit code, and its

@@ -71,9 +71,9 @@ std::string Host(const Received& r) {
 class UnitSim : public ::testing::Test {
  protected:
   void SetUp() override {
-    sim_ = std::make_unique<SimProcess>(
+    m_sim = std::make_unique<SimProcess>(
         std::vector<std::string>{"--fleet", WriteFleet(Name() + ".json", kFleet)});
-    ASSERT_TRUE(sim_->Started()) << sim_->Output();
+    ASSERT_TRUE(m_sim->Started()) << m_sim->Output();
   }
 
   static std::string Name() {
@@ -82,29 +82,29 @@ class UnitSim : public ::testing::Test {
 
   // Every announce that answers one discovery, by host name.
   std::map<std::string, Received> DiscoverAll(std::size_t expected) {
-    sim_->Broadcast(Discover());
+    m_sim->Broadcast(Discover());
     std::map<std::string, Received> found;
     while (found.size() < expected) {
-      auto r = sim_->Receive();
+      auto r = m_sim->Receive();
       if (!r) break;
       found.emplace(Host(*r), *r);
     }
     return found;
   }
 
-  std::unique_ptr<SimProcess> sim_;
+  std::unique_ptr<SimProcess> m_sim;
 };
 
 TEST_F(UnitSim, EveryUnitAnswersADiscoveryFromItsOwnAddressInItsOwnForm) {
   const auto found = DiscoverAll(3);
-  ASSERT_EQ(found.size(), 3u) << sim_->Output();
+  ASSERT_EQ(found.size(), 3u) << m_sim->Output();
   EXPECT_EQ(found.at("alpha").bytes.size(), 84u);
   EXPECT_EQ(found.at("alpha").from, Ip(127, 0, 1, 1));
-  EXPECT_EQ(found.at("alpha").fromPort, sim_->Port());
+  EXPECT_EQ(found.at("alpha").fromPort, m_sim->Port());
   EXPECT_EQ(found.at("beta").from, Ip(127, 0, 1, 2));
   EXPECT_EQ(found.at("nowhere").bytes.size(), 76u);
 
-  const auto line = sim_->NextLogLine();
+  const auto line = m_sim->NextLogLine();
   ASSERT_TRUE(line);
   EXPECT_EQ((*line)["event"], "received");
   EXPECT_EQ((*line)["type"], 3);
@@ -115,13 +115,13 @@ TEST_F(UnitSim, EveryUnitAnswersADiscoveryFromItsOwnAddressInItsOwnForm) {
 }
 
 TEST_F(UnitSim, ADiscoveryToOneAddressIsAnsweredByThatUnitAlone) {
-  sim_->Send(Discover(), "127.0.1.2");
-  const auto r = sim_->Receive();
+  m_sim->Send(Discover(), "127.0.1.2");
+  const auto r = m_sim->Receive();
   ASSERT_TRUE(r);
   EXPECT_EQ(Host(*r), "beta");
   // Nothing else answers: the next datagram is the answer to a later query.
-  sim_->Send(Short(MSG_GET_STATUS, kAlpha), "127.0.1.1");
-  const auto next = sim_->Receive();
+  m_sim->Send(Short(MSG_GET_STATUS, kAlpha), "127.0.1.1");
+  const auto next = m_sim->Receive();
   ASSERT_TRUE(next);
   EXPECT_EQ(next->bytes.size(), 392u);
 }
@@ -147,22 +147,22 @@ TEST_F(UnitSim, QueriesAreAnsweredOnlyForTheUnitsOwnIdentifier) {
       {"a unit's message", Typed(MSG_ANNOUNCE, 84), "127.0.1.1", 0, "ignored"},
   };
   for (const Case& c : cases) {
-    sim_->Send(c.datagram, c.to);
-    const auto line = sim_->NextLogLine();
+    m_sim->Send(c.datagram, c.to);
+    const auto line = m_sim->NextLogLine();
     ASSERT_TRUE(line) << c.name;
     EXPECT_EQ((*line)["action"], c.action) << c.name << ": " << line->dump();
     EXPECT_EQ((*line)["to"], c.to) << c.name;
     // A status request to alpha marks the end of whatever this case caused.
-    sim_->Send(Short(MSG_GET_ZONES_LONG, kAlpha), "127.0.1.1");
+    m_sim->Send(Short(MSG_GET_ZONES_LONG, kAlpha), "127.0.1.1");
     if (c.replySize != 0) {
-      const auto reply = sim_->Receive();
+      const auto reply = m_sim->Receive();
       ASSERT_TRUE(reply) << c.name;
       EXPECT_EQ(reply->bytes.size(), c.replySize) << c.name;
     }
-    const auto marker = sim_->Receive();
+    const auto marker = m_sim->Receive();
     ASSERT_TRUE(marker) << c.name;
     EXPECT_EQ(marker->bytes.size(), 1052u) << c.name << ": an unexpected answer came first";
-    ASSERT_TRUE(sim_->NextLogLine()) << c.name;
+    ASSERT_TRUE(m_sim->NextLogLine()) << c.name;
   }
 }
 
@@ -173,14 +173,14 @@ TEST_F(UnitSim, ASetNetworkMovesTheUnitToItsNewAddressAndName) {
   WriteAddress(&set[set_network::kSubnet], Ip(255, 255, 0, 0));
   const std::string name = "alpha-moved";
   std::copy(name.begin(), name.end(), &set[set_network::kHostName]);
-  sim_->Send(set, "127.0.1.1");
-  const auto line = sim_->NextLogLine();
+  m_sim->Send(set, "127.0.1.1");
+  const auto line = m_sim->NextLogLine();
   ASSERT_TRUE(line);
   EXPECT_EQ((*line)["action"], "set-network");
   EXPECT_EQ((*line)["units"], nlohmann::json::array({"00:1A:2B:00:00:01"}));
 
   const auto found = DiscoverAll(3);
-  ASSERT_EQ(found.count("alpha-moved"), 1u) << sim_->Output();
+  ASSERT_EQ(found.count("alpha-moved"), 1u) << m_sim->Output();
   EXPECT_EQ(found.at("alpha-moved").from, Ip(127, 0, 1, 77));
   const auto info = DecodeAnnounce(found.at("alpha-moved").bytes.data(), 84);
   EXPECT_EQ(info->address, Ip(127, 0, 1, 77));
@@ -188,9 +188,9 @@ TEST_F(UnitSim, ASetNetworkMovesTheUnitToItsNewAddressAndName) {
   EXPECT_EQ(info->ipMode, 0);
 
   // It now hears its new address, and nobody answers at the old one.
-  sim_->Send(Short(MSG_GET_STATUS, kAlpha), "127.0.1.1");
-  sim_->Send(Short(MSG_GET_ZONES_LONG, kAlpha), "127.0.1.77");
-  const auto reply = sim_->Receive();
+  m_sim->Send(Short(MSG_GET_STATUS, kAlpha), "127.0.1.1");
+  m_sim->Send(Short(MSG_GET_ZONES_LONG, kAlpha), "127.0.1.77");
+  const auto reply = m_sim->Receive();
   ASSERT_TRUE(reply);
   EXPECT_EQ(reply->bytes.size(), 1052u) << "the old address still answered";
   EXPECT_EQ(reply->from, Ip(127, 0, 1, 77));
@@ -201,7 +201,7 @@ TEST_F(UnitSim, SetNtpAndSetZonesShowInTheNextReplies) {
   WriteCommandHeader(ntp.data(), ntp.size(), MSG_SET_NTP, kAlpha);
   ntp[set_ntp::EntryOffset(2) + set_ntp::kEntryEnabled] = 1;
   WriteAddress(&ntp[set_ntp::EntryOffset(2) + set_ntp::kEntryAddress], Ip(10, 9, 8, 7));
-  sim_->Send(ntp, "127.0.1.1");
+  m_sim->Send(ntp, "127.0.1.1");
 
   ZoneTable edited;
   edited.pageCount = 3;
@@ -210,10 +210,10 @@ TEST_F(UnitSim, SetNtpAndSetZonesShowInTheNextReplies) {
   Bytes zones(kZoneTableLongSize);
   WriteCommandHeader(zones.data(), zones.size(), MSG_SET_ZONES_LONG, kAlpha);
   edited.WriteLong(zones.data());
-  sim_->Send(zones, "127.0.1.1");
+  m_sim->Send(zones, "127.0.1.1");
 
-  sim_->Send(Short(MSG_GET_STATUS, kAlpha), "127.0.1.1");
-  const auto status = sim_->Receive();
+  m_sim->Send(Short(MSG_GET_STATUS, kAlpha), "127.0.1.1");
+  const auto status = m_sim->Receive();
   ASSERT_TRUE(status);
   const auto s = DecodeStatus(status->bytes.data(), status->bytes.size());
   ASSERT_TRUE(s);
@@ -221,8 +221,8 @@ TEST_F(UnitSim, SetNtpAndSetZonesShowInTheNextReplies) {
   EXPECT_EQ(s->servers[2].enabled, 1);
   EXPECT_EQ(s->servers[2].address, Ip(10, 9, 8, 7));
 
-  sim_->Send(Short(MSG_GET_ZONES_LONG, kAlpha), "127.0.1.1");
-  const auto table = sim_->Receive();
+  m_sim->Send(Short(MSG_GET_ZONES_LONG, kAlpha), "127.0.1.1");
+  const auto table = m_sim->Receive();
   ASSERT_TRUE(table);
   ZoneTable read;
   ASSERT_TRUE(read.LoadLong(table->bytes.data(), table->bytes.size()));
@@ -233,10 +233,10 @@ TEST_F(UnitSim, SetNtpAndSetZonesShowInTheNextReplies) {
 }
 
 TEST_F(UnitSim, RebootAndFirmwareModeAreLoggedWithTheirBytes) {
-  sim_->Send(Short(MSG_REBOOT, kNowhere), kBroadcastAlias);
-  sim_->Send(Short(MSG_FIRMWARE_MODE, kAlpha), "127.0.1.1");
-  const auto reboot = sim_->NextLogLine();
-  const auto firmware = sim_->NextLogLine();
+  m_sim->Send(Short(MSG_REBOOT, kNowhere), kBroadcastAlias);
+  m_sim->Send(Short(MSG_FIRMWARE_MODE, kAlpha), "127.0.1.1");
+  const auto reboot = m_sim->NextLogLine();
+  const auto firmware = m_sim->NextLogLine();
   ASSERT_TRUE(reboot && firmware);
   EXPECT_EQ((*reboot)["action"], "reboot");
   EXPECT_EQ((*reboot)["name"], "MSG_REBOOT");
@@ -244,23 +244,23 @@ TEST_F(UnitSim, RebootAndFirmwareModeAreLoggedWithTheirBytes) {
   EXPECT_EQ((*reboot)["hex"], "77000000c1c1c1c1c2c2c2c2c3c3c3c3");
   EXPECT_EQ((*firmware)["action"], "firmware-mode");
   EXPECT_EQ((*firmware)["units"], nlohmann::json::array({"00:1A:2B:00:00:01"}));
-  EXPECT_EQ(sim_->Terminate(), 0);
-  EXPECT_NE(sim_->Output().find("\"event\":\"stopped\""), std::string::npos) << sim_->Output();
+  EXPECT_EQ(m_sim->Terminate(), 0);
+  EXPECT_NE(m_sim->Output().find("\"event\":\"stopped\""), std::string::npos) << m_sim->Output();
 }
 
 TEST_F(UnitSim, SurvivesJunkAndStillAnswers) {
   const auto junk = JunkDatagrams(300, 7);
   for (std::size_t i = 0; i < junk.size(); ++i) {
-    sim_->Send(junk[i], "127.0.1.1");
-    const auto line = sim_->NextLogLine();
+    m_sim->Send(junk[i], "127.0.1.1");
+    const auto line = m_sim->NextLogLine();
     ASSERT_TRUE(line) << "datagram " << i << " of " << junk[i].size() << " bytes";
     EXPECT_EQ((*line)["length"], junk[i].size()) << "datagram " << i;
   }
   // Junk may hold a valid discovery or query by chance; drain what it caused.
-  while (sim_->Receive(200)) {
+  while (m_sim->Receive(200)) {
   }
-  sim_->Send(Short(MSG_GET_STATUS, kAlpha), "127.0.1.1");
-  const auto r = sim_->Receive();
+  m_sim->Send(Short(MSG_GET_STATUS, kAlpha), "127.0.1.1");
+  const auto r = m_sim->Receive();
   ASSERT_TRUE(r);
   EXPECT_EQ(r->bytes.size(), 392u);
 }

@@ -26,12 +26,12 @@ bool UnrouteBroadcast(std::string* why);
 class ChildReport {
  public:
   void Check(bool ok, const std::string& what) {
-    if (!ok) failures_ += what + "\n";
+    if (!ok) m_failures += what + "\n";
   }
-  const std::string& Failures() const { return failures_; }
+  const std::string& Failures() const { return m_failures; }
 
  private:
-  std::string failures_;
+  std::string m_failures;
 };
 
 // Runs `body` in a forked child that has first entered a private network.

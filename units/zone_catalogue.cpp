@@ -1,4 +1,4 @@
-#include "dialogs/zone_catalogue.h"
+#include "units/zone_catalogue.h"
 
 namespace tesk {
 namespace {
