@@ -207,8 +207,8 @@ burst() {
       burst "$link_burst" limit "$link_queue" overhead "$link_overhead"
   fi
   shared=$(shared_socket_units)
-  [ "$shared" -eq 0 ] || notes+=("$n units, spread $spread ms: $shared units answered from \
-the simulator's wildcard socket (descriptor limit $(ulimit -Sn)); the burst is the same size.")
+  [ "$shared" -eq 0 ] || notes+=("$n units, spread $spread ms${4:+, link $4}: $shared units \
+answered from the simulator's wildcard socket (descriptor limit $(ulimit -Sn)); the burst is the same size.")
   : >"$prefix-drops.txt"
   for program in tesk bare list; do
     before=$(rcvbuf_errors)
