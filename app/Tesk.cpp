@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "app/Tesk.h"
 
 #include <glib.h>

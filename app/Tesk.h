@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The application object: start-up, the single-instance guard, the socket
 // library's life and the main window.
 #pragma once

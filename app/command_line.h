@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The command line, read before the toolkit starts.
 //
 // The toolkit only looks at its arguments once it has a display, and it

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The tool's own clock icon, compiled in.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Where the single-instance lock lives.
 //
 // The toolkit's default is the home directory. A lock left there by a copy

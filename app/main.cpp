@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The program's entry point: the command line is answered before the
 // toolkit starts, so --help, --version and a faulty line need no display.
 #include <wx/app.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "app/socket_library.h"
 
 #ifdef _WIN32

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The socket layer's life for the whole run.
 //
 // Windows needs its socket library started before the first socket and

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+
 # tesk_add_man_page(PROGRAM SOURCE): PROGRAM's man page from SOURCE, with
 # the version and release date filled in, compressed as Debian ships man
 # pages and installed with the tool's component. Building PROGRAM builds its

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "ctl/attribution.h"
 
 #include "protocol/transport.h"

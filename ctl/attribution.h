@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Which unit a reply belongs to.
 //
 // A status reply or a zone table names no unit, so teskctl asks units in

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "ctl/command_line.h"
 
 #include <CLI/CLI.hpp>

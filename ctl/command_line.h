@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // teskctl's command line: subcommands, options and their help, and every
 // check that needs no network, so that bad input is refused before
 // anything is sent.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The subcommands: each scans, selects its units, acts, and reports one
 // line per unit, returning the exit code a script branches on.
 #pragma once

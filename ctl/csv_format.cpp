@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "ctl/csv_format.h"
 
 #include "ctl/unit_fields.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // CSV as spreadsheets read it (RFC 4180): a header row, then one record per
 // unit, every record ending in CRLF. The columns are the JSON keys; with
 // status, the status fields and ntp1.enabled ... ntp4.lockState follow.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "ctl/dry_run.h"
 
 #include <mutex>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // --dry-run: the datagrams a command would send, taken from the transport's
 // own seam, so that what is printed is what the send routines would put on
 // the wire, destination and broadcast permission included.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "ctl/found_unit.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // A unit as teskctl has heard it: the announce it sent, where it came from,
 // and the status reply attributed to it, if one was asked for.
 #pragma once

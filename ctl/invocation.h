@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // What one run of teskctl is asked to do, as the command line gives it.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "ctl/json_format.h"
 
 namespace tesk::ctl {

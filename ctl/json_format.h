@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The JSON that scan and show print: one schema whatever the count.
 //
 //   {"version": 1,

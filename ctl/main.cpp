@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // teskctl: the command-line companion of Tesk, for bulk, scripted and
 // unattended work on the same units, through the same window-free core.
 #include <unistd.h>

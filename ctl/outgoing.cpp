@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "ctl/outgoing.h"
 
 #include "protocol/announce.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The commands teskctl sends to units. They are built by the window-free
 // fleet model from the window's own record of the unit, and sent through the
 // send routine the message catalogue gives their type, so that for the same

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Progress on long work, on standard error and only when that is a
 // terminal, so that pipes and logs receive the results alone.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // What teskctl asks of units and collects from them: discovery, status
 // replies and zone tables, each attributed to the unit it came from.
 #pragma once

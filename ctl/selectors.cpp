@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "ctl/selectors.h"
 
 #include <fnmatch.h>

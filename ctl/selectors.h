@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Choosing units from what a scan found: by MAC, host name or address, all
 // of them, by a host name pattern or by model class.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "ctl/session.h"
 
 #include <netinet/in.h>

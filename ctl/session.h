@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // teskctl's own receiving socket on the unit port, where every reply to the
 // workstation arrives.
 //

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The tables a person reads on a terminal; every line fits 80 columns.
 #pragma once
 

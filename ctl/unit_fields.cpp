@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "ctl/unit_fields.h"
 
 #include "units/format.h"

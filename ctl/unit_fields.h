@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The values every output format shows for a unit, each once, in the order
 // the formats show them. JSON keeps their types; CSV and the table print
 // them as text.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "ctl/zones_document.h"
 
 #include <wx/arrstr.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // A display's zone table as a JSON document, which `zones get` prints and
 // `zones set` reads back:
 //

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "dialogs/address_validator.h"
 
 #include <wx/intl.h>

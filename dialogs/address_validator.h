@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The validator of every address field in the settings dialogs.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "dialogs/error_box.h"
 
 #include <wx/msgdlg.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The one way the tool reports a problem to the operator.
 #pragma once
 

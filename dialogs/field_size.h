@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Sizes of the settings dialogs' text fields, measured in the dialog's font.
 #pragma once
 

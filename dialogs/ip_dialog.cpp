@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "dialogs/ip_dialog.h"
 
 #include <wx/button.h>

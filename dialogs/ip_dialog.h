@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The dialog in which the operator edits one unit's host name, IP mode and
 // static addresses. It only edits values: the Update Network command fills
 // it from the unit's announce and builds the command from what it returns.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The dialog in which the operator edits one unit's four NTP servers: an
 // address and an enable box each. The Update NTP Servers command fills it
 // from the unit's status reply and builds the command from what it returns.

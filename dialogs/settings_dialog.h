@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // What the settings dialogs share: how the window is made, fitted and
 // spaced, so the network, NTP and time zone dialogs look and behave alike.
 #pragma once

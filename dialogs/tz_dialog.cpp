@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "dialogs/tz_dialog.h"
 
 #include <wx/button.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The time zone dialog: the page count, the page hold time and, for every
 // zone shown on the active pages, its location, calendar option and legend.
 // It edits the zone values of one unit record in place, and only on OK.

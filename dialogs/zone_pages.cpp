@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "dialogs/zone_pages.h"
 
 #include "protocol/narrow_text.h"

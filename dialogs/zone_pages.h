@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // How the time zone dialog's pages and rows map onto a record's zones, and
 // how its choices and legend texts become zone values. Window-free, so every
 // rule is checked without a display.

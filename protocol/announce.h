@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Decoding of the announce, the datagram with which a unit introduces itself.
 #pragma once
 

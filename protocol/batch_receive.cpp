@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "protocol/batch_receive.h"
 
 #include <cerrno>

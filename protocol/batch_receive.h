@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Takes what waits on a datagram socket a batch at a time, each datagram
 // with the address it came from.
 //

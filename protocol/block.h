@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // A received datagram kept on the heap.
 //
 // The listener allocates every accepted datagram with the C allocator, in a

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The message catalogue: every type the tool sends or accepts, with its exact
 // length, its direction and the send routine that carries it.
 //

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The character set of the operator's locale, for the 8-bit texts units send.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "protocol/interfaces.h"
 
 #include <ifaddrs.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The interfaces a limited broadcast leaves by.
 //
 // A workstation often has more than one IPv4 interface: the clock network

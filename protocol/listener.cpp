@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "protocol/listener.h"
 
 #include <netinet/in.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The discovery listener: the only receiver of unit traffic.
 //
 // A worker thread that binds the unit port, sends the first discovery

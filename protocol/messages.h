@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Wire layout of every unit datagram: type codes, sizes and byte offsets.
 //
 // This is the one place where a position in a datagram is written down.

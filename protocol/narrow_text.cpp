@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "protocol/narrow_text.h"
 
 #include <wx/strconv.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Conversion between the 8-bit characters that units send and keep (host
 // names, location legends) and the tool's wide strings.
 //

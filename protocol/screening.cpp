@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "protocol/screening.h"
 
 #include "protocol/messages.h"

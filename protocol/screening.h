@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Screening of received datagrams: the only ones that leave the listener.
 //
 // Kept apart from the thread so that it can be fed any bytes directly.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "protocol/send_command.h"
 
 #include "protocol/catalogue.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Sending one command to one unit: the send routine is the one the message
 // catalogue gives its type, so no caller picks a routine of its own.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The set-network command: what a unit's announce says about its network
 // settings, and the 266-byte datagram that changes them.
 #pragma once

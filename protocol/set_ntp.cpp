@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "protocol/set_ntp.h"
 
 namespace tesk {

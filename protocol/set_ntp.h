@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The set-NTP command: the four servers as a unit's status reply gives them,
 // and the 320-byte datagram that replaces them.
 #pragma once

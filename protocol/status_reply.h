@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Decoding of the status reply: synchronisation source and NTP server state.
 #pragma once
 

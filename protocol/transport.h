@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The send routines: every datagram the tool sends leaves through here.
 //
 // Each routine opens its own IPv4 UDP socket, sends one datagram to the unit

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The event that carries a received datagram from the listener thread to the
 // main window.
 //

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "protocol/zone_table.h"
 
 #include <algorithm>

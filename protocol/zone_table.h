@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The zone values of a world time zone display, as the record keeps them
 // between the unit's reply, the time zone dialog and the set command.
 #pragma once

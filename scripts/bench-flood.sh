@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Floods Tesk's listener with junk for a while and checks that it loses
 # nothing it should keep:
 #

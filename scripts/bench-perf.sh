@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Performance benchmark at plant scale: Tesk's real frame and listener
 # against bursts of simulated units, each figure beside a reference program
 # measured in the same invocation, the same way.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Keeps the include graph one-way: app -> ui -> dialogs -> units -> protocol;
 # the command-line companion (ctl) beside the windows, on units, protocol and
 # the unit's side of the wire (tools/unitwire) alone, never on a window;

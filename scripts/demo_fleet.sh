@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The demo fleet in a network of its own, for the demo and the screenshots:
 # the two namespaces, the simulator playing the demo fleet, and, when the
 # script ends, the end of Tesk, its X server and the namespaces.

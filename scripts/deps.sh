@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian 12 packages that building, testing or running Tesk
 # needs, and only those that are missing. Sourced by the other scripts.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the libFuzzer targets in build/fuzz and runs each for a given time.
 #
 #   bash scripts/fuzz.sh [SECONDS-PER-TARGET] [PROCESSES] [TARGET...]

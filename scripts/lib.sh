@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # What the project's scripts and script tests share: a wait with a deadline,
 # stopping a process they started by its PID, and starting Tesk on a display
 # of its own inside a network namespace. Sourced, not run.

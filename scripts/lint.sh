@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The checks that need no build: every C++ file as the repository's
 # .clang-format lays it out, and every shell script free of what the shell
 # checker counts as errors. Run by scripts/test.sh before it builds;

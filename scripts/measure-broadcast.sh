@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Measures which ways of sending a limited broadcast (255.255.255.255) by a
 # chosen interface work on this machine, as root and as an unprivileged
 # user, with and without a default route. docs/broadcast.md holds the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A network of Tesk's own: two network namespaces joined by a veth pair.
 #
 #   app side    TESK_NS_APP    10.77.0.1/16, with a route that lets a send to

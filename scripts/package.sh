@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what is missing and builds the Debian packages tesk and
 # tesk-dbgsym from debian/, as Debian builds a package: dpkg-buildpackage
 # on a copy of the source tree, so that the tree itself stays clean.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Renders app/resources/tesk.svg at the sizes compiled into the program and
 # writes them as PNG byte arrays into app/icon_images.h.
 #   scripts/render_icon.sh           regenerate the header

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The demo: installs what is missing, builds Tesk and the unit simulator,
 # makes a network of their own (scripts/netns.sh) with two segments, starts a
 # simulator on each (the demo fleet on the first, the plant's units on the

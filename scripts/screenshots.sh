@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Takes the README's screenshots: the real Tesk, under Xvfb, in a network of
 # its own with the demo fleet (scripts/netns.sh), driven with xdotool as an
 # operator would drive it. Refresh them whenever the windows change:

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what is missing, checks formatting and the shell scripts
 # (scripts/lint.sh), builds, and runs the whole test suite: once in a
 # normal build with warnings as errors, once under AddressSanitizer and

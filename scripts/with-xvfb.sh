@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs a command on an X display of its own, which ends with it:
 #   with-xvfb.sh COMMAND [ARGS...]
 # Unlike xvfb-run -a, two of these started at the same moment never reach

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # X servers of the project's own, each on a display number that nobody else
 # holds. Xvfb's -displayfd would pick a number by itself, but then it takes
 # no lock file: servers started at once in different network namespaces all

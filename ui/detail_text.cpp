@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "ui/detail_text.h"
 
 #include <cstdint>

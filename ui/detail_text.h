@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The texts of the detail pane, made from a unit record alone so that they
 // can be checked line by line without a window.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "ui/frame_probe.h"
 
 #include "protocol/listener.h"

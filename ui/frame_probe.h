@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The one way in for the tests and benchmarks that drive a real main
 // frame: what they watch of it and the frame they may build without a
 // listener. The frame's own surface stays what the tool needs.

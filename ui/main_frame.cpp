@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "ui/main_frame.h"
 
 #include <wx/app.h>

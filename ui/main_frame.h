@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The tool's only top-level window: menus, status bar, the unit list and the
 // detail pane, and every handler of the tool's commands and listener events.
 #pragma once

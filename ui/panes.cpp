@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "ui/panes.h"
 
 #include <wx/frame.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The three windows of the main frame's client area: the splitter, the unit
 // list on its left and the detail pane on its right.
 #pragma once

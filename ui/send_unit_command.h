@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Sends a command the fleet built for one unit: the message catalogue gives
 // its type the routine, as for every other command.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "ui/status_bar.h"
 
 MyStatusBar::MyStatusBar(wxWindow* parent, wxWindowID id, long style, const wxString& name)

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The main frame's status bar.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The commands on the selected unit: Update Network, Update NTP Servers, the
 // zone table exchange, Reboot and Fw Update. Each asks the fleet which unit
 // it acts on and what to send; the dialogs in between are the operator's.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Dotted IPv4 text, as the operator types it in the settings dialogs.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "units/clock_node.h"
 
 #include <wx/listimpl.cpp>

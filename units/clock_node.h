@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The record kept for each unit heard from, and the registry of records.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The fleet as the tool knows it, without a window: the registry of units
 // heard from, the rows that list them, the announces still waiting to be
 // listed in a burst, the rule that a command acts on one selected unit, the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Unit values turned into the texts that the list, the detail pane and the
 // dialogs show. Every code-to-name mapping is total: codes outside a table
 // get its fallback name. Trailing spaces are part of the display.

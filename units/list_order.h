@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Where a new row goes in the unit list, which keeps its rows in ascending
 // order of their first column. Window-free, so the rule is checked alone.
 #pragma once

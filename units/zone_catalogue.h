@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The 100 location codes of a time zone display, each with its label. The
 // code of a label is its index.
 #pragma once

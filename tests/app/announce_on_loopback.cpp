@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Sends one announce to the unit port on loopback, as a unit on this host
 // would, with the host name given as hexadecimal bytes: the start-up tests'
 // unit, which needs no port of its own.

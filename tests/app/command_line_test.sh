@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The command line as a user meets it in a terminal without X: --help and
 # --version answer on standard output with status 0, a faulty line gets the
 # usage on standard error and status 2, and none of them needs a display.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Starts tesk when the system is against it, and checks that it copes:
 #
 #   no_display   DISPLAY unset: a clear error, a non-zero exit, no crash, and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # What the start-up tests share: bounded waits and the windows of a process.
 # Sourced, not run.
 

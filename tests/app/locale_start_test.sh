@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Starts tesk in an operator's locale, lets a unit on loopback announce an
 # 8-bit host name, and reads the name the detail pane shows, as a screen
 # reader would: the start-up takes the character set from the environment.

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Prints the texts of the alert box that process PID shows, one per line.
 
 Reads the box through the accessibility bus, as a screen reader would: the

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Waits until a text field of process PID holds a line that starts with
 PREFIX, and prints that line. Reads the windows through the accessibility
 bus, as a screen reader would. Exits 1 when no such line appears within

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Starts tesk as an operator would:
 #  - the first copy shows its main window "Tesk" at (50, 50), 800 x 600, with
 #    its icon, and holds the instance lock;

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "units/address.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The batched receive on real loopback sockets: a burst larger than one
 // batch comes out whole, in order, each datagram with its own length and
 // its sender's address, a batch at most per call.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The start-up step that takes the operator's character set from the
 // environment: LC_CTYPE follows LC_ALL, LC_CTYPE and LANG as the C library
 // ranks them, and no other category moves.

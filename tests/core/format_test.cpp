@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "units/format.h"
 
 #include <gtest/gtest.h>

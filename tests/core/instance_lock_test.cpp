@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "app/instance_lock.h"
 
 #include <grp.h>

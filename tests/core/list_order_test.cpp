@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "units/list_order.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The listener on real loopback sockets. Every test captures the send
 // primitive, so the discovery request the listener sends on start reaches no
 // network; the listener itself binds a free ephemeral port, never the unit

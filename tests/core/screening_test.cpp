@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "protocol/screening.h"
 
 #include <gtest/gtest.h>

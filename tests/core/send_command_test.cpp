@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The message catalogue and the one sender of commands to a unit: each type
 // goes out through the routine the transport's table gives it, and nothing
 // goes out that the catalogue would not let a unit take.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The send routines over the real socket layer when the system refuses:
 // no descriptor left for a socket, and no route for the limited broadcast.
 //

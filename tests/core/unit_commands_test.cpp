@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The unit's reading of the tool's commands, checked against annotated bytes
 // and against the tool's own encoders.
 #include "tools/unitwire/unit_commands.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "protocol/unit_event.h"
 
 #include <gtest/gtest.h>

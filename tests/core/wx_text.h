@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Texts compared as UTF-8 so that a failure prints them quoted, with their
 // trailing spaces visible.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "units/zone_catalogue.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Which zone each row of the time zone dialog edits, and how its controls'
 // values become zone values.
 #include "dialogs/zone_pages.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The zone codec on hand-built tables: what a reply puts into the record and
 // what a set carries back, byte for byte.
 #include "protocol/zone_table.h"

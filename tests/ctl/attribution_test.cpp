@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Which unit a status reply or zone table belongs to, when the reply names
 // none: by source address, and strictly one at a time where that cannot tell.
 #include "ctl/attribution.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The command line as a script or an operator types it: every fault is
 // refused with a message naming the argument, before anything is sent.
 #include "ctl/command_line.h"

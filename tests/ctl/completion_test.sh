@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The bash completion offers exactly the subcommands and options that
 # teskctl's own help lists, so that neither can drift from the other.
 #

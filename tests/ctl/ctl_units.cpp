@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "tests/ctl/ctl_units.h"
 
 #include <gtest/gtest.h>

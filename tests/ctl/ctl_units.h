@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Units as teskctl holds them after a scan, built from the unit side's
 // own announce and status builders.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // What scan and show print: one JSON schema whatever the count, CSV as
 // spreadsheets read it, and a table that fits the terminal.
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # teskctl runs where there is no display: it links the toolkit's base
 # library and nothing of its windows, nor any GUI library under them.
 #   links_test.sh TESKCTL

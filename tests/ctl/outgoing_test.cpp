@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The commands teskctl builds from a unit and the operator's choices: what
 // is not given keeps what the unit announced, as the dialogs pre-fill it,
 // and the window's refusals hold.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Choosing units from a scan: each selector kind, the filters, and the
 // errors that list the candidates.
 #include "ctl/selectors.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // For the same unit and the same choices, teskctl and the window put the
 // same datagram on the wire: the window is operated in the real frame and
 // its dialogs, teskctl is given the matching command line, and both sends

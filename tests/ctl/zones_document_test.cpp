@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The zones document: what get prints, what set reads back, and the faults
 // a hand-edited file can hold, each named by file and position.
 #include "ctl/zones_document.h"

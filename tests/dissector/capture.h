@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Captures for the dissector's tests: writing them, and reading back what
 // tshark makes of them.
 #pragma once

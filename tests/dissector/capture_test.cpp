@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The dissector over a capture of the real traffic on the veth between the
 // tool's namespace and the simulated units (run_capture.sh makes it and names
 // it in TESK_DISSECTOR_CAPTURE): every datagram on the unit port decodes as

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The dissector run by tshark over crafted captures: every message type in
 // every form, with values spread over each field's codes, and datagrams whose
 // length does not fit their type or whose type is unknown.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // What the dissector must show for a datagram, worked out from the wire
 // layouts and the tool's own formatters, never from the dissector.
 #pragma once

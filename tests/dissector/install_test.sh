@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the build's tesk component into a scratch prefix and checks that
 # the dissector lands in the Lua plugin folder that tshark reads, under the
 # prefix /usr as the package installs it, and that tshark then loads it with

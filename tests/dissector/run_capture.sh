@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Captures the real traffic between the tool's send routines and the unit
 # simulator on the veth of a network of the test's own, then checks what the
 # dissector makes of it.

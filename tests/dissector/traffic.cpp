@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Plays the tool's side of every exchange once, through the tool's own
 // encoders and command sender, so that a capture of the unit port holds every
 // message type in both directions: a discovery and the fleet's announces, a

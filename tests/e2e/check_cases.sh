@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Fails when the end-to-end program holds a case that CTest does not run.
 #   check_cases.sh TEST_PROGRAM CASE,CASE,...
 set -euo pipefail

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Tesk's real frame, listener and transport against the unit simulator, over
 // a veth pair between two network namespaces. run_e2e.sh makes the network,
 // starts the simulator on the demo fleet and runs this program in the app

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs end-to-end tests in a network of their own: makes the two namespaces,
 # starts the unit simulator on a fleet in the units' one and a display and
 # the test program in Tesk's, and removes everything again.

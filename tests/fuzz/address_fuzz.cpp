@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Any text in an address field: the parser and the well-formedness check.
 //
 // The input bytes become text twice, as UTF-8 (what a paste from another

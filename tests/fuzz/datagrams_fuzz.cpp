@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Any bytes from the network, through screening and then through the unit
 // record exactly as the main window's handlers take them.
 //

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Any sequence of fleet events: announces (as the listener widens them, and
 // of any size), idle passes of the event loop, selections, status replies
 // and zone tables, Scans and every command on the selected unit, driven

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Shared by the fuzz targets: a check that stops the run with a message, and
 // a sink that keeps the optimiser from dropping work whose result is unused.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Writes the seed corpus of the fuzz targets: valid datagrams of every type
 // the listener accepts, built field by field as a unit sends them, runs of
 // them as one unit's conversation, and the edge cases of each decoder.

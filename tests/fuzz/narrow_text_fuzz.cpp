@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Any bytes as a host name field or a legend, and any character typed into
 // a legend, under the C locale (as CI runs) and under a UTF-8 locale (as a
 // desktop does). The first input byte picks the locale; the rest is the text.

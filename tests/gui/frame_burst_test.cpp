@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // A burst of announces queued faster than the frame lists them: the frame
 // lists part of it, lets the event loop run, and goes on where it stopped.
 // With a listing slice of zero every queued announce takes that path, one

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Reboot and Fw Update: one short command each to the selected unit.
 #include "tests/gui/frame_fixture.h"
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "tests/gui/frame_fixture.h"
 
 #include <wx/app.h>

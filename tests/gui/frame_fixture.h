@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // A real main frame, without its listener, with every send captured, and
 // the helpers that play the listener and the operator on it.
 #pragma once

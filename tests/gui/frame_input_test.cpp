@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The operator's real keyboard and mouse on the unit list. Runs on an X
 // display of its own (see tests/CMakeLists.txt): input goes to whichever
 // window has the focus, and other tests' windows must not take it.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The frame with its real listener on the unit port: announces sent over
 // loopback fill the list, and the frame's destruction stops the listener
 // promptly, also when the port was taken and the listener never ran; the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Announces and status replies as the listener delivers them, and the
 // operator's selection and activation of list rows.
 #include "tests/gui/frame_fixture.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The main frame as built: window, menus, status bar, panes, and the
 // frame's own commands (About, Scan, Exit, close box).
 #include <wx/menu.h>

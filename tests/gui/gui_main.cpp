@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Runs GoogleTest inside a real wx GUI application, with a fallback modal
 // hook so that an unexpected dialog can never block a test run.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // What every GUI test shares: the captured datagrams, the modal-dialog test
 // hook and the expectations that answer the tool's dialogs.
 //

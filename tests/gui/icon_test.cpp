@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "app/icon.h"
 
 #include <gtest/gtest.h>

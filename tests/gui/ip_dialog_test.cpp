@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The network dialog on its own: layout, the enabling rule, both transfers,
 // and the validators that guard OK.
 #include "dialogs/ip_dialog.h"

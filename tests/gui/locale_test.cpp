@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The real frame after the start-up step that takes the operator's
 // character set: host names in the list, the detail pane and the network
 // dialog, and legends in the time zone dialog and in the set sent back.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Update Network inside the real frame: the checks, the dialog filled from
 // the announce, and the one set-network datagram that OK sends.
 #include <wx/combobox.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Update NTP Servers inside the real frame: the checks in their order, the
 // dialog filled from the stored status reply, and the one set-NTP datagram
 // that OK sends.

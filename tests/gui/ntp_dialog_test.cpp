@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The NTP servers dialog on its own: layout, the enable boxes, both
 // transfers, and the validation of enabled server fields.
 #include "dialogs/ntp_dialog.h"

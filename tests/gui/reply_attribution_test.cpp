@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Two units in the real frame, and replies that arrive after the operator
 // has moved from one to the other. A status reply or a zone table names no
 // unit: only the address it came from tells whose it is, so a reply from

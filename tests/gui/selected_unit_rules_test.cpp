@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // What every command on the selected unit shares, checked once over all of
 // them in the real frame: an empty selection or a row without a record stops
 // it with its box and sends nothing, and a unit that announced no address of

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "tests/gui/settings_checks.h"
 
 namespace tesk::test {

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Checks shared by the settings dialog tests: the toolkit's validation
 // message, and keystrokes as the fields' validators see them.
 #pragma once

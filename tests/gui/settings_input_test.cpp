@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Real keystrokes into the settings dialogs' fields, and where the focus
 // goes when OK refuses a field. Runs on an X display of its own (see
 // tests/CMakeLists.txt): keys go to whichever window has the focus, and

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "tests/gui/sizer_outline.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // A sizer tree written out one item per line, so a test can compare a
 // window's whole layout with the one it should have and name the first item
 // that differs.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The time zone dialog as the zone table reply opens it in the frame: which
 // zone each row edits, which rows and pages are live, and what OK stores.
 #include <wx/checkbox.h>

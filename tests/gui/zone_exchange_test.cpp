@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The zone table exchange end to end in the frame: the request, the reply
 // that opens the time zone dialog, and the set that OK sends back.
 #include <wx/checkbox.h>

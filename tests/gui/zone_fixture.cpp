@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "tests/gui/zone_fixture.h"
 
 #include <sstream>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The frame with a world time zone display listed and selected, and the
 // helpers that deliver its zone table and build the set it should get back.
 #pragma once

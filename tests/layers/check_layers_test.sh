@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The include-graph check, on small trees of one file each: every folder's
 # allowed and forbidden edges, the spellings of a directive it must still
 # read, and a tree with no sources, which must not pass.

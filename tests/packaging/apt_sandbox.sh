@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs a package with apt-get and purges it again as an administrator
 # would, but on a copy-on-write view of this machine: the root file system
 # under an overlay whose upper layer is a tmpfs, in a mount namespace of its

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+
 # shellcheck shell=bash
 # Shared by the packaging tests: their scratch directory, failure bookkeeping
 # and what the tool's install component must hold.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the Debian packages as a release does (scripts/package.sh, that is
 # dpkg-buildpackage on a copy of the tree) into a scratch directory, and
 # checks them as dpkg, lintian and a user see them.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the build into scratch prefixes, one component at a time, and
 # checks the desktop integration as the distribution's validators, the
 # desktop's menu and the man reader see it.

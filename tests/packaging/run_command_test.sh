@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The run command on the real LAN as a user meets it: neither root nor sudo
 # at hand. A missing package is named with the command that installs it;
 # with everything present, scripts/run.sh --lan builds a fresh copy of the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Starts the installed tool and checks that its window carries the names the
 # desktop matches to the installed menu entry: the X11 WM_CLASS, whose
 # instance part GTK also sends as the Wayland app id, and the window icon.

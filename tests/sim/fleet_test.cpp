@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Fleet files and generated fleets.
 #include "tools/unitsim/fleet.h"
 

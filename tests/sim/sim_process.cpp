@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "tests/sim/sim_process.h"
 
 #include <arpa/inet.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Runs the simulator as a child process on loopback and talks to it.
 #pragma once
 

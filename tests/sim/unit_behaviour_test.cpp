@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // A simulated unit's answers and its obedience to commands, one datagram at
 // a time, without sockets.
 #include "tools/unitsim/unit_behaviour.h"

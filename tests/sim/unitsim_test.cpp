@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The simulator as a program, over real sockets on loopback: it answers and
 // obeys from each unit's own address, logs every datagram, and refuses a
 // faulty fleet file with a message.

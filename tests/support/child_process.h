@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Runs a piece of a test in a forked child, for what must not touch the test
 // process itself: a network namespace entered, root dropped. The child's
 // findings come back as text through a pipe, with how the child ended.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Tests that need real sockets on the unit port run in a child process with
 // a network namespace of its own: nothing they send can leave the machine,
 // nothing else on it holds or hears the port, and the namespace goes away

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "tests/support/screened_block.h"
 
 #include "protocol/screening.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Bytes delivered as the tool's listener delivers them.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The C library's character-type locale as the tests need it: set for a
 // scope, and a Latin-1 locale made for the test process itself.
 #pragma once

@@ -1,3 +1,5 @@
+-- SPDX-License-Identifier: MIT
+
 -- Decodes the datagrams that Tesk and the clock units exchange on UDP port
 -- 11110: the discovery request and announce, the status request and reply,
 -- the network, NTP and zone-table commands and the short commands.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Floods the tool's listener with junk and checks that nothing is lost.
 //
 // The main window runs here with its real listener, in the network namespace

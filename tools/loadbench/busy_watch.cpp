@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "tools/loadbench/busy_watch.h"
 
 #include <glib.h>

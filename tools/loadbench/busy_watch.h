@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // How long the GUI thread stays away from its event loop.
 //
 // GLib's main loop calls the default context's poll function every time it

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "tools/loadbench/kernel_figures.h"
 
 #include <time.h>

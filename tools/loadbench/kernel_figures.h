@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Figures the kernel keeps about this process and its network namespace.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // loadbench: Tesk's real frame and listener against a burst of announces.
 //
 //   loadbench --expect N [--scans K] [--memory] [--close]

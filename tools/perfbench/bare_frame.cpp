@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // bare_frame: the least a wx program can show, one 800 x 600 frame. Started
 // the same way as Tesk (tools/perfbench/launch.cpp), it is the floor that
 // Tesk's start-up is compared with.

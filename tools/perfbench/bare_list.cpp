@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // bare_list: the floor for a burst of announces shown in the toolkit's own
 // list, with nothing else.
 //

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // bare_receive: the floor for a burst of announces, with no window at all.
 //
 //   tesk_bare_receive --expect N [--rounds R] [--settle-ms S] [--deadline-ms D]

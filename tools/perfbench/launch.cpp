@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // launch: starts a program and times it from outside.
 //
 //   tesk_launch [--window] [--discovery-on IFACE] [--timeout-ms T] -- PROGRAM [ARGS...]

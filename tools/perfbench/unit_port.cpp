@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "tools/perfbench/unit_port.h"
 
 #include <netinet/in.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // What the reference programs share with Tesk's listener: the unit port
 // bound the same way, with the same receive buffer request, and what they
 // count as an announce. Anything that differed here would show in their

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "tools/unitsim/fleet.h"
 
 #include <arpa/inet.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The units that the simulator plays: read from a fleet file, or generated
 // by count for load runs.
 #pragma once

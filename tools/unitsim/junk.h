@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Datagrams that no tool may accept: a stress for the tool's screening.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // unitsim: plays a fleet of clock units on the unit port.
 //
 //   unitsim --fleet FILE [options]         the units of a fleet file

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "tools/unitsim/simulator.h"
 
 #include <arpa/inet.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The simulator's network side: one socket per unit address and one
 // wildcard socket for broadcasts, all on the unit port, in one event loop.
 //

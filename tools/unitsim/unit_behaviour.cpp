@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "tools/unitsim/unit_behaviour.h"
 
 #include <algorithm>

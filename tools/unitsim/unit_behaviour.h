@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // How a simulated unit answers and obeys what it hears on the unit port.
 //
 // A datagram is first classified once (what it asks, whether any unit would

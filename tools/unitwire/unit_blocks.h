@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Datagrams as a unit sends them, built field by field.
 //
 // The builders write the unit's side of the wire (announce, status reply,

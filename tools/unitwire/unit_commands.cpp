@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "tools/unitwire/unit_commands.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Commands as a unit reads them: the unit's side of every program-to-unit
 // datagram, decoded into named fields.
 //

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // teskctl as a script runs it, against the unit simulator over a veth pair
 // between network namespaces. run_ctl_e2e.sh makes the network, starts the
 // simulator on the case's fleet (and, for the routed case, a second one

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs one teskctl end-to-end case in a network of its own: the two
 # namespaces of scripts/netns.sh with the simulator on FLEET in the units'
 # one, and, when FAR_FLEET is given, a routed subnet behind a router that
