@@ -8,7 +8,7 @@
 #   bash scripts/spdx.sh           add the header where it is missing
 #   bash scripts/spdx.sh --check   only list the files without one; fails
 #                                  when there is any (scripts/test.sh runs
-#                                  it when TESK_SPDX_CHECK is 1)
+#                                  it unless TESK_SPDX_CHECK is 0)
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 

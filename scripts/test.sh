@@ -12,9 +12,9 @@ tesk_install_deps
 
 echo "== Formatting and shell scripts"
 bash "$TESK_ROOT/scripts/lint.sh"
-# The licence-header check stays off until scripts/spdx.sh has given every
-# source its header; TESK_SPDX_CHECK=1 runs it anyway.
-spdx_check=${TESK_SPDX_CHECK:-0}
+# Every source names its licence; a new file without the header fails here
+# (bash scripts/spdx.sh adds it). TESK_SPDX_CHECK=0 leaves the check out.
+spdx_check=${TESK_SPDX_CHECK:-1}
 if [ "$spdx_check" = 1 ]; then
   echo "== Licence headers"
   bash "$TESK_ROOT/scripts/spdx.sh" --check
