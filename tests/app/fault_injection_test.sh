@@ -88,6 +88,16 @@ case "${TESK_TEST_STAGE:-}" in
       cp "$here/fault_injection_test.sh" "$here/lib.sh" "$here/read_alert.py" "$copy/tests/app/"
       cp "$here/../../scripts/lib.sh" "$copy/scripts/"
       cp "$tesk" "$copy/"
+      # A sanitizer build reads its suppressions as the user it runs as, so
+      # they come along too, and the options name the copy.
+      for options in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
+        value=${!options:-}
+        if [[ $value =~ (^|:)suppressions=([^:]+) ]]; then
+          suppressions=${BASH_REMATCH[2]}
+          cp "$suppressions" "$copy/$options.supp"
+          export "$options=${value/suppressions=$suppressions/suppressions=$copy/$options.supp}"
+        fi
+      done
       chmod -R a+rX "$copy"
       tesk=$copy/$(basename "$tesk")
       script=$copy/tests/app/fault_injection_test.sh
