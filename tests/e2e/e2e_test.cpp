@@ -27,6 +27,7 @@
 #include "dialogs/zone_pages.h"
 #include "protocol/listener.h"
 #include "protocol/zone_table.h"
+#include "tests/e2e/sim_texts.h"
 #include "tests/gui/gui_test.h"
 #include "tools/unitsim/fleet.h"
 #include "ui/frame_probe.h"
@@ -42,34 +43,6 @@ using sim::SimUnit;
 
 constexpr int kListingMs = 10000;  // the whole fleet answers well within this
 constexpr int kReplyMs = 5000;
-
-std::string Env(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
-
-// Latin-1 bytes, as a unit sends an 8-bit host name, to UTF-8: what the list
-// shows for them when the system's conversion gives up on such bytes.
-std::string Utf8(const std::string& latin1) {
-  std::string out;
-  for (unsigned char c : latin1) {
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
-  return out;
-}
-
-std::string Mac(const SimUnit& u) {
-  char text[18];
-  const auto& m = u.announce.mac;
-  std::snprintf(text, sizeof text, "%02X:%02X:%02X:%02X:%02X:%02X", m[0], m[1], m[2], m[3], m[4],
-                m[5]);
-  return text;
-}
 
 std::string Hex(const UnitId& id) {
   std::string hex;

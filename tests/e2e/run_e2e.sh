@@ -21,6 +21,8 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 
 source "$here/../../scripts/netns.sh"
+# shellcheck source=tests/e2e/verdict.sh
+source "$here/verdict.sh"
 xvfb_pid=""
 finish() {
   tesk_stop_pid "$xvfb_pid"
@@ -58,20 +60,6 @@ ip netns exec "$TESK_NS_APP" env DISPLAY="$TESK_XVFB_DISPLAY" \
   "${second_env[@]}" \
   timeout --kill-after=10 240 "$program" --gtest_filter="$filter" 2>&1 | tee "$output" ||
   status=$?
-# A filter that matches no case runs nothing and passes: that is a failure.
-if [ "$status" -eq 0 ] && ! grep -q '^\[       OK \]' "$output"; then
-  echo "No test matched \"$filter\"."
-  status=1
-fi
-if [ "$status" -ne 0 ]; then
-  echo "--- simulator log (last 40 lines) ---"
-  tail -n 40 "$TESK_SIM_LOG" | cut -c1-400
-  echo "--- simulator's standard error ---"
-  cat "$TESK_NETNS_TMP/unitsim.err"
-  if [ -n "$second_fleet" ]; then
-    echo "--- second segment's simulator log (last 40 lines) ---"
-    tail -n 40 "$TESK_SIM2_LOG" | cut -c1-400
-    cat "$TESK_NETNS_TMP/unitsim2.err"
-  fi
-fi
-exit "$status"
+second_log=""
+[ -z "$second_fleet" ] || second_log=$TESK_SIM2_LOG
+tesk_e2e_verdict "$status" "$output" "$filter" "$second_log"

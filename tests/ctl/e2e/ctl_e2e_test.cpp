@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/e2e/sim_texts.h"
 #include "tools/unitsim/fleet.h"
 
 extern char** environ;
@@ -44,33 +45,6 @@ constexpr auto kLogDeadline = std::chrono::seconds(10);
 // Message types as the simulator logs them.
 constexpr int kDiscover = 3;
 const std::set<int> kQuestions = {3, 49, 65, 67};  // discovery, status, both zone tables
-
-std::string Env(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
-
-// Latin-1 bytes (as a fleet file holds an 8-bit host name) to UTF-8.
-std::string Utf8(const std::string& latin1) {
-  std::string out;
-  for (unsigned char c : latin1) {
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
-  return out;
-}
-
-std::string Mac(const SimUnit& u) {
-  char text[18];
-  const auto& m = u.announce.mac;
-  std::snprintf(text, sizeof text, "%02X:%02X:%02X:%02X:%02X:%02X", m[0], m[1], m[2], m[3], m[4],
-                m[5]);
-  return text;
-}
 
 std::string Dotted(std::uint32_t held) {
   const auto* b = reinterpret_cast<const unsigned char*>(&held);

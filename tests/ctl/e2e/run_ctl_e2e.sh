@@ -29,6 +29,8 @@ fi
 
 # shellcheck source=scripts/netns.sh
 source "$here/../../../scripts/netns.sh"
+# shellcheck source=tests/e2e/verdict.sh
+source "$here/../../e2e/verdict.sh"
 TESK_NS_ROUTER="tesk-${TESK_NET_ID}-router"
 TESK_NS_FAR="tesk-${TESK_NET_ID}-far"
 far_pid=""
@@ -104,19 +106,4 @@ ip netns exec "$TESK_NS_APP" env TESKCTL="$teskctl" TESK_E2E_FLEET="$fleet" \
   TESK_E2E_TMP="$TESK_NETNS_TMP" HOME="$TESK_NETNS_TMP" \
   timeout --kill-after=10 240 "$program" --gtest_filter="$filter" 2>&1 | tee "$output" ||
   status=$?
-# A filter that matches no case runs nothing and passes: that is a failure.
-if [ "$status" -eq 0 ] && ! grep -q '^\[       OK \]' "$output"; then
-  echo "No test matched \"$filter\"."
-  status=1
-fi
-if [ "$status" -ne 0 ]; then
-  echo "--- simulator log (last 40 lines) ---"
-  tail -n 40 "$TESK_SIM_LOG" | cut -c1-400
-  echo "--- simulator's standard error ---"
-  cat "$TESK_NETNS_TMP/unitsim.err"
-  if [ -n "$far_log" ]; then
-    echo "--- far simulator log (last 20 lines) ---"
-    tail -n 20 "$far_log" | cut -c1-400
-  fi
-fi
-exit "$status"
+tesk_e2e_verdict "$status" "$output" "$filter" "$far_log"
