@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Sourced by the end-to-end runners, after the test program has run in the
 # app namespace with its output kept.
