@@ -32,8 +32,8 @@ void AskRound(Session& session, const std::vector<FoundUnit>& units,
   session.Receive(Clock::now() + timeout, take);
 }
 
-int ZoneEventId(const FoundUnit& unit) {
-  return UsesLongZoneForm(unit.announce.softwareVersion) ? ID_ZONE_TABLE_LONG : ID_ZONE_TABLE;
+std::uint16_t ZoneTableType(const FoundUnit& unit) {
+  return UsesLongZoneForm(unit.announce.softwareVersion) ? MSG_ZONE_TABLE_LONG : MSG_ZONE_TABLE;
 }
 
 }  // namespace
@@ -51,7 +51,7 @@ std::vector<FoundUnit> Scan(Session& session, const ScanPlan& plan, Progress& pr
   SendScanDiscovery(plan);
   std::map<std::array<std::uint8_t, announce::kMacSize>, FoundUnit> byMac;
   session.Receive(deadline, [&](const Received& r) {
-    if (r.eventId != ID_UNIT_ANNOUNCE) return false;
+    if (r.type != MSG_ANNOUNCE) return false;
     auto unit = UnitFromAnnounce(r.block, r.source);
     if (!unit) return false;
     byMac[unit->announce.mac] = std::move(*unit);
@@ -73,7 +73,7 @@ void AskStatus(Session& session, std::vector<FoundUnit>& units,
   for (const std::vector<std::size_t>& round : QueryRounds(units, indices)) {
     std::size_t waiting = round.size();
     AskRound(session, units, round, &StatusRequest, timeout, [&](const Received& r) {
-      if (r.eventId != ID_UNIT_STATUS) return false;
+      if (r.type != MSG_STATUS) return false;
       const auto owner = Attribute(units, round, r.source);
       // The first reply counts; a second one from the same unit changes
       // nothing a script could rely on.
@@ -93,7 +93,7 @@ std::optional<Bytes> AskZoneTable(Session& session, const std::vector<FoundUnit>
   const std::vector<std::size_t> round{index};
   std::optional<Bytes> table;
   AskRound(session, units, round, &ZoneRequest, timeout, [&](const Received& r) {
-    if (r.eventId != ZoneEventId(units[index])) return false;
+    if (r.type != ZoneTableType(units[index])) return false;
     if (!Attribute(units, round, r.source)) return false;
     table = r.block;
     return true;

@@ -71,9 +71,9 @@ bool Session::ReceiveBatch(int waitMs, const Take& take, bool* stop) {
         if (*stop) return;
         // The window's own screening, so that teskctl takes exactly what it takes.
         const Screened s = Screen(data, length);
-        if (s.eventId == 0) return;
+        if (s.kind == nullptr) return;
         Received r;
-        r.eventId = s.eventId;
+        r.type = s.kind->type;
         r.block.assign(s.block.data(), s.block.data() + s.block.size());
         r.source = source;
         *stop = take(r);

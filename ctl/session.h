@@ -24,8 +24,8 @@ using Clock = std::chrono::steady_clock;
 
 // What screening let through, with the address it came from.
 struct Received {
-  int eventId = 0;  // the listener's event id for the block
-  Bytes block;      // as screening copies it: a short announce widened to 84 bytes
+  std::uint16_t type = 0;  // the message type, as the catalogue knows it
+  Bytes block;             // as screening copies it: a short announce widened to 84 bytes
   std::uint32_t source = 0;
 };
 

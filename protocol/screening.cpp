@@ -16,7 +16,10 @@ Screened Screen(const std::uint8_t* data, std::size_t length) {
   }
   // Zero-filled, so a short announce reads as a long one with no versions.
   result.block = Block::CopyOf(data, length, kind->length);
-  if (result.block) result.eventId = kind->eventId;
+  if (result.block) {
+    result.kind = kind;
+    result.eventId = kind->eventId;
+  }
   return result;
 }
 

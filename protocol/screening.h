@@ -14,8 +14,9 @@
 namespace tesk {
 
 struct Screened {
-  int eventId = 0;  // 0 when the datagram is dropped
-  Block block;      // the heap copy, of exactly the catalogue's length
+  const MessageKind* kind = nullptr;  // what the datagram is; null when it is dropped
+  int eventId = 0;                    // the listener event it is raised as; 0 when dropped
+  Block block;                        // the heap copy, of exactly the catalogue's length
 };
 
 // Accepts exactly the catalogue's unit-to-program types at their lengths. An

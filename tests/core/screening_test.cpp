@@ -84,11 +84,17 @@ TEST(Screen, AcceptanceTable) {
     const Screened s = Screen(datagram.data(), datagram.size());
     EXPECT_EQ(s.eventId, c.expectedEvent);
     if (c.expectedEvent == 0) {
+      EXPECT_EQ(s.kind, nullptr);
       EXPECT_FALSE(s.block);
       EXPECT_EQ(s.block.size(), 0u);
       continue;
     }
     ASSERT_TRUE(s.block);
+    ASSERT_NE(s.kind, nullptr);
+    // The kind names the datagram's own type, so that a receiver with no
+    // window needs no event ids to tell replies apart.
+    EXPECT_EQ(s.kind->type, c.typeLow | (c.typeHigh << 8));
+    EXPECT_EQ(s.kind->eventId, c.expectedEvent);
     ASSERT_EQ(s.block.size(), c.expectedSize);
     // The received bytes at the block's start, zeros after them.
     for (std::size_t i = 0; i < c.expectedSize; ++i) {
