@@ -25,7 +25,7 @@ TESK_PACKAGES=(
   dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
   desktop-file-utils appstream man-db libxml2-utils
   clang-format shellcheck
-  debhelper dpkg-dev lintian
+  debhelper dpkg-dev lintian devscripts
   tshark
   locales
 )

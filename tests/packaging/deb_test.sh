@@ -157,6 +157,21 @@ for program in "${executables[@]}"; do
     executable_is_hardened "$program"
 done
 
+# The distribution's own judge of the same, with the two features this
+# dpkg's flags leave out: stack-clash and control-flow protection.
+# hardening-check says "unknown" of stack-clash protection in a program
+# with no frame larger than a page to probe, and passes it.
+passes_hardening_check() {
+  local report
+  report=$(hardening-check "$scratch/root/usr/bin/$1" 2>&1) && return 0
+  echo "$report" | sed 's/^/    /' >&2
+  return 1
+}
+for program in "${executables[@]}"; do
+  check "$program passes hardening-check (stack clash and control flow included)" \
+    passes_hardening_check "$program"
+done
+
 # The packaged program, run as a user would, without a display.
 packaged_tool_reports_the_version() {
   local got
