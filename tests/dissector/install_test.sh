@@ -51,4 +51,16 @@ else
   fail "tshark started without options knows no protocol tesk"
 fi
 
+# The README's hand-loaded form, -X with the tree's copy, works beside the
+# installed one too: the second copy steps aside with a word, instead of
+# failing on a second registration of the protocol.
+both=$(HOME=$home tshark -G protocols -X lua_script:"$source_script" 2>&1) || true
+if grep -q "already loaded" <<<"$both" && ! grep -q "Lua: Error" <<<"$both" &&
+  [ "$(awk -F'\t' '$3 == "tesk"' <<<"$both" | wc -l)" -eq 1 ]; then
+  echo "ok   -X with the installed copy loaded as well: one protocol tesk, no error"
+else
+  fail "tshark -X lua_script:$source_script beside the installed copy:"
+  grep -E "Lua: Error|tesk" <<<"$both" | head -n 5 >&2
+fi
+
 [ "$failures" -eq 0 ]

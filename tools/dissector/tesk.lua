@@ -11,6 +11,20 @@
 -- type always has; anything else is shown as its bytes with a warning, so no
 -- field is ever read past the end of what arrived.
 
+-- Where the package installed it, tshark has loaded it already by the time
+-- a copy given with -X runs, and a second registration of the protocol, its
+-- fields or its port fails. The later copy steps aside and says so, so that
+-- the same command works with and without the package.
+local this_file = "tesk.lua"
+if debug ~= nil and debug.getinfo ~= nil then
+  this_file = string.gsub(debug.getinfo(1, "S").source, "^@", "")
+end
+if Dissector.get("tesk") ~= nil then
+  io.stderr:write(string.format("%s: the Tesk dissector is already loaded; " ..
+    "that copy decodes the port\n", this_file))
+  return
+end
+
 local tesk = Proto("tesk", "Tesk clock unit protocol")
 
 local DEFAULT_PORT = 11110
