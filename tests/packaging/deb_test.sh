@@ -31,6 +31,7 @@ field() {
   dpkg-deb --field "$deb" "$1"
 }
 
+
 # The project's version is the upstream part; the revision after the last
 # dash is the package's own.
 changelog_names_the_project_version() {
@@ -138,6 +139,16 @@ shows() {
   echo "  $3" >&2
   return 1
 }
+
+# The package build ran the window-free tests before it packed anything: a
+# build whose own tests fail makes no package.
+package_build_ran_the_tests() {
+  local summary
+  summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$out/build.log")
+  shows "$summary" '^100% tests passed, 0 tests failed out of [1-9]' \
+    "the package build's log shows no passing test run: '${summary:-nothing}'"
+}
+check "the package build runs the window-free tests, and they pass" package_build_ran_the_tests
 
 # Built with every hardening feature of dpkg-buildflags.
 executable_is_hardened() {
