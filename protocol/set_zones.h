@@ -14,13 +14,13 @@
 
 namespace tesk {
 
-// The whole datagram of each form. Every zone carries its location, the
-// flag bits a set carries, and its legend field up to the length, a zero
-// byte and whatever the field held before it, with the last two bytes
-// cleared; the short form clears the top bit of every legend byte. The
-// zones-per-page byte is reply-only and goes out as zero; the short form
-// carries no page settings, the long form the low four bits of the page
-// count and the hold time as held.
+// The whole datagram of each form. Every zone it carries goes with its
+// location, the flag bits a set carries, its length (modulo 11) and its
+// legend field as held, except that the byte at the length and the field's
+// last two bytes are zero; the short form clears the top bit of every
+// legend byte. The zones-per-page byte is reply-only and goes out as zero;
+// the short form carries no page settings, the long form the low four bits
+// of the page count and the hold time as held.
 std::array<std::uint8_t, kZoneTableSize> BuildSetZonesShort(const UnitId& unit,
                                                             const ZoneTable& table);
 std::array<std::uint8_t, kZoneTableLongSize> BuildSetZonesLong(const UnitId& unit,

@@ -32,9 +32,9 @@ enum class UnitAction { kUpdateNetwork, kUpdateNtp, kUpdateZones, kReboot, kFirm
 
 // Units report full DHCP, in which the DHCP server hands out the NTP
 // servers too, as either of two codes.
-constexpr std::int32_t kIpModeFullDhcpToo = 3;
+constexpr std::int32_t kIpModeFullDhcpOther = 3;
 constexpr bool IsFullDhcpMode(std::int32_t ipMode) {
-  return ipMode == kIpModeFullDhcp || ipMode == kIpModeFullDhcpToo;
+  return ipMode == kIpModeFullDhcp || ipMode == kIpModeFullDhcpOther;
 }
 
 // The text of the box that refuses `action` for this unit, or null when it
