@@ -5,9 +5,11 @@
 #include <wx/arrstr.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "protocol/announce.h"
 #include "protocol/messages.h"
+#include "protocol/zone_rules.h"
 #include "units/zone_catalogue.h"
 
 namespace tesk::ctl {
@@ -15,8 +17,6 @@ namespace {
 
 const char kShort[] = "short";
 const char kLong[] = "long";
-
-bool IsLong(const FoundUnit& unit) { return UsesLongZoneForm(unit.announce.softwareVersion); }
 
 const wxArrayString& Catalogue() {
   static const wxArrayString catalogue = BuildZoneCatalogue();
@@ -30,9 +30,8 @@ std::string LocationName(std::uint8_t code) {
 
 // Legend bytes to text and back, one character per byte.
 std::string LegendText(const ZoneTable& t, std::size_t j) {
-  const std::size_t length = t.legendLength[j] % zones::kLegendLengthModulus;
   wxString text;
-  for (std::size_t i = 0; i < length; ++i) text += static_cast<wchar_t>(t.legend[j][i]);
+  for (const std::uint8_t b : LegendBytes(t, j)) text += static_cast<wchar_t>(b);
   return text.utf8_string();
 }
 
@@ -158,29 +157,26 @@ bool ApplyZone(Reader& r, const Json& z, std::size_t j, std::uint8_t unitLocatio
       return r.Fail(where + ".calendar", "expected true or false, got " + z["calendar"].dump());
     }
     // Bit 0, as the dialog's check box sets it; the other bits stay.
-    table.flags[j] = static_cast<std::uint8_t>(z["calendar"].get<bool>()
-                                                   ? (table.flags[j] | zones::kCalendarFlag)
-                                                   : (table.flags[j] & ~zones::kCalendarFlag));
+    table.flags[j] = WithCalendar(table.flags[j], z["calendar"].get<bool>());
   }
 
   if (z.contains("legend") && !z["legend"].is_null()) {
     const Json& v = z["legend"];
     if (!v.is_string()) return r.Fail(where + ".legend", "expected text, got " + v.dump());
     const wxString text = wxString::FromUTF8(v.get<std::string>());
-    if (text.length() > zones::kLegendMaxLength) {
-      return r.Fail(where + ".legend", "longer than " + std::to_string(zones::kLegendMaxLength) +
-                                           " characters: " + v.dump());
+    if (text.length() > kMaxLegendLength) {
+      return r.Fail(where + ".legend",
+                    "longer than " + std::to_string(kMaxLegendLength) + " characters: " + v.dump());
     }
-    std::size_t i = 0;
+    std::vector<std::uint8_t> bytes;
     for (const wxUniChar c : text) {
       if (c.GetValue() > 0xFF) {
-        return r.Fail(where + ".legend",
-                      "character " + std::to_string(i + 1) + " is not one byte (U+0000-U+00FF)");
+        return r.Fail(where + ".legend", "character " + std::to_string(bytes.size() + 1) +
+                                             " is not one byte (U+0000-U+00FF)");
       }
-      table.legend[j][i++] = static_cast<std::uint8_t>(c.GetValue());
+      bytes.push_back(static_cast<std::uint8_t>(c.GetValue()));
     }
-    table.legendLength[j] = static_cast<std::uint8_t>(i);
-    table.legend[j][i] = 0;
+    StoreLegendBytes(table, j, bytes);
   }
   return true;
 }
@@ -188,11 +184,11 @@ bool ApplyZone(Reader& r, const Json& z, std::size_t j, std::uint8_t unitLocatio
 }  // namespace
 
 std::size_t ZoneCount(const FoundUnit& unit) {
-  return IsLong(unit) ? zones::kLongCount : zones::kShortCount;
+  return ZoneCountOf(UsesLongZoneForm(unit.announce.softwareVersion));
 }
 
 Json ZonesDocument(const FoundUnit& unit, const ZoneTable& table) {
-  const bool longForm = IsLong(unit);
+  const bool longForm = UsesLongZoneForm(unit.announce.softwareVersion);
   Json doc = Json::object();
   doc["version"] = kZonesSchemaVersion;
   doc["mac"] = MacText(unit);
@@ -208,7 +204,7 @@ Json ZonesDocument(const FoundUnit& unit, const ZoneTable& table) {
     z["location"] = table.location[j];
     const std::string name = LocationName(table.location[j]);
     z["locationName"] = name.empty() ? Json() : Json(name);
-    z["calendar"] = (table.flags[j] & zones::kCalendarFlag) != 0;
+    z["calendar"] = IsCalendar(table.flags[j]);
     z["flags"] = table.flags[j];
     z["legend"] = LegendText(table, j);
     list.push_back(std::move(z));
@@ -238,13 +234,13 @@ bool ApplyZonesDocument(const std::string& text, const std::string& fileName, co
     return r.Fail("version", "this teskctl reads version " + std::to_string(kZonesSchemaVersion) +
                                  ", got " + doc["version"].dump());
   }
-  const bool longForm = IsLong(unit);
+  const bool longForm = UsesLongZoneForm(unit.announce.softwareVersion);
   const char* form = longForm ? kLong : kShort;
   if (!doc.contains("form") || doc["form"] != form) {
     return r.Fail("form", std::string("the unit speaks the ") + form + " form; expected \"" + form +
                               "\", got " + (doc.contains("form") ? doc["form"].dump() : "nothing"));
   }
-  if (longForm) {
+  if (CarriesPageSettings(longForm)) {
     if (!r.Integer(doc, "pageCount", "", zones::kMinPageCount, zones::kMaxPageCount,
                    &table.pageCount) ||
         !r.Integer(doc, "holdTime", "", zones::kMinHoldTime, zones::kMaxHoldTime,
@@ -274,27 +270,25 @@ bool ApplyZonesDocument(const std::string& text, const std::string& fileName, co
 }
 
 std::string ZoneDifferences(const FoundUnit& unit, const ZoneTable& sent, const ZoneTable& read) {
-  const bool longForm = IsLong(unit);
-  const std::uint8_t legendMask = longForm ? zones::kLongLegendMask : zones::kShortLegendMask;
+  const bool longForm = UsesLongZoneForm(unit.announce.softwareVersion);
   std::string out;
   auto differ = [&out](const std::string& what, int sentValue, int readValue) {
     if (sentValue == readValue) return;
     out += what + ": sent " + std::to_string(sentValue) + ", unit has " +
            std::to_string(readValue) + "\n";
   };
-  if (longForm) {
+  if (CarriesPageSettings(longForm)) {
     differ("pageCount", sent.pageCount, read.pageCount);
     differ("holdTime", sent.holdTime, read.holdTime);
   }
   for (std::size_t j = 0; j < ZoneCount(unit); ++j) {
     const std::string z = "zone " + std::to_string(j);
     differ(z + " location", sent.location[j], read.location[j]);
-    differ(z + " flags", sent.flags[j] & zones::kSentFlagsMask,
-           read.flags[j] & zones::kSentFlagsMask);
-    const int length = sent.legendLength[j] % zones::kLegendLengthModulus;
+    differ(z + " flags", SentFlags(sent.flags[j]), SentFlags(read.flags[j]));
+    const int length = static_cast<int>(LegendLengthOf(sent.legendLength[j]));
     differ(z + " legend length", length, read.legendLength[j]);
     for (int i = 0; i < length && length == read.legendLength[j]; ++i) {
-      differ(z + " legend byte " + std::to_string(i), sent.legend[j][i] & legendMask,
+      differ(z + " legend byte " + std::to_string(i), SentLegendByte(sent.legend[j][i], longForm),
              read.legend[j][i]);
     }
   }

@@ -19,6 +19,7 @@
 #include "dialogs/error_box.h"
 #include "dialogs/settings_dialog.h"
 #include "protocol/announce.h"
+#include "protocol/zone_rules.h"
 #include "units/clock_node.h"
 #include "units/zone_catalogue.h"
 
@@ -108,7 +109,7 @@ void CTZDialog::CreateControls() {
       auto* label = new wxStaticText(page, ID_TZ_ROW_LABEL + r, wxString::Format("%d", r + 1));
       auto* calendar = new wxCheckBox(page, ID_TZ_CALENDAR + r, "Calendar");
       auto* legend = new wxTextCtrl(page, ID_TZ_LEGEND);
-      legend->SetMaxLength(tesk::zones::kLegendMaxLength);
+      legend->SetMaxLength(tesk::kMaxLegendLength);
       auto* zone = new wxComboBox(page, ID_TZ_ZONE, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                   catalogue, wxCB_DROPDOWN | wxCB_READONLY);
       for (wxWindow* cell : std::initializer_list<wxWindow*>{label, calendar, legend, zone}) {
@@ -210,7 +211,7 @@ bool CTZDialog::TransferDataToWindow() {
     for (int r = 0; r < tesk::kZoneRows; ++r) {
       const int z = RowZone(p, r);
       if (z == tesk::kNoZone) continue;
-      m_calendars[p][r]->SetValue(table.flags[z] & tesk::zones::kCalendarFlag);
+      m_calendars[p][r]->SetValue(tesk::IsCalendar(table.flags[z]));
       m_legends[p][r] = tesk::LegendText(table, z);
       m_legendTexts[p][r]->ChangeValue(m_legends[p][r]);
       m_locations[p][r] = tesk::ChoiceForLocation(table.location[z]);
@@ -238,9 +239,7 @@ bool CTZDialog::TransferDataFromWindow() {
     for (int r = 0; r < tesk::kZoneRows; ++r) {
       const int z = RowZone(p, r);
       if (!tesk::ZoneIsSent(m_longForm, z)) continue;
-      std::uint8_t& flags = table.flags[z];
-      flags = static_cast<std::uint8_t>(flags & ~tesk::zones::kCalendarFlag);
-      if (m_calendars[p][r]->GetValue()) flags |= tesk::zones::kCalendarFlag;
+      table.flags[z] = tesk::WithCalendar(table.flags[z], m_calendars[p][r]->GetValue());
       // A legend the operator left alone keeps its bytes exactly, whatever
       // the locale makes of them.
       const wxString legend = m_legendTexts[p][r]->GetValue();

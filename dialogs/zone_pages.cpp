@@ -2,6 +2,8 @@
 
 #include "dialogs/zone_pages.h"
 
+#include <vector>
+
 #include "protocol/narrow_text.h"
 #include "units/zone_catalogue.h"
 
@@ -14,11 +16,6 @@ int ZoneForRow(std::uint16_t zonesPerPageCode, int page, int row) {
   }
   const int zone = (page + 1) * perPage - 1 - row;
   return zone < static_cast<int>(ZoneTable::kZones) ? zone : kNoZone;
-}
-
-bool ZoneIsSent(bool longForm, int zone) {
-  const std::size_t sent = longForm ? zones::kLongCount : zones::kShortCount;
-  return zone >= 0 && static_cast<std::size_t>(zone) < sent;
 }
 
 std::uint8_t ShortFormPages(std::uint16_t zonesPerPageCode) {
@@ -50,16 +47,15 @@ int ChoiceForLocation(std::uint8_t location) {
 }
 
 wxString LegendText(const ZoneTable& table, int zone) {
-  const auto& legend = table.legend[zone];
-  return DecodeLegend(legend.data(), table.legendLength[zone] % zones::kLegendLengthModulus);
+  const std::vector<std::uint8_t> bytes = LegendBytes(table, static_cast<std::size_t>(zone));
+  return DecodeLegend(bytes.data(), bytes.size());
 }
 
 void StoreLegend(ZoneTable& table, int zone, const wxString& text) {
-  const std::size_t length = text.length() % zones::kLegendLengthModulus;
-  auto& legend = table.legend[zone];
-  for (std::size_t i = 0; i < length; ++i) legend[i] = EncodeLegendChar(text[i]);
-  legend[length] = 0;
-  table.legendLength[zone] = static_cast<std::uint8_t>(length);
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(text.length());
+  for (const wxUniChar c : text) bytes.push_back(EncodeLegendChar(c));
+  StoreLegendBytes(table, static_cast<std::size_t>(zone), bytes);
 }
 
 }  // namespace tesk

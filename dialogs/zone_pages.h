@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "protocol/zone_rules.h"
 #include "protocol/zone_table.h"
 
 namespace tesk {
@@ -28,10 +29,6 @@ constexpr int kLocationModulus = 101;
 // outside the record.
 int ZoneForRow(std::uint16_t zonesPerPageCode, int page, int row);
 
-// Whether a set in the unit's form carries zone `zone`: the short form
-// (software below 2.54) takes zones 0 to 15 only, the long form all 30.
-bool ZoneIsSent(bool longForm, int zone);
-
 // The pages a short-form unit's zones can be edited on: every page that
 // shows at least one zone its set carries (1 to 3). Its table has no page
 // count of its own, so the dialog offers these and no choice.
@@ -48,12 +45,11 @@ std::uint8_t LocationFromChoice(int selection);
 // beyond the catalogue.
 int ChoiceForLocation(std::uint8_t location);
 
-// The legend of zone `zone` as text: its first (length modulo 11) bytes.
+// The legend of zone `zone` as text, one character per byte (LegendBytes).
 wxString LegendText(const ZoneTable& table, int zone);
 
-// Stores a legend text into zone `zone`: length = characters modulo 11, the
-// characters as 8-bit bytes ("?" where one cannot be), a zero byte after
-// them; the bytes beyond that keep what they held.
+// Stores a legend text into zone `zone` as StoreLegendBytes does, each
+// character as an 8-bit byte ("?" where one cannot be).
 void StoreLegend(ZoneTable& table, int zone, const wxString& text);
 
 }  // namespace tesk
