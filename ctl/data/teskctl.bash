@@ -11,7 +11,7 @@ _teskctl() {
   ((cword > 0)) && prev=${words[cword - 1]}
 
   local commands="scan show set-network set-ntp zones reboot firmware-mode"
-  local common="--wait --timeout --to --help"
+  local common="--wait --timeout --to --quiet --help"
   local select="--all --match --model"
 
   # The subcommand (and, after zones, its own) is the first word that is not
@@ -49,7 +49,7 @@ _teskctl() {
   esac
 
   if [[ -z $command ]]; then
-    mapfile -t COMPREPLY < <(compgen -W "$commands --help" -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W "$commands --help --version --quiet" -- "$cur")
     return
   fi
 

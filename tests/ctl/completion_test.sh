@@ -20,9 +20,9 @@ complete_words() {
   printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort
 }
 
-# The options of a help text (the first long name of each), sorted.
+# The options of a help text (the long name of each), sorted.
 help_options() {
-  "$teskctl" "$@" --help | sed -n 's/^  \(-h,\)\{0,1\}\(--[a-z-]*\).*/\2/p' | LC_ALL=C sort
+  "$teskctl" "$@" --help | sed -n 's/^  \(-[a-z],\)\{0,1\}\(--[a-z-]*\).*/\2/p' | LC_ALL=C sort
 }
 
 # The subcommands of a help text, sorted.
@@ -42,6 +42,7 @@ same() {
 }
 
 same "the subcommands" "$(complete_words teskctl "" | grep -v '^--')" "$(help_subcommands)"
+same "the options before a subcommand" "$(complete_words teskctl --)" "$(help_options)"
 same "the subcommands of zones" "$(complete_words teskctl zones "")" "$(help_subcommands zones)"
 for command in scan show set-network set-ntp reboot firmware-mode "zones get" "zones set"; do
   read -r -a words <<<"$command"
