@@ -11,6 +11,7 @@
 
 #include "ctl/command_line.h"
 #include "ctl/commands.h"
+#include "ctl/message_stream.h"
 #include "ctl/progress.h"
 #include "ctl/run_guard.h"
 #include "protocol/character_type.h"
@@ -35,7 +36,9 @@ int Work(int argc, char** argv) {
   std::cerr << parsed.err;
   if (!parsed.invocation) return parsed.exitCode;
   if (parsed.invocation->quiet) tesk::ctl::Progress::Silence();
-  tesk::ctl::Console console{std::cout, std::cerr, &AskOnTerminal};
+  tesk::ctl::MessageStream messages(std::cerr);
+  messages.tie(&std::cout);  // as std::cerr is, so that a log keeps the order
+  tesk::ctl::Console console{std::cout, messages, &AskOnTerminal};
   return tesk::ctl::Run(*parsed.invocation, console);
 }
 

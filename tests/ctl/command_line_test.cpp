@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "ctl/input_file.h"
+#include "ctl/message_stream.h"
 #include "ctl/progress.h"
 #include "ctl/run_guard.h"
 #include "tools/unitwire/unit_blocks.h"
@@ -473,6 +474,50 @@ TEST(Progress, ShowsOnATerminalUntilSilenced) {
   std::fclose(file);
   std::fclose(terminal);
   ::close(master);
+}
+
+// Whatever part of teskctl writes a message, what a unit sent reaches the
+// terminal escaped, and the message's own line ends stay.
+TEST(MessageStream, EscapesControlCharactersButNotTheLineEnds) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> writes;  // as the writer hands them over
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"a plain line", {"teskctl: no unit matches \"x\"\n"}, "teskctl: no unit matches \"x\"\n"},
+      {"a candidate list keeps its lines",
+       {"teskctl: \"a\" matches 2 units\n  00:1A:2B:00:00:01 a\n  00:1A:2B:00:00:02 a\n"},
+       "teskctl: \"a\" matches 2 units\n  00:1A:2B:00:00:01 a\n  00:1A:2B:00:00:02 a\n"},
+      {"a host name that clears the screen",
+       {"teskctl: ", "evil\x1b[2J", ": not answering\n"},
+       "teskctl: evil\\x1b[2J: not answering\n"},
+      {"a carriage return cannot overwrite the line",
+       {"teskctl: x\rfine\n"},
+       "teskctl: x\\x0dfine\n"},
+      {"a C1 CSI",
+       {"a\xc2\x9b"
+        "2J\n"},
+       "a\\u009b2J\n"},
+      {"a C1 CSI split across two writes",
+       {"a\xc2",
+        "\x9b"
+        "2J\n"},
+       "a\\u009b2J\n"},
+      {"text after C2 is text", {"\xc2\xa0 and M\xc3\xbcnchen\n"}, "\xc2\xa0 and M\xc3\xbcnchen\n"},
+      {"a lone C2 at the end is kept", {"a\xc2"}, "a\xc2"},
+      {"escaped text is not escaped again", {"\\x1b and C:\\dir\n"}, "\\x1b and C:\\dir\n"},
+      {"DEL and NUL", {std::string("a\x7f\0b\n", 5)}, "a\\x7f\\x00b\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ostringstream to;
+    {
+      MessageStream messages(to);
+      for (const std::string& w : c.writes) messages << w;
+    }
+    EXPECT_EQ(to.str(), c.shown);
+  }
 }
 
 }  // namespace
