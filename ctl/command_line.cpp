@@ -280,6 +280,7 @@ std::string Refusal(const CLI::ParseError& e, const CLI::App& app) {
   if (dynamic_cast<const CLI::ArgumentMismatch*>(&e) != nullptr) {
     const std::string name = OptionNamed(e.what());
     const CLI::Option* option = at.app->get_option_no_throw(name);
+    if (option != nullptr && option->count() > 1) return at.where + name + " is given twice";
     const std::string value = option != nullptr ? option->get_type_name() : std::string();
     if (!value.empty()) return at.where + name + " needs a value: " + value;
     return at.where + name + " takes no value";
@@ -369,7 +370,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
   AddScanOptions(fw, raw);
   AddSending(fw, inv, true, false);
 
-  for (CLI::App* sub : {scan, show, net, ntp, zget, zset, reboot, fw}) AddQuiet(sub, raw);
+  for (CLI::App* sub : {scan, show, net, ntp, zones, zget, zset, reboot, fw}) AddQuiet(sub, raw);
 
   try {
     app.parse(argc, argv);

@@ -109,6 +109,9 @@ TEST(CommandLine, RefusesInItsOwnWordsWithOneLine) {
       {"a value missing at the end", {"scan", "--wait"}, "scan: --wait needs a value: SECONDS"},
       {"a value missing after =", {"show", "u", "--to="}, "show: --to needs a value: ADDRESS"},
       {"a value given to a flag", {"scan", "--status=maybe"}, "scan: --status takes no value"},
+      {"one value given twice",
+       {"scan", "--wait", "1", "--wait", "2"},
+       "scan: --wait is given twice"},
       {"a format the subcommand has not",
        {"scan", "--format", "xml"},
        "--format \"xml\": expected table, json or csv"},
@@ -211,6 +214,7 @@ TEST(CommandLine, QuietBeforeOrAfterTheSubcommand) {
       {{"-q", "reboot", "u"}, true},
       {{"scan", "--quiet"}, true},
       {{"zones", "get", "u", "-q"}, true},
+      {{"zones", "-q", "set", "u", "f.json"}, true},
       {{"set-ntp", "u", "--server", "1=off", "--quiet"}, true},
   };
   for (const Case& c : cases) {
