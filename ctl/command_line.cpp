@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <map>
 #include <sstream>
 
 #include "ctl/printable.h"
@@ -29,8 +30,9 @@ struct Raw {
   std::string wait = "2";
   std::string timeout = "1";
   std::vector<std::string> to;
-  std::string format;                // empty: the subcommand's first format
-  std::vector<std::string> formats;  // those the subcommand run offers
+  std::string format;  // empty: the subcommand's first format
+  std::map<const CLI::App*, std::vector<std::string>> offered;  // each subcommand's formats
+  std::vector<std::string> formats;  // those of the subcommand run; the first its default
   std::string model;
   std::vector<std::string> servers;
   std::optional<std::string> hostName;
@@ -126,8 +128,8 @@ void AddScanOptions(CLI::App* sub, Raw& raw) {
 
 // The formats a subcommand offers, the first its default; the check is made
 // once the subcommand is known.
-void AddFormat(CLI::App* sub, Raw& raw, std::vector<std::string>& offered,
-               std::initializer_list<const char*> formats) {
+void AddFormat(CLI::App* sub, Raw& raw, std::initializer_list<const char*> formats) {
+  std::vector<std::string>& offered = raw.offered[sub];
   offered.assign(formats.begin(), formats.end());
   std::string list;
   for (const auto& n : offered) list += (list.empty() ? "" : "|") + n;
@@ -303,7 +305,6 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
   ParsedCommandLine result;
   Invocation inv;
   Raw raw;
-  std::vector<std::string> tableJsonCsv, jsonOnly;
 
   CLI::App app{
       "teskctl: find clock units on the network, show them and change their settings.\n"
@@ -319,14 +320,14 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
 
   CLI::App* scan = app.add_subcommand("scan", "list every unit that answers the discovery");
   AddScanOptions(scan, raw);
-  AddFormat(scan, raw, tableJsonCsv, {"table", "json", "csv"});
+  AddFormat(scan, raw, {"table", "json", "csv"});
   scan->add_flag("--status", inv.status, "also ask each unit for its status");
   AddSelectors(scan, inv, raw, false);
 
   CLI::App* show = app.add_subcommand("show", "one unit's announce and status");
   AddSelectors(show, inv, raw, true);
   AddScanOptions(show, raw);
-  AddFormat(show, raw, tableJsonCsv, {"table", "json", "csv"});
+  AddFormat(show, raw, {"table", "json", "csv"});
 
   CLI::App* net = app.add_subcommand("set-network", "change host name, IP mode and addresses");
   AddSelectors(net, inv, raw, true);
@@ -353,7 +354,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
   CLI::App* zget = zones->add_subcommand("get", "print the zone table as a JSON document");
   zget->add_option("UNIT", raw.zonesUnit, "the display: MAC, host name or address");
   AddScanOptions(zget, raw);
-  AddFormat(zget, raw, jsonOnly, {"json"});
+  AddFormat(zget, raw, {"json"});
   CLI::App* zset = zones->add_subcommand("set", "send the zone table a JSON document holds");
   zset->add_option("UNIT", raw.zonesUnit, "the display: MAC, host name or address");
   zset->add_option("FILE", inv.zonesFile, "the document (- for standard input)");
@@ -395,10 +396,10 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
   if (zset->parsed()) inv.command = Command::kZonesSet;
   if (reboot->parsed()) inv.command = Command::kReboot;
   if (fw->parsed()) inv.command = Command::kFirmwareMode;
-  if (scan->parsed() || show->parsed()) raw.formats = tableJsonCsv;
-  if (zget->parsed()) raw.formats = jsonOnly;
-  // The set commands print one line per unit; their format is the table.
-  if (raw.formats.empty()) raw.formats = {"table"};
+  const std::vector<const CLI::App*> path = Path(app);
+  const auto offered = path.empty() ? raw.offered.end() : raw.offered.find(path.back());
+  // A subcommand without --format prints one line per unit: the table.
+  raw.formats = offered != raw.offered.end() ? offered->second : std::vector<std::string>{"table"};
   try {
     Finish(inv, raw);
   } catch (const Fault& f) {
