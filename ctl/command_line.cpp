@@ -22,8 +22,6 @@ namespace {
 
 constexpr double kMaxSeconds = 3600;
 
-constexpr char kFormats[] = "table, json or csv";
-
 struct Raw {
   // As typed, so that every value is checked here and refused in
   // teskctl's own words rather than the parser's.
@@ -55,9 +53,9 @@ std::uint32_t Address(const std::string& option, const std::string& text) {
   return ParseAddress(wxString::FromUTF8(text));
 }
 
-// A number of seconds from 0 to kMaxSeconds. NaN fails every comparison,
-// so it is refused by name before the range is tested; infinities and
-// negative values are out of the range.
+// A number of seconds from 0 to kMaxSeconds. NaN fails every comparison
+// and would pass the range test, so it is refused as not finite first;
+// infinities go with it, and an overflow (1e999) is refused by the reader.
 std::chrono::milliseconds Seconds(const std::string& option, const std::string& text) {
   double seconds = 0;
   const char* end = text.data() + text.size();
@@ -308,8 +306,8 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
 
   CLI::App app{
       "teskctl: find clock units on the network, show them and change their settings.\n"
-      "Exit codes: 0 all done, 1 some unit failed or did not answer, 2 usage or input error "
-      "(nothing sent)."};
+      "Exit codes: 0 all done; 1 some unit failed or did not answer, or the results could not "
+      "be written; 2 a usage or input error (no command sent)."};
   app.name("teskctl");
   app.require_subcommand(1);
   // Set before the subcommands are added, which take it from here.
