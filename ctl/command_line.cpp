@@ -3,11 +3,19 @@
 #include "ctl/command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <map>
 #include <sstream>
 
+#include "ctl/printable.h"
 #include "protocol/messages.h"
 #include "units/address.h"
+
+#ifndef TESK_VERSION
+#error "the build passes the project's version as TESK_VERSION"
+#endif
 
 namespace tesk::ctl {
 namespace {
@@ -15,16 +23,21 @@ namespace {
 constexpr double kMaxSeconds = 3600;
 
 struct Raw {
-  double wait = 2.0;
-  double timeout = 1.0;
+  // As typed, so that every value is checked here and refused in
+  // teskctl's own words rather than the parser's.
+  std::string wait = "2";
+  std::string timeout = "1";
   std::vector<std::string> to;
   std::string format;  // empty: the subcommand's first format
+  std::map<const CLI::App*, std::vector<std::string>> offered;  // each subcommand's formats
+  std::vector<std::string> formats;  // those of the subcommand run; the first its default
   std::string model;
   std::vector<std::string> servers;
   std::optional<std::string> hostName;
   std::optional<std::string> ip, mask, gateway;
   bool dhcp = false, fullDhcp = false, staticMode = false;
   std::string zonesUnit;
+  bool quiet = false;
 };
 
 class Fault {
@@ -40,7 +53,18 @@ std::uint32_t Address(const std::string& option, const std::string& text) {
   return ParseAddress(wxString::FromUTF8(text));
 }
 
-std::chrono::milliseconds Milliseconds(double seconds) {
+// A number of seconds from 0 to kMaxSeconds. NaN fails every comparison
+// and would pass the range test, so it is refused as not finite first;
+// infinities go with it, and an overflow (1e999) is refused by the reader.
+std::chrono::milliseconds Seconds(const std::string& option, const std::string& text) {
+  double seconds = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, fault] = std::from_chars(text.data(), end, seconds);
+  if (text.empty() || fault != std::errc() || stop != end || !std::isfinite(seconds) ||
+      seconds < 0 || seconds > kMaxSeconds) {
+    throw Fault(option + " \"" + text + "\": expected seconds from 0 to " +
+                std::to_string(static_cast<int>(kMaxSeconds)));
+  }
   return std::chrono::milliseconds(static_cast<long long>(std::llround(seconds * 1000)));
 }
 
@@ -87,28 +111,27 @@ void AddSelectors(CLI::App* sub, Invocation& inv, Raw& raw, bool units) {
   sub->add_option("--match", inv.selection.match, "units whose host name matches a shell pattern")
       ->type_name("GLOB");
   sub->add_option("--model", raw.model, "units of one model class")
-      ->check(CLI::IsMember({"master", "digital", "zones"}))
       ->type_name("master|digital|zones");
 }
 
 void AddScanOptions(CLI::App* sub, Raw& raw) {
   sub->add_option("--wait", raw.wait, "seconds to collect announces (default 2)")
-      ->check(CLI::Range(0.0, kMaxSeconds))
       ->type_name("SECONDS");
   sub->add_option("--timeout", raw.timeout, "seconds a unit has to answer a question (default 1)")
-      ->check(CLI::Range(0.0, kMaxSeconds))
       ->type_name("SECONDS");
   sub->add_option("--to", raw.to,
                   "send the discovery to this address instead of the broadcast (repeatable)")
       ->type_name("ADDRESS");
 }
 
+// The formats a subcommand offers, the first its default; the check is made
+// once the subcommand is known.
 void AddFormat(CLI::App* sub, Raw& raw, std::initializer_list<const char*> formats) {
-  std::vector<std::string> names(formats.begin(), formats.end());
+  std::vector<std::string>& offered = raw.offered[sub];
+  offered.assign(formats.begin(), formats.end());
   std::string list;
-  for (const auto& n : names) list += (list.empty() ? "" : "|") + n;
-  sub->add_option("--format", raw.format, "output format (default " + names.front() + ")")
-      ->check(CLI::IsMember(names))
+  for (const auto& n : offered) list += (list.empty() ? "" : "|") + n;
+  sub->add_option("--format", raw.format, "output format (default " + offered.front() + ")")
       ->type_name(list);
 }
 
@@ -120,16 +143,43 @@ void AddSending(CLI::App* sub, Invocation& inv, bool confirm, bool verify) {
   }
 }
 
+void AddQuiet(CLI::App* app, Raw& raw) {
+  app->add_flag("-q,--quiet", raw.quiet, "no progress and no notes: only results and faults");
+}
+
+// "a, b or c"
+std::string Alternatives(const std::vector<std::string>& names) {
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += i + 1 == names.size() ? " or " : ", ";
+    text += names[i];
+  }
+  return text;
+}
+
 void Finish(Invocation& inv, const Raw& raw) {
-  inv.wait = Milliseconds(raw.wait);
-  inv.timeout = Milliseconds(raw.timeout);
+  inv.wait = Seconds("--wait", raw.wait);
+  inv.timeout = Seconds("--timeout", raw.timeout);
+  inv.quiet = raw.quiet;
   for (const std::string& t : raw.to) inv.targets.push_back(Address("--to", t));
-  const std::string format = !raw.format.empty()                 ? raw.format
-                             : inv.command == Command::kZonesGet ? "json"
-                                                                 : "table";
+  const std::string format = raw.format.empty() ? raw.formats.front() : raw.format;
+  if (std::find(raw.formats.begin(), raw.formats.end(), format) == raw.formats.end()) {
+    throw Fault("--format \"" + format + "\": expected " + Alternatives(raw.formats));
+  }
   inv.format = format == "json" ? Format::kJson : format == "csv" ? Format::kCsv : Format::kTable;
-  if (!raw.model.empty()) inv.selection.model = ModelClassFromName(raw.model);
-  if (!raw.zonesUnit.empty()) inv.selection.units = {raw.zonesUnit};
+  if (!raw.model.empty()) {
+    inv.selection.model = ModelClassFromName(raw.model);
+    if (!inv.selection.model) {
+      throw Fault("--model \"" + raw.model + "\": expected master, digital or zones");
+    }
+  }
+  if (inv.command == Command::kZonesGet || inv.command == Command::kZonesSet) {
+    if (raw.zonesUnit.empty()) throw Fault("name the display: its MAC, host name or address");
+    inv.selection.units = {raw.zonesUnit};
+  }
+  if (inv.command == Command::kZonesSet && inv.zonesFile.empty()) {
+    throw Fault("name the document to send: a FILE, or - for standard input");
+  }
 
   const std::string selectionFault = CheckSelection(inv.selection);
   if (!selectionFault.empty()) throw Fault(selectionFault);
@@ -140,6 +190,9 @@ void Finish(Invocation& inv, const Raw& raw) {
 
   if (inv.command == Command::kSetNetwork) {
     NetworkChoice& n = inv.network;
+    if (raw.dhcp + raw.fullDhcp + raw.staticMode > 1) {
+      throw Fault("--dhcp, --full-dhcp and --static are three IP modes; give one");
+    }
     if (raw.hostName) {
       CheckHostName(*raw.hostName);
       n.hostName = raw.hostName;
@@ -163,6 +216,87 @@ void Finish(Invocation& inv, const Raw& raw) {
   }
 }
 
+// The subcommands the parser went into, outermost first: {} for none,
+// {scan}, {zones, set}.
+std::vector<const CLI::App*> Path(const CLI::App& app) {
+  std::vector<const CLI::App*> path;
+  const CLI::App* at = &app;
+  while (true) {
+    const auto subs = at->get_subcommands();
+    if (subs.empty()) return path;
+    at = subs.front();
+    path.push_back(at);
+  }
+}
+
+// Where on the command line a fault lies: the subcommands up to it, as
+// the messages name them.
+struct Place {
+  const CLI::App* app;
+  std::string command;  // "zones set"; empty for teskctl itself
+  std::string where;    // "zones set: ", the messages' lead
+  std::string help;     // "teskctl zones set --help"
+  bool wantsSubcommand;
+};
+
+Place PlaceOf(const CLI::App& top, const std::vector<const CLI::App*>& path, std::size_t depth) {
+  Place place{depth == 0 ? &top : path[depth - 1], "", "", "", false};
+  for (std::size_t d = 0; d < depth; ++d) {
+    place.command += (d == 0 ? "" : " ") + path[d]->get_name();
+  }
+  if (!place.command.empty()) place.where = place.command + ": ";
+  place.help = "teskctl " + (place.command.empty() ? "" : place.command + " ") + "--help";
+  place.wantsSubcommand =
+      place.app->get_require_subcommand_min() > 0 && place.app->get_subcommands().empty();
+  return place;
+}
+
+// The name of the option a parser message begins with ("--wait: ...").
+std::string OptionNamed(const std::string& message) {
+  return message.substr(0, std::min(message.find(':'), message.find(' ')));
+}
+
+// What the parser refused, in teskctl's words. The parser stops at the
+// first fault and leaves what it did not consume in each level's
+// remaining(): the first level that holds some is where the fault lies.
+std::string Refusal(const CLI::ParseError& e, const CLI::App& app) {
+  const std::vector<const CLI::App*> path = Path(app);
+  for (std::size_t depth = 0; depth <= path.size(); ++depth) {
+    const Place at = PlaceOf(app, path, depth);
+    const std::vector<std::string> left = at.app->remaining(false);
+    if (left.empty()) continue;
+    const std::string& first = left.front();
+    if (first.size() > 1 && first[0] == '-') {
+      return at.where + "unknown option '" + first + "'; " + at.help + " lists the options";
+    }
+    if (at.wantsSubcommand) {
+      return "unknown subcommand '" + (at.command.empty() ? first : at.command + " " + first) +
+             "'; " + at.help + " lists them";
+    }
+    return at.where + "unexpected argument '" + first + "'; " + at.help + " shows what it takes";
+  }
+  const Place at = PlaceOf(app, path, path.size());
+  if (at.wantsSubcommand) return at.where + "name a subcommand; " + at.help + " lists them";
+  if (dynamic_cast<const CLI::ArgumentMismatch*>(&e) != nullptr) {
+    const std::string name = OptionNamed(e.what());
+    const CLI::Option* option = at.app->get_option_no_throw(name);
+    if (option != nullptr && option->count() > 1) return at.where + name + " is given twice";
+    const std::string value = option != nullptr ? option->get_type_name() : std::string();
+    if (!value.empty()) return at.where + name + " needs a value: " + value;
+    return at.where + name + " takes no value";
+  }
+  if (dynamic_cast<const CLI::ConversionError*>(&e) != nullptr) {
+    // "Could not convert: --status = abc": a value given to a flag.
+    std::string what = e.what();
+    const std::string lead = "Could not convert: ";
+    if (what.rfind(lead, 0) == 0) what.erase(0, lead.size());
+    return at.where + OptionNamed(what) + " takes no value";
+  }
+  // Nothing teskctl declares leads here; should the parser find a fault of
+  // a kind not named above, its own words are better than none.
+  return at.where + "cannot read the command line: " + e.what();
+}
+
 }  // namespace
 
 ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
@@ -172,10 +306,15 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
 
   CLI::App app{
       "teskctl: find clock units on the network, show them and change their settings.\n"
-      "Exit codes: 0 all done, 1 some unit failed or did not answer, 2 usage or input error "
-      "(nothing sent)."};
+      "Exit codes: 0 all done; 1 some unit failed or did not answer, or the results could not "
+      "be written; 2 a usage or input error (no command sent)."};
   app.name("teskctl");
   app.require_subcommand(1);
+  // Set before the subcommands are added, which take it from here.
+  app.set_help_flag("-h,--help", "print this help and exit");
+  app.set_version_flag("--version", std::string("teskctl ") + TESK_VERSION,
+                       "print the version and exit");
+  AddQuiet(&app, raw);
 
   CLI::App* scan = app.add_subcommand("scan", "list every unit that answers the discovery");
   AddScanOptions(scan, raw);
@@ -193,12 +332,9 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
   AddScanOptions(net, raw);
   net->add_option("--hostname", raw.hostName, "the new host name (ASCII, up to 32)")
       ->type_name("NAME");
-  CLI::Option* dhcp = net->add_flag("--dhcp", raw.dhcp, "take the address from DHCP");
-  CLI::Option* full =
-      net->add_flag("--full-dhcp", raw.fullDhcp, "take address and NTP servers from DHCP");
-  CLI::Option* stat = net->add_flag("--static", raw.staticMode, "use a static address");
-  dhcp->excludes(full)->excludes(stat);
-  full->excludes(stat);
+  net->add_flag("--dhcp", raw.dhcp, "take the address from DHCP");
+  net->add_flag("--full-dhcp", raw.fullDhcp, "take address and NTP servers from DHCP");
+  net->add_flag("--static", raw.staticMode, "use a static address");
   net->add_option("--ip", raw.ip, "static address")->type_name("ADDRESS");
   net->add_option("--mask", raw.mask, "static subnet mask")->type_name("ADDRESS");
   net->add_option("--gateway", raw.gateway, "static gateway")->type_name("ADDRESS");
@@ -214,12 +350,12 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
   CLI::App* zones = app.add_subcommand("zones", "a time zone display's zone table");
   zones->require_subcommand(1);
   CLI::App* zget = zones->add_subcommand("get", "print the zone table as a JSON document");
-  zget->add_option("UNIT", raw.zonesUnit, "the display: MAC, host name or address")->required();
+  zget->add_option("UNIT", raw.zonesUnit, "the display: MAC, host name or address");
   AddScanOptions(zget, raw);
   AddFormat(zget, raw, {"json"});
   CLI::App* zset = zones->add_subcommand("set", "send the zone table a JSON document holds");
-  zset->add_option("UNIT", raw.zonesUnit, "the display: MAC, host name or address")->required();
-  zset->add_option("FILE", inv.zonesFile, "the document (- for standard input)")->required();
+  zset->add_option("UNIT", raw.zonesUnit, "the display: MAC, host name or address");
+  zset->add_option("FILE", inv.zonesFile, "the document (- for standard input)");
   AddScanOptions(zset, raw);
   AddSending(zset, inv, false, true);
 
@@ -233,14 +369,20 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
   AddScanOptions(fw, raw);
   AddSending(fw, inv, true, false);
 
+  for (CLI::App* sub : {scan, show, net, ntp, zones, zget, zset, reboot, fw}) AddQuiet(sub, raw);
+
   try {
     app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
+  } catch (const CLI::Success& e) {
+    // --help and --version: the parser's own text is the answer.
     std::ostringstream out, err;
-    const int code = app.exit(e, out, err);
+    app.exit(e, out, err);
     result.out = out.str();
-    result.err = err.str();
-    result.exitCode = code == 0 ? kExitDone : kExitUsage;
+    result.exitCode = kExitDone;
+    return result;
+  } catch (const CLI::ParseError& e) {
+    result.err = "teskctl: " + Printable(Refusal(e, app)) + "\n";
+    result.exitCode = kExitUsage;
     return result;
   }
 
@@ -252,10 +394,14 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
   if (zset->parsed()) inv.command = Command::kZonesSet;
   if (reboot->parsed()) inv.command = Command::kReboot;
   if (fw->parsed()) inv.command = Command::kFirmwareMode;
+  const std::vector<const CLI::App*> path = Path(app);
+  const auto offered = path.empty() ? raw.offered.end() : raw.offered.find(path.back());
+  // A subcommand without --format prints one line per unit: the table.
+  raw.formats = offered != raw.offered.end() ? offered->second : std::vector<std::string>{"table"};
   try {
     Finish(inv, raw);
   } catch (const Fault& f) {
-    result.err = "teskctl: " + f.message + "\n";
+    result.err = "teskctl: " + Printable(f.message) + "\n";
     result.exitCode = kExitUsage;
     return result;
   }

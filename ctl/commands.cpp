@@ -10,6 +10,7 @@
 
 #include "ctl/csv_format.h"
 #include "ctl/dry_run.h"
+#include "ctl/input_file.h"
 #include "ctl/json_format.h"
 #include "ctl/outgoing.h"
 #include "ctl/queries.h"
@@ -362,8 +363,8 @@ class Runner {
 
   int ZonesSet() {
     std::string text;
-    if (!ReadFile(m_inv.zonesFile, &text)) {
-      return Usage(m_inv.zonesFile + ": cannot be read");
+    if (const std::string unread = ReadInputFile(m_inv.zonesFile, &text); !unread.empty()) {
+      return Usage(unread);
     }
     int code = kExitDone;
     auto display = ReadDisplay(&code);
@@ -389,17 +390,6 @@ class Runner {
     const std::string d = ZoneDifferences(u, table, read);
     Report(u, d.empty() ? "applied" : "not applied: " + OneLine(d));
     return d.empty() ? kExitDone : kExitUnitFailed;
-  }
-
-  static bool ReadFile(const std::string& path, std::string* text) {
-    if (path == "-") {
-      text->assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-      return !std::cin.bad();
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
   }
 
   int Short(UnitCommand (*build)(const FoundUnit&), const std::string& verb, const char* what) {

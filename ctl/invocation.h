@@ -42,6 +42,7 @@ struct Invocation {
   bool dryRun = false;
   bool yes = false;
   bool verify = false;
+  bool quiet = false;  // no progress and no notes on standard error: results and faults only
   NetworkChoice network;
   NtpChoice ntp;
   std::string zonesFile;

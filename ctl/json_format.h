@@ -7,7 +7,8 @@
 //
 // "status" is null unless status was asked for; then it holds "answered",
 // the synchronisation fields and "ntpServers", four entries for a unit that
-// answered and an empty array for one that did not.
+// answered and an empty array for one that did not. Texts are as the unit
+// sent them, decoded; the writer escapes what RFC 8259 asks.
 #pragma once
 
 #include <string>

@@ -4,11 +4,16 @@
 // unattended work on the same units, through the same window-free core.
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
 #include <iostream>
 #include <string>
 
 #include "ctl/command_line.h"
 #include "ctl/commands.h"
+#include "ctl/message_stream.h"
+#include "ctl/progress.h"
+#include "ctl/run_guard.h"
 #include "protocol/character_type.h"
 
 namespace {
@@ -16,15 +21,13 @@ namespace {
 // A yes/no question on the terminal; none when standard input is not one.
 std::optional<bool> AskOnTerminal(const std::string& question) {
   if (::isatty(STDIN_FILENO) != 1) return std::nullopt;
-  std::cerr << question << " [y/N] " << std::flush;
+  std::cerr << "teskctl: " << question << " [y/N] " << std::flush;
   std::string answer;
   if (!std::getline(std::cin, answer)) return false;
   return answer == "y" || answer == "Y" || answer == "yes";
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Work(int argc, char** argv) {
   // Host names are read in the operator's character set, as the window reads
   // them; a locale that is not installed leaves the C locale's fallbacks.
   tesk::TakeCharacterTypeFromEnvironment();
@@ -32,6 +35,20 @@ int main(int argc, char** argv) {
   std::cout << parsed.out;
   std::cerr << parsed.err;
   if (!parsed.invocation) return parsed.exitCode;
-  tesk::ctl::Console console{std::cout, std::cerr, &AskOnTerminal};
+  if (parsed.invocation->quiet) tesk::ctl::Progress::Silence();
+  tesk::ctl::MessageStream messages(std::cerr);
+  messages.tie(&std::cout);  // as std::cerr is, so that a log keeps the order
+  tesk::ctl::Console console{std::cout, messages, &AskOnTerminal};
   return tesk::ctl::Run(*parsed.invocation, console);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A reader that has gone away (a closed pipe) is a failed write to report
+  // like a full disk, not a signal that ends teskctl without a word.
+  std::signal(SIGPIPE, SIG_IGN);
+  const int code = tesk::ctl::Guarded([&] { return Work(argc, argv); }, std::cerr);
+  // std::cout writes through stdout, which holds what is not yet written.
+  return tesk::ctl::WithOutputChecked(code, stdout, std::cerr);
 }

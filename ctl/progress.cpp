@@ -4,24 +4,33 @@
 
 #include <unistd.h>
 
-#include <cstdio>
+#include <atomic>
 
 namespace tesk::ctl {
+namespace {
 
-Progress Progress::StandardError() { return Progress(::isatty(STDERR_FILENO) == 1); }
+std::atomic<bool> g_silenced{false};
+
+}  // namespace
+
+void Progress::Silence() { g_silenced = true; }
+
+Progress Progress::On(std::FILE* stream) {
+  return Progress(!g_silenced && ::isatty(::fileno(stream)) == 1, stream);
+}
 
 void Progress::Show(const std::string& text) {
   if (!m_enabled) return;
   // Carriage return, the text, and an erase to the end of the line.
-  std::fprintf(stderr, "\r%s\033[K", text.c_str());
-  std::fflush(stderr);
+  std::fprintf(m_stream, "\r%s\033[K", text.c_str());
+  std::fflush(m_stream);
   m_shown = true;
 }
 
 void Progress::Done() {
   if (!m_shown) return;
-  std::fputs("\r\033[K", stderr);
-  std::fflush(stderr);
+  std::fputs("\r\033[K", m_stream);
+  std::fflush(m_stream);
   m_shown = false;
 }
 

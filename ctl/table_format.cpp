@@ -2,6 +2,7 @@
 
 #include "ctl/table_format.h"
 
+#include "ctl/printable.h"
 #include "ctl/unit_fields.h"
 
 namespace tesk::ctl {
@@ -37,9 +38,11 @@ std::string Prefix(const std::string& s, std::size_t count) {
   return s;
 }
 
+// Every cell passes through here, so that no byte a unit sent reaches the
+// terminal raw; the widths are those of the escaped text.
 std::string Value(const std::vector<Field>& fields, const char* key) {
   for (const Field& f : fields) {
-    if (std::string(f.key) == key) return FieldText(f.value);
+    if (std::string(f.key) == key) return Printable(FieldText(f.value));
   }
   return std::string();
 }
@@ -66,7 +69,7 @@ std::string ServerLine(const FoundUnit& unit, std::size_t k) {
   const bool on = unit.status->servers[k].enabled != 0;
   std::string line = "ntp" + std::to_string(k + 1) + " " + Cell(on ? "on" : "off", 3) + " " +
                      Cell(Value(f, "address"), 15) + " " + Cell(Value(f, "addressMode"), 6);
-  if (on) line += " status " + Value(f, "status") + " " + Value(f, "lockState");
+  if (on) line += " status " + Value(f, "status") + ", lock state: " + Value(f, "lockState");
   return line;
 }
 

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 
-// The tables a person reads on a terminal; every line fits 80 columns.
+// The tables a person reads on a terminal; every line fits 80 columns, and
+// every text a unit sent is shown with its control characters escaped
+// (ctl/printable.h), so that a host name cannot move the cursor or clear
+// the screen.
 #pragma once
 
 #include <string>

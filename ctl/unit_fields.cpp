@@ -2,6 +2,7 @@
 
 #include "ctl/unit_fields.h"
 
+#include "protocol/messages.h"
 #include "units/format.h"
 
 namespace tesk::ctl {
@@ -23,6 +24,9 @@ Json OrNull(bool known, Json value) { return known ? std::move(value) : Json(); 
 
 std::vector<Field> AnnounceFields(const FoundUnit& unit) {
   const AnnounceInfo& a = unit.announce;
+  // Software older than the IP mode report leaves the byte undefined: its
+  // name says "Not reported", and there is no code to give.
+  const bool modeReported = a.softwareVersion >= announce::kIpModeReportedVersion;
   return {
       {"hostName", HostNameText(unit)},
       {"mac", MacText(unit)},
@@ -30,7 +34,7 @@ std::vector<Field> AnnounceFields(const FoundUnit& unit) {
       {"subnet", AddressText(a.subnet)},
       {"gateway", AddressText(a.gateway)},
       {"ipMode", Utf8(IpModeName(a.ipMode, a.softwareVersion))},
-      {"ipModeCode", a.ipMode},
+      {"ipModeCode", OrNull(modeReported, a.ipMode)},
       {"model", ModelText(unit)},
       {"modelClass", ModelClassName(ModelClassOf(a.deviceType))},
       {"deviceType", Utf8(FormatDeviceType(a.deviceType))},
@@ -59,8 +63,10 @@ std::vector<Field> ServerFields(const FoundUnit& unit, std::size_t k) {
       {"enabled", OrNull(known, s.enabled != 0)},
       {"address", OrNull(known, AddressText(s.address))},
       {"addressMode", OrNull(known, Trimmed(NtpAddressModeName(s.addressMode)))},
+      {"addressModeCode", OrNull(known, s.addressMode)},
       {"status", OrNull(known, Utf8(FormatStatusByte(s.status)))},
       {"lockState", OrNull(known, Utf8(LockStateName(s.lockState)))},
+      {"lockStateCode", OrNull(known, s.lockState)},
   };
 }
 

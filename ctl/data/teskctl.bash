@@ -2,6 +2,15 @@
 
 # shellcheck shell=bash
 # bash completion for teskctl
+#
+# The subcommands, the options of each and the values an option offers are
+# read from teskctl's own --help, so that the completion cannot drift from
+# the program it completes for. --help needs no network and answers at once.
+
+# The help of the program and subcommands given: _teskctl_help PROGRAM [SUBCOMMAND...]
+_teskctl_help() {
+  "$@" --help 2>/dev/null
+}
 
 _teskctl() {
   # Plain COMP_WORDS, so that the completion works with or without the
@@ -9,10 +18,7 @@ _teskctl() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev="" cword=$COMP_CWORD
   local -a words=("${COMP_WORDS[@]}")
   ((cword > 0)) && prev=${words[cword - 1]}
-
-  local commands="scan show set-network set-ntp zones reboot firmware-mode"
-  local common="--wait --timeout --to --help"
-  local select="--all --match --model"
+  local program=${words[0]}
 
   # The subcommand (and, after zones, its own) is the first word that is not
   # an option.
@@ -30,58 +36,34 @@ _teskctl() {
     esac
   done
 
-  case $prev in
-    --format)
-      if [[ $command == zones ]]; then
-        mapfile -t COMPREPLY < <(compgen -W "json" -- "$cur")
-      else
-        mapfile -t COMPREPLY < <(compgen -W "table json csv" -- "$cur")
+  local -a path=()
+  [[ -n $command ]] && path+=("$command")
+  [[ -n $sub ]] && path+=("$sub")
+  local help
+  help=$(_teskctl_help "$program" "${path[@]}")
+
+  # After an option that takes a value: its values when the help lists them
+  # (--format table|json|csv), else nothing to offer.
+  if [[ $prev =~ ^--[a-z-]+$ ]]; then
+    local type
+    type=$(sed -n "s/^  \(-[a-z],\)\{0,1\}$prev \([^ ]*\).*/\2/p" <<<"$help")
+    if [[ -n $type ]]; then
+      if [[ $type =~ ^[a-z|-]+$ ]]; then
+        mapfile -t COMPREPLY < <(compgen -W "${type//|/ }" -- "$cur")
       fi
       return
-      ;;
-    --model)
-      mapfile -t COMPREPLY < <(compgen -W "master digital zones" -- "$cur")
-      return
-      ;;
-    --wait | --timeout | --to | --match | --hostname | --ip | --mask | --gateway | --server)
-      return
-      ;;
-  esac
-
-  if [[ -z $command ]]; then
-    mapfile -t COMPREPLY < <(compgen -W "$commands --help" -- "$cur")
-    return
+    fi
   fi
 
-  local options=""
-  case $command in
-    scan) options="$common $select --status --format" ;;
-    show) options="$common $select --format" ;;
-    set-network)
-      options="$common $select --hostname --dhcp --full-dhcp --static --ip --mask --gateway"
-      options+=" --dry-run --yes --verify"
-      ;;
-    set-ntp) options="$common $select --server --dry-run --verify" ;;
-    reboot | firmware-mode) options="$common $select --dry-run --yes" ;;
-    zones)
-      case $sub in
-        "")
-          mapfile -t COMPREPLY < <(compgen -W "get set" -- "$cur")
-          return
-          ;;
-        get) options="$common --format" ;;
-        set)
-          options="$common --dry-run --verify"
-          if [[ $cur != -* ]]; then
-            compopt -o filenames 2>/dev/null
-            mapfile -t COMPREPLY < <(compgen -f -- "$cur")
-            return
-          fi
-          ;;
-      esac
-      ;;
-  esac
+  local subcommands options
+  subcommands=$(sed -n '/^Subcommands:/,$s/^  \([a-z-]*\) .*/\1/p' <<<"$help")
+  options=$(sed -n 's/^  \(-[a-z],\)\{0,1\}\(--[a-z-]*\).*/\2/p' <<<"$help")
   if [[ $cur == -* ]]; then
     mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
+  elif [[ -n $subcommands ]]; then
+    mapfile -t COMPREPLY < <(compgen -W "$subcommands" -- "$cur")
+  elif [[ $command == zones && $sub == set ]]; then
+    compopt -o filenames 2>/dev/null
+    mapfile -t COMPREPLY < <(compgen -f -- "$cur")
   fi
 } && complete -F _teskctl teskctl

@@ -4,10 +4,25 @@
 // refused with a message naming the argument, before anything is sent.
 #include "ctl/command_line.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <stdexcept>
 #include <vector>
 
+#include "ctl/input_file.h"
+#include "ctl/message_stream.h"
+#include "ctl/progress.h"
+#include "ctl/run_guard.h"
 #include "tools/unitwire/unit_blocks.h"
 
 namespace tesk::ctl {
@@ -57,26 +72,157 @@ TEST(CommandLine, RefusesBadInputNamingTheArgument) {
   }
 }
 
-TEST(CommandLine, LeavesTheLibraryToRefuseWhatItKnowsAsUsageErrors) {
-  const std::vector<std::vector<const char*>> cases = {
-      {"frobnicate"},
-      {},
-      {"scan", "--format", "xml"},
-      {"scan", "--wait", "-1"},
-      {"reboot", "u", "--model", "kettle"},
-      {"set-network", "u", "--dhcp", "--static"},
-      {"zones", "set", "u"},
-      {"zones"},
+// What the parser itself finds (an unknown word, a missing value) and every
+// value teskctl checks, each refused in one line of teskctl's own: the
+// whole message is compared, so the library's wording cannot creep back.
+TEST(CommandLine, RefusesInItsOwnWordsWithOneLine) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> args;
+    const char* message;  // the whole of standard error
   };
-  for (const auto& args : cases) {
-    const ParsedCommandLine p = Parse(args);
-    EXPECT_FALSE(p.invocation) << (args.empty() ? "(none)" : args.front());
-    EXPECT_EQ(p.exitCode, kExitUsage) << (args.empty() ? "(none)" : args.front());
-    EXPECT_FALSE(p.err.empty());
+  const Case cases[] = {
+      {"no subcommand", {}, "name a subcommand; teskctl --help lists them"},
+      {"an unknown subcommand", {"bogus"}, "unknown subcommand 'bogus'; teskctl --help lists them"},
+      {"an unknown subcommand of zones",
+       {"zones", "put", "u"},
+       "unknown subcommand 'zones put'; teskctl zones --help lists them"},
+      {"zones alone", {"zones"}, "zones: name a subcommand; teskctl zones --help lists them"},
+      {"an unknown option before the subcommand",
+       {"--bogus", "scan"},
+       "unknown option '--bogus'; teskctl --help lists the options"},
+      {"an unknown option of a subcommand",
+       {"scan", "--bogus"},
+       "scan: unknown option '--bogus'; teskctl scan --help lists the options"},
+      {"an option of another subcommand",
+       {"reboot", "u", "--server", "1=off"},
+       "reboot: unknown option '--server'; teskctl reboot --help lists the options"},
+      {"--version after a subcommand",
+       {"scan", "--version"},
+       "scan: unknown option '--version'; teskctl scan --help lists the options"},
+      {"one argument too many",
+       {"zones", "set", "u", "f.json", "g.json"},
+       "zones set: unexpected argument 'g.json'; teskctl zones set --help shows what it takes"},
+      {"an argument scan does not take",
+       {"scan", "extra"},
+       "scan: unexpected argument 'extra'; teskctl scan --help shows what it takes"},
+      {"a value missing at the end", {"scan", "--wait"}, "scan: --wait needs a value: SECONDS"},
+      {"a value missing after =", {"show", "u", "--to="}, "show: --to needs a value: ADDRESS"},
+      {"a value given to a flag", {"scan", "--status=maybe"}, "scan: --status takes no value"},
+      {"one value given twice",
+       {"scan", "--wait", "1", "--wait", "2"},
+       "scan: --wait is given twice"},
+      {"a format the subcommand has not",
+       {"scan", "--format", "xml"},
+       "--format \"xml\": expected table, json or csv"},
+      {"csv of a zone table",
+       {"zones", "get", "u", "--format", "csv"},
+       "--format \"csv\": expected json"},
+      {"an unknown model class",
+       {"reboot", "--model", "kettle"},
+       "--model \"kettle\": expected master, digital or zones"},
+      {"two IP modes",
+       {"set-network", "u", "--dhcp", "--static"},
+       "--dhcp, --full-dhcp and --static are three IP modes; give one"},
+      {"zones get without its display",
+       {"zones", "get"},
+       "name the display: its MAC, host name or address"},
+      {"zones set without its document",
+       {"zones", "set", "u"},
+       "name the document to send: a FILE, or - for standard input"},
+      {"a control character typed into a value is shown escaped",
+       {"scan", "--to", "\x1b[2J"},
+       "--to \"\\x1b[2J\": not an IPv4 address (four numbers from 0 to 255)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ParsedCommandLine p = Parse(c.args);
+    EXPECT_FALSE(p.invocation);
+    EXPECT_EQ(p.exitCode, kExitUsage);
+    EXPECT_EQ(p.err, "teskctl: " + std::string(c.message) + "\n");
+    EXPECT_EQ(p.out, "");
   }
-  const ParsedCommandLine help = Parse({"scan", "--help"});
-  EXPECT_EQ(help.exitCode, kExitDone);
-  EXPECT_NE(help.out.find("--status"), std::string::npos);
+}
+
+// Seconds as a script may get them wrong: NaN passes any range check made
+// by comparison, and an infinity or a huge value overflows the clock.
+TEST(CommandLine, SecondsAreFiniteAndInRange) {
+  const char* const refused[] = {"nan", "NaN",    "-nan",     "inf",   "-inf", "infinity",
+                                 "-1",  "-0.001", "3600.001", "1e999", "abc",  "",
+                                 "1s",  " 1",     "0x10",     "1,5"};
+  for (const char* option : {"--wait", "--timeout"}) {
+    for (const char* value : refused) {
+      SCOPED_TRACE(std::string(option) + " \"" + value + "\"");
+      const ParsedCommandLine p = Parse({"scan", option, value});
+      EXPECT_FALSE(p.invocation);
+      EXPECT_EQ(p.exitCode, kExitUsage);
+      EXPECT_EQ(p.err, "teskctl: " + std::string(option) + " \"" + value +
+                           "\": expected seconds from 0 to 3600\n");
+    }
+  }
+  struct Accepted {
+    const char* value;
+    long long milliseconds;
+  };
+  const Accepted accepted[] = {
+      {"0", 0}, {"0.25", 250}, {"3600", 3600000}, {"1e-3", 1}, {"2.0004", 2000}, {"-0", 0},
+  };
+  for (const Accepted& a : accepted) {
+    SCOPED_TRACE(a.value);
+    const ParsedCommandLine p = Parse({"show", "u", "--wait", a.value, "--timeout", a.value});
+    ASSERT_TRUE(p.invocation) << p.err;
+    EXPECT_EQ(p.invocation->wait.count(), a.milliseconds);
+    EXPECT_EQ(p.invocation->timeout.count(), a.milliseconds);
+  }
+}
+
+// Help and the version answer on standard output and end the run with 0.
+TEST(CommandLine, HelpAndVersionAnswerOnStandardOutput) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* contains;
+  };
+  const Case cases[] = {
+      {{"--help"}, "Subcommands:"},
+      {{"-h"}, "set-network"},
+      {{"scan", "--help"}, "--status"},
+      {{"zones", "--help"}, "get"},
+      {{"zones", "set", "--help"}, "FILE"},
+      {{"--version"}, "teskctl "},
+      {{"--version", "scan", "--bogus"}, "teskctl "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front() + std::string(" ") + c.contains);
+    const ParsedCommandLine p = Parse(c.args);
+    EXPECT_FALSE(p.invocation);
+    EXPECT_EQ(p.exitCode, kExitDone);
+    EXPECT_EQ(p.err, "");
+    EXPECT_NE(p.out.find(c.contains), std::string::npos) << p.out;
+  }
+  const std::string version = Parse({"--version"}).out;
+  EXPECT_EQ(version.find('\n'), version.size() - 1) << "one line: " << version;
+}
+
+TEST(CommandLine, QuietBeforeOrAfterTheSubcommand) {
+  struct Case {
+    std::vector<const char*> args;
+    bool quiet;
+  };
+  const Case cases[] = {
+      {{"scan"}, false},
+      {{"--quiet", "scan"}, true},
+      {{"-q", "reboot", "u"}, true},
+      {{"scan", "--quiet"}, true},
+      {{"zones", "get", "u", "-q"}, true},
+      {{"zones", "-q", "set", "u", "f.json"}, true},
+      {{"set-ntp", "u", "--server", "1=off", "--quiet"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.size() > 1 ? c.args[0] + std::string(" ") + c.args[1] : c.args[0]);
+    const ParsedCommandLine p = Parse(c.args);
+    ASSERT_TRUE(p.invocation) << p.err;
+    EXPECT_EQ(p.invocation->quiet, c.quiet);
+  }
 }
 
 TEST(CommandLine, ScanDefaultsAndRepeatedTargets) {
@@ -143,6 +289,239 @@ TEST(CommandLine, ServersByNumberOnOrOff) {
   EXPECT_FALSE(c[3]);
   EXPECT_EQ(p.invocation->selection.model, ModelClass::kMaster);
   EXPECT_TRUE(p.invocation->dryRun);
+}
+
+// A folder of its own for the files a case reads, removed afterwards.
+class Scratch {
+ public:
+  Scratch() {
+    char name[] = "/tmp/teskctl-input.XXXXXX";
+    if (::mkdtemp(name) != nullptr) m_dir = name;
+  }
+  ~Scratch() {
+    if (!m_dir.empty()) std::system(("rm -rf '" + m_dir + "'").c_str());
+  }
+  std::string Path(const std::string& name) const { return m_dir + "/" + name; }
+  std::string Write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(Path(name), std::ios::binary) << bytes;
+    return Path(name);
+  }
+
+ private:
+  std::string m_dir;
+};
+
+TEST(InputFile, EachFaultIsOneLineNamingTheFileAndWhy) {
+  Scratch scratch;
+  ::mkdir(scratch.Path("folder").c_str(), 0755);
+  const std::string plain = scratch.Write("plain.json", "{}");
+  const std::string huge = scratch.Path("huge.json");
+  ASSERT_EQ(
+      ::truncate(scratch.Write("huge.json", "").c_str(), static_cast<off_t>(kMaxInputBytes + 1)),
+      0);
+  struct Case {
+    const char* what;
+    std::string path;
+    std::string message;  // the whole fault
+  };
+  const std::vector<Case> cases = {
+      {"missing", scratch.Path("none.json"),
+       scratch.Path("none.json") + ": cannot be read: there is no such file"},
+      {"a directory", scratch.Path("folder"),
+       scratch.Path("folder") + ": cannot be read: a directory, not a document"},
+      {"a file taken for a folder", plain + "/x",
+       plain + "/x: cannot be read: a folder on its path is a file"},
+      {"larger than any document", huge,
+       huge + ": cannot be read: larger than 16 MiB, more than any document holds"},
+      {"a name with a control character, escaped", scratch.Path("\x1b[2J"),
+       scratch.Path("\\x1b[2J") + ": cannot be read: there is no such file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text = "left over";
+    EXPECT_EQ(ReadInputFile(c.path, &text), c.message);
+  }
+  if (::geteuid() != 0) {  // root reads whatever the mode says
+    const std::string locked = scratch.Write("locked.json", "{}");
+    ::chmod(locked.c_str(), 0);
+    std::string text;
+    EXPECT_EQ(ReadInputFile(locked, &text), locked + ": cannot be read: permission denied");
+  }
+}
+
+TEST(InputFile, ReadsEveryByteOfAFile) {
+  Scratch scratch;
+  std::string bytes = "{\"zones\": []}\n";
+  bytes += std::string(1, '\0') + "\xFF";
+  bytes += std::string(200000, 'x');  // more than one read
+  struct Case {
+    const char* what;
+    std::string content;
+  };
+  const Case cases[] = {{"empty", ""}, {"binary and long", bytes}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = scratch.Write("doc.json", c.content);
+    std::string text = "left over";
+    EXPECT_EQ(ReadInputFile(path, &text), "");
+    EXPECT_EQ(text, c.content);
+  }
+}
+
+// Faults nobody caught end in one line and the code a script branches on.
+TEST(RunGuard, AnEscapedExceptionIsOneLineAndAnExitCode) {
+  struct Case {
+    const char* what;
+    std::function<int()> work;
+    int code;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"a number beyond a double in a document",
+       [] { return static_cast<int>(nlohmann::json::parse("[1e400]").size()); }, kExitUsage,
+       "teskctl: the input cannot be read: "},
+      {"a document of the wrong shape",
+       [] { return nlohmann::json::parse("{}").at("zones").get<int>(); }, kExitUsage,
+       "teskctl: the input cannot be read: key 'zones' not found"},
+      {"text that is not UTF-8 written as JSON",
+       [] { return static_cast<int>(nlohmann::json("\xFF").dump().size()); }, kExitUnitFailed,
+       "teskctl: a unit sent text that cannot be written as JSON: "},
+      {"a number conversion", [] { return std::stoi("x"); }, kExitUsage,
+       "teskctl: the input cannot be read: stoi"},
+      {"memory", []() -> int { throw std::bad_alloc(); }, kExitUnitFailed,
+       "teskctl: out of memory"},
+      {"any other fault, its text escaped",
+       []() -> int { throw std::runtime_error("lost\n\x1b[2Jsocket"); }, kExitUnitFailed,
+       "teskctl: stopped by a fault: lost\\x0a\\x1b[2Jsocket"},
+      {"no fault", [] { return 7; }, 7, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ostringstream err;
+    EXPECT_EQ(Guarded(c.work, err), c.code);
+    const std::string text = err.str();
+    EXPECT_EQ(text.rfind(c.line, 0), 0u) << text;
+    if (c.line[0] != '\0') {
+      EXPECT_EQ(text.find('\n'), text.size() - 1) << "one line: " << text;
+    }
+    EXPECT_EQ(text.find('['), std::string(c.line).find('[')) << "no library reference: " << text;
+  }
+}
+
+// Results that never arrive are a failure the script hears of.
+TEST(RunGuard, OutputThatCannotBeWrittenIsReported) {
+  std::signal(SIGPIPE, SIG_IGN);  // as teskctl's main has it
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  ::close(ends[0]);  // the reader has gone
+  struct Case {
+    const char* what;
+    std::FILE* out;
+    int code;      // the run's own
+    int expected;  // after the check
+    const char* line;
+  };
+  const Case cases[] = {
+      {"a full disk", std::fopen("/dev/full", "w"), kExitDone, kExitUnitFailed,
+       "teskctl: the results could not be written to standard output: No space left on "
+       "device\n"},
+      {"a closed pipe", ::fdopen(ends[1], "w"), kExitDone, kExitUnitFailed,
+       "teskctl: the results could not be written to standard output: Broken pipe\n"},
+      {"a full disk after a usage fault", std::fopen("/dev/full", "w"), kExitUsage, kExitUsage,
+       "teskctl: the results could not be written to standard output: No space left on "
+       "device\n"},
+      {"a file that takes it", std::tmpfile(), kExitDone, kExitDone, ""},
+      {"a file that takes it, after a unit failed", std::tmpfile(), kExitUnitFailed,
+       kExitUnitFailed, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NE(c.out, nullptr);
+    std::fputs("HOST NAME  MAC\n", c.out);
+    std::ostringstream err;
+    EXPECT_EQ(WithOutputChecked(c.code, c.out, err), c.expected);
+    EXPECT_EQ(err.str(), c.line);
+    std::fclose(c.out);
+  }
+}
+
+// --quiet silences the progress a terminal would show.
+TEST(Progress, ShowsOnATerminalUntilSilenced) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  std::FILE* terminal = std::fopen(::ptsname(master), "w");
+  ASSERT_NE(terminal, nullptr);
+  // What the terminal received within a short deadline.
+  const auto received = [&] {
+    std::string got;
+    pollfd p{master, POLLIN, 0};
+    char chunk[256];
+    while (::poll(&p, 1, 200) == 1) {
+      const ssize_t n = ::read(master, chunk, sizeof chunk);
+      if (n <= 0) break;
+      got.append(chunk, static_cast<std::size_t>(n));
+    }
+    return got;
+  };
+
+  Progress::On(terminal).Show("scanning: 3 units");
+  EXPECT_NE(received().find("scanning: 3 units"), std::string::npos);
+  std::FILE* file = std::tmpfile();
+  Progress::On(file).Show("scanning: 4 units");
+  EXPECT_EQ(std::ftell(file), 0) << "a file is not a terminal";
+
+  Progress::Silence();
+  Progress::On(terminal).Show("scanning: 5 units");
+  EXPECT_EQ(received(), "");
+  std::fclose(file);
+  std::fclose(terminal);
+  ::close(master);
+}
+
+// Whatever part of teskctl writes a message, what a unit sent reaches the
+// terminal escaped, and the message's own line ends stay.
+TEST(MessageStream, EscapesControlCharactersButNotTheLineEnds) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> writes;  // as the writer hands them over
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"a plain line", {"teskctl: no unit matches \"x\"\n"}, "teskctl: no unit matches \"x\"\n"},
+      {"a candidate list keeps its lines",
+       {"teskctl: \"a\" matches 2 units\n  00:1A:2B:00:00:01 a\n  00:1A:2B:00:00:02 a\n"},
+       "teskctl: \"a\" matches 2 units\n  00:1A:2B:00:00:01 a\n  00:1A:2B:00:00:02 a\n"},
+      {"a host name that clears the screen",
+       {"teskctl: ", "evil\x1b[2J", ": not answering\n"},
+       "teskctl: evil\\x1b[2J: not answering\n"},
+      {"a carriage return cannot overwrite the line",
+       {"teskctl: x\rfine\n"},
+       "teskctl: x\\x0dfine\n"},
+      {"a C1 CSI",
+       {"a\xc2\x9b"
+        "2J\n"},
+       "a\\u009b2J\n"},
+      {"a C1 CSI split across two writes",
+       {"a\xc2",
+        "\x9b"
+        "2J\n"},
+       "a\\u009b2J\n"},
+      {"text after C2 is text", {"\xc2\xa0 and M\xc3\xbcnchen\n"}, "\xc2\xa0 and M\xc3\xbcnchen\n"},
+      {"a lone C2 at the end is kept", {"a\xc2"}, "a\xc2"},
+      {"escaped text is not escaped again", {"\\x1b and C:\\dir\n"}, "\\x1b and C:\\dir\n"},
+      {"DEL and NUL", {std::string("a\x7f\0b\n", 5)}, "a\\x7f\\x00b\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ostringstream to;
+    {
+      MessageStream messages(to);
+      for (const std::string& w : c.writes) messages << w;
+    }
+    EXPECT_EQ(to.str(), c.shown);
+  }
 }
 
 }  // namespace

@@ -4,11 +4,15 @@
 // spreadsheets read it, and a table that fits the terminal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <sstream>
+#include <string_view>
 
 #include "ctl/csv_format.h"
 #include "ctl/json_format.h"
 #include "ctl/table_format.h"
+#include "protocol/messages.h"
 #include "tests/ctl/ctl_units.h"
 
 namespace tesk::ctl {
@@ -159,14 +163,15 @@ TEST(Csv, HeaderAndRecordsReadBackFieldForField) {
     EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
     const auto records = ReadCsv(text);
     ASSERT_EQ(records.size(), 3u) << text;
-    const std::size_t columns = withStatus ? 14 + 4 + 4 * 5 : 14;
+    const std::size_t columns = withStatus ? 14 + 4 + 4 * 7 : 14;
     for (const auto& r : records) EXPECT_EQ(r.size(), columns) << text;
     EXPECT_EQ(records[0][0], "hostName");
     EXPECT_EQ(records[1][0], "Hall, \"east\" wing");
     EXPECT_EQ(records[1][1], "00:1A:2B:00:00:01");
     if (!withStatus) continue;
     EXPECT_EQ(records[0][18], "ntp1.enabled");
-    EXPECT_EQ(records[0][37], "ntp4.lockState");
+    EXPECT_EQ(records[0][44], "ntp4.lockState");
+    EXPECT_EQ(records[0][45], "ntp4.lockStateCode");
     EXPECT_EQ(records[1][14], "true");
     EXPECT_EQ(records[1][19], "10.77.0.123");
     EXPECT_EQ(records[2][14], "false");
@@ -202,6 +207,172 @@ TEST(Table, EveryLineFitsTheTerminal) {
   EXPECT_NE(table.find(std::string(17, 'W') + "~ 00:1A:2B:00:00:01"), std::string::npos) << table;
   EXPECT_NE(table.find("Z\xC3\xBCrich-Uhr-mit-se~"), std::string::npos) << table;
   EXPECT_NE(UnitsTable({units[1]}, true).find("status: not answering"), std::string::npos);
+}
+
+// Host names a unit may send that a terminal would act on: each is shown
+// escaped, and the columns after it stay where the header puts them.
+struct HostileName {
+  const char* what;
+  std::string bytes;    // as the unit sends them
+  std::string escaped;  // as the table shows them
+};
+
+const HostileName kHostileNames[] = {
+    {"ESC [2J clears the screen", "a\x1b[2Jb", "a\\x1b[2Jb"},
+    {"a C1 CSI",
+     "x\x9b"
+     "31mred",
+     "x\\u009b31mred"},
+    {"a newline", "two\nrows", "two\\x0arows"},
+    {"a carriage return", "over\rwrite", "over\\x0dwrite"},
+    {"OSC sets the title", "\x1b]0;pwned\x07", "\\x1b]0;pwned\\x07"},
+    {"DEL", "rub\x7fout", "rub\\x7fout"},
+    {"a backslash, so that an escape cannot be forged", "C:\\x1b", "C:\\\\x1b"},
+};
+
+// No byte that a terminal takes as a control, other than the line ends.
+bool Inert(const std::string& text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if ((c < 0x20 && c != '\n') || c == 0x7F) return false;
+    if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+        static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+      return false;
+    }
+  }
+  return true;
+}
+
+TEST(Table, EscapesControlCharactersOfHostNamesAndKeepsTheColumns) {
+  for (const HostileName& n : kHostileNames) {
+    SCOPED_TRACE(n.what);
+    const std::vector<FoundUnit> units = {Found(Named(n.bytes, 7), SyncedByNtp())};
+    const std::string table = UnitsTable(units, true);
+    const std::string details = UnitDetails(units[0], true);
+    EXPECT_TRUE(Inert(table)) << table;
+    EXPECT_TRUE(Inert(details)) << details;
+    EXPECT_NE(table.find(n.escaped), std::string::npos) << table;
+    EXPECT_NE(details.find("Host name:    " + n.escaped + "\n"), std::string::npos) << details;
+
+    std::istringstream lines(table);
+    std::string header, row;
+    ASSERT_TRUE(std::getline(lines, header));
+    ASSERT_TRUE(std::getline(lines, row));
+    EXPECT_EQ(row.find("00:1A:2B:00:00:07"), header.find("MAC")) << header << "\n" << row;
+  }
+
+  // Escaped, a name of 32 controls is four times as wide: it is cut like
+  // any other long name.
+  const std::vector<FoundUnit> wide = {Found(Named(std::string(32, '\x1b'), 8))};
+  const std::string table = UnitsTable(wide, false);
+  EXPECT_TRUE(Inert(table));
+  EXPECT_NE(table.find("\\x1b\\x1b\\x1b\\x1b\\~ 00:1A:2B:00:00:08"), std::string::npos) << table;
+}
+
+TEST(JsonDocument, HostNamesWithControlCharactersRoundTripThroughAParser) {
+  for (const HostileName& n : kHostileNames) {
+    SCOPED_TRACE(n.what);
+    const FoundUnit unit = Found(Named(n.bytes, 7));
+    const std::string text = UnitsDocument({unit}, false).dump(2);
+    // RFC 8259 escapes C0 (DEL and C1 may stand as they are; the man page
+    // says that JSON carries names raw).
+    EXPECT_EQ(
+        std::count_if(text.begin(), text.end(),
+                      [](char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\n'; }),
+        0)
+        << text;
+    const Json back = Json::parse(text);
+    EXPECT_EQ(back["units"][0]["hostName"], HostNameText(unit)) << "the name as sent, decoded";
+  }
+}
+
+TEST(Csv, HostNamesReadBackExactlyWhateverTheyHold) {
+  const char* const names[] = {"plain",         "comma, here",  "\"quoted\"", "line\r\nbreak",
+                               "lone\nnewline", "lone\rreturn", "\x1b[2J",    ""};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    const std::vector<FoundUnit> units = {Found(Named(name, 1)), Found(Named("next", 2))};
+    const auto records = ReadCsv(UnitsCsv(units, false));
+    ASSERT_EQ(records.size(), 3u) << "a header and two records";
+    EXPECT_EQ(records[1][0], name);
+    EXPECT_EQ(records[1][1], "00:1A:2B:00:00:01");
+    EXPECT_EQ(records[2][0], "next");
+  }
+}
+
+TEST(IpMode, NoCodeWhereTheSoftwareDoesNotReportIt) {
+  struct Case {
+    const char* what;
+    std::uint16_t software;
+    bool shortForm;
+    std::uint8_t ipMode;
+    const char* name;
+    std::optional<int> code;
+  };
+  const Case cases[] = {
+      {"the first software that reports it", announce::kIpModeReportedVersion, false, 1, "DHCP", 1},
+      {"static on current software", 0x0254, false, 0, "Static", 0},
+      {"the last software that does not", announce::kIpModeReportedVersion - 1, false, 1,
+       "Not reported", std::nullopt},
+      {"the byte is not zero but means nothing", 0x0100, false, 2, "Not reported", std::nullopt},
+      {"the short announce has no such byte", 0, true, 0, "Not reported", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto fields = Named("clock", 1);
+    fields.softwareVersion = c.software;
+    fields.shortForm = c.shortForm;
+    fields.ipMode = c.ipMode;
+    const FoundUnit unit = Found(fields);
+    const Json u = UnitsDocument({unit}, false)["units"][0];
+    EXPECT_EQ(u["ipMode"], c.name);
+    if (c.code) {
+      EXPECT_EQ(u["ipModeCode"], *c.code);
+    } else {
+      EXPECT_TRUE(u["ipModeCode"].is_null()) << u["ipModeCode"];
+    }
+    const auto records = ReadCsv(UnitsCsv({unit}, false));
+    ASSERT_EQ(records.size(), 2u);
+    ASSERT_EQ(records[0][6], "ipModeCode");
+    EXPECT_EQ(records[1][6], c.code ? std::to_string(*c.code) : "");
+  }
+}
+
+TEST(NtpServers, StatesAreNamedInTheTableAndKeepTheirCodesInJson) {
+  struct Case {
+    std::uint8_t lockState;
+    const char* lockName;
+    std::uint8_t addressMode;
+    const char* modeName;
+  };
+  const Case cases[] = {
+      {0, "init", 0, "STATIC"},     {1, "request", 1, "DHCP"},    {2, "good", 2, "MCAST"},
+      {3, "unlocked", 0, "STATIC"}, {4, "locked", 1, "DHCP"},     {5, "undef", 3, "UNDEF"},
+      {6, "error", 2, "MCAST"},     {200, "undef", 255, "UNDEF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.lockState) + " " + c.lockName);
+    unitwire::StatusFields status = SyncedByNtp();
+    status.servers[1] = {c.addressMode, 1, 0x2A, c.lockState, Ip(10, 77, 0, 124)};
+    const FoundUnit unit = Found(Named("clock", 1), status);
+
+    const std::string table = UnitsTable({unit}, true);
+    const std::string line = "ntp2 on  10.77.0.124     " + std::string(c.modeName) +
+                             std::string(7 - std::string_view(c.modeName).size(), ' ') +
+                             "status 2A, lock state: " + c.lockName + "\n";
+    EXPECT_NE(table.find(line), std::string::npos) << table;
+    EXPECT_NE(table.find("sync NTP, locked"), std::string::npos) << table;
+
+    const Json server = UnitsDocument({unit}, true)["units"][0]["status"]["ntpServers"][1];
+    EXPECT_EQ(server["lockState"], c.lockName);
+    EXPECT_EQ(server["lockStateCode"], c.lockState);
+    EXPECT_EQ(server["addressMode"], c.modeName);
+    EXPECT_EQ(server["addressModeCode"], c.addressMode);
+    EXPECT_EQ(server["status"], "2A");
+  }
+  // A server that is off shows neither its status nor its lock state.
+  const std::string off = UnitsTable({Found(Named("clock", 1), SyncedByNtp())}, true);
+  EXPECT_NE(off.find("ntp2 off 0.0.0.0         STATIC\n"), std::string::npos) << off;
 }
 
 }  // namespace
