@@ -3,6 +3,7 @@
 #include "ctl/queries.h"
 
 #include <map>
+#include <tuple>
 
 #include "ctl/attribution.h"
 #include "ctl/outgoing.h"
@@ -21,10 +22,12 @@ constexpr std::size_t kQuestionsBetweenReads = 64;
 
 // As the window asks a unit it selects (a unit without an address of its
 // own is asked by broadcast), then waits for the replies until `timeout`
-// after the last question or until `take` has all it wants.
+// after the last question or until `take` has all it wants. What was queued
+// before the round is no answer to it.
 void AskRound(Session& session, const std::vector<FoundUnit>& units,
               const std::vector<std::size_t>& round, UnitCommand (*question)(const FoundUnit&),
               std::chrono::milliseconds timeout, const Session::Take& take) {
+  DrainQueued(session);
   for (std::size_t n = 0; n < round.size(); ++n) {
     Send(question(units[round[n]]));
     if ((n + 1) % kQuestionsBetweenReads == 0 && session.Drain(take)) return;
@@ -36,34 +39,56 @@ std::uint16_t ZoneTableType(const FoundUnit& unit) {
   return UsesLongZoneForm(unit.announce.softwareVersion) ? MSG_ZONE_TABLE_LONG : MSG_ZONE_TABLE;
 }
 
-}  // namespace
+using UnitKey = std::tuple<std::array<std::uint8_t, announce::kMacSize>, UnitId, std::uint32_t>;
 
-void SendScanDiscovery(const ScanPlan& plan) {
-  if (plan.targets.empty()) {
-    SendDiscovery();
-  } else {
-    for (std::uint32_t target : plan.targets) SendDiscoveryTo(target);
-  }
+UnitKey KeyOf(const FoundUnit& u) {
+  return UnitKey{u.announce.mac, u.announce.unitId, u.announce.address};
 }
 
-std::vector<FoundUnit> Scan(Session& session, const ScanPlan& plan, Progress& progress) {
+}  // namespace
+
+bool SendScanDiscovery(const ScanPlan& plan) {
+  if (plan.targets.empty()) return BroadcastDiscovery() == SendResult::kSent;
+  bool any = false;
+  for (std::uint32_t target : plan.targets) any = SendDiscoveryTo(target) || any;
+  return any;
+}
+
+bool SameUnit(const FoundUnit& a, const FoundUnit& b) { return KeyOf(a) == KeyOf(b); }
+
+ScanResult Scan(Session& session, const ScanPlan& plan, Progress& progress) {
   const auto deadline = Clock::now() + plan.wait;
-  SendScanDiscovery(plan);
-  std::map<std::array<std::uint8_t, announce::kMacSize>, FoundUnit> byMac;
+  ScanResult result;
+  // Announces still queued from before are not answers to this discovery.
+  DrainQueued(session);
+  result.discoverySent = SendScanDiscovery(plan);
+  if (!result.discoverySent) return result;
+  std::map<UnitKey, FoundUnit> heard;
   session.Receive(deadline, [&](const Received& r) {
     if (r.type != MSG_ANNOUNCE) return false;
     auto unit = UnitFromAnnounce(r.block, r.source);
     if (!unit) return false;
-    byMac[unit->announce.mac] = std::move(*unit);
-    progress.Show("scanning: " + std::to_string(byMac.size()) + " units");
-    return false;
+    const UnitKey key = KeyOf(*unit);
+    FoundUnit& kept = heard[key];
+    kept = std::move(*unit);
+    progress.Show("scanning: " + std::to_string(heard.size()) + " units");
+    return plan.enough && plan.enough(kept);
   });
   progress.Done();
-  std::vector<FoundUnit> units;
-  units.reserve(byMac.size());
-  for (auto& entry : byMac) units.push_back(std::move(entry.second));
-  SortUnits(units);
-  return units;
+  result.units.reserve(heard.size());
+  for (auto& entry : heard) result.units.push_back(std::move(entry.second));
+  // The map's order puts units of one MAC next to each other.
+  for (std::size_t i = 1; i < result.units.size(); ++i) {
+    const FoundUnit& a = result.units[i - 1];
+    const FoundUnit& b = result.units[i];
+    if (a.announce.mac != b.announce.mac) continue;
+    const std::string mac = MacText(b);
+    if (result.sharedMacs.empty() || result.sharedMacs.back() != mac) {
+      result.sharedMacs.push_back(mac);
+    }
+  }
+  SortUnits(result.units);
+  return result;
 }
 
 void AskStatus(Session& session, std::vector<FoundUnit>& units,
@@ -99,6 +124,10 @@ std::optional<Bytes> AskZoneTable(Session& session, const std::vector<FoundUnit>
     return true;
   });
   return table;
+}
+
+void DrainQueued(Session& session) {
+  session.Drain([](const Received&) { return false; });
 }
 
 }  // namespace tesk::ctl
