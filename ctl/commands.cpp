@@ -35,6 +35,11 @@ const char kNtpFromDhcp[] = "takes its NTP servers from DHCP (full DHCP mode)";
 // pause, until the unit's time is up: a unit may apply a set a moment after
 // it has answered.
 constexpr auto kRecheckPause = std::chrono::milliseconds(100);
+// How long a scan that has heard the units it names still listens for a
+// second unit that answers for one of their MACs or addresses. Units answer
+// a discovery at once; this is what a named unit's command costs over its
+// answer.
+constexpr auto kNamedLinger = std::chrono::milliseconds(150);
 // How often a rebooted unit is looked for.
 constexpr auto kBackPollInterval = std::chrono::milliseconds(250);
 
@@ -192,6 +197,7 @@ class Runner {
         }
         return left == 0;
       };
+      plan.linger = kNamedLinger;
     }
     ScanResult scan = ctl::Scan(m_session, plan, m_progress);
     if (!scan.discoverySent) {

@@ -2,6 +2,7 @@
 
 #include "ctl/queries.h"
 
+#include <algorithm>
 #include <map>
 #include <tuple>
 
@@ -39,6 +40,9 @@ std::uint16_t ZoneTableType(const FoundUnit& unit) {
   return UsesLongZoneForm(unit.announce.softwareVersion) ? MSG_ZONE_TABLE_LONG : MSG_ZONE_TABLE;
 }
 
+// How often a scan that may end early looks whether it has.
+constexpr auto kEnoughCheck = std::chrono::milliseconds(10);
+
 using UnitKey = std::tuple<std::array<std::uint8_t, announce::kMacSize>, UnitId, std::uint32_t>;
 
 UnitKey KeyOf(const FoundUnit& u) {
@@ -64,16 +68,26 @@ ScanResult Scan(Session& session, const ScanPlan& plan, Progress& progress) {
   result.discoverySent = SendScanDiscovery(plan);
   if (!result.discoverySent) return result;
   std::map<UnitKey, FoundUnit> heard;
-  session.Receive(deadline, [&](const Received& r) {
+  auto end = deadline;
+  bool enough = false;
+  // Every announce of a batch is taken, the one that made it enough and
+  // those after it alike; the scan then listens on until the linger ends.
+  const Session::Take take = [&](const Received& r) {
     if (r.type != MSG_ANNOUNCE) return false;
     auto unit = UnitFromAnnounce(r.block, r.source);
     if (!unit) return false;
-    const UnitKey key = KeyOf(*unit);
-    FoundUnit& kept = heard[key];
+    FoundUnit& kept = heard[KeyOf(*unit)];
     kept = std::move(*unit);
     progress.Show("scanning: " + std::to_string(heard.size()) + " units");
-    return plan.enough && plan.enough(kept);
-  });
+    if (!enough && plan.enough && plan.enough(kept)) {
+      enough = true;
+      end = std::min(end, Clock::now() + plan.linger);
+    }
+    return false;
+  };
+  while (Clock::now() < end) {
+    session.Receive(plan.enough ? std::min(end, Clock::now() + kEnoughCheck) : end, take);
+  }
   progress.Done();
   result.units.reserve(heard.size());
   for (auto& entry : heard) result.units.push_back(std::move(entry.second));

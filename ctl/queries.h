@@ -31,6 +31,10 @@ struct ScanPlan {
   // the wait is over. A command that names its units by MAC or address need
   // not wait for the rest of the network once they have answered.
   std::function<bool(const FoundUnit& heard)> enough;
+  // Once it has enough, the scan still listens this long (within the wait),
+  // so that a second unit that answers for the same MAC or address, which
+  // answers the same discovery, is heard and the name found ambiguous.
+  std::chrono::milliseconds linger{0};
 };
 
 struct ScanResult {

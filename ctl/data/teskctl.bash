@@ -12,7 +12,7 @@ _teskctl() {
 
   local commands="scan show set-network set-ntp zones reboot firmware-mode"
   local common="--wait --timeout --to --help"
-  local select="--all --match --model"
+  local select="--all --match --exclude --model"
 
   # The subcommand (and, after zones, its own) is the first word that is not
   # an option.
@@ -34,6 +34,8 @@ _teskctl() {
     --format)
       if [[ $command == zones ]]; then
         mapfile -t COMPREPLY < <(compgen -W "json" -- "$cur")
+      elif [[ $command != scan && $command != show ]]; then
+        mapfile -t COMPREPLY < <(compgen -W "table json" -- "$cur")
       else
         mapfile -t COMPREPLY < <(compgen -W "table json csv" -- "$cur")
       fi
@@ -43,7 +45,7 @@ _teskctl() {
       mapfile -t COMPREPLY < <(compgen -W "master digital zones" -- "$cur")
       return
       ;;
-    --wait | --timeout | --to | --match | --hostname | --ip | --mask | --gateway | --server)
+    --wait | --timeout | --to | --match | --exclude | --hostname | --ip | --mask | --gateway | --server)
       return
       ;;
   esac
@@ -59,10 +61,11 @@ _teskctl() {
     show) options="$common $select --format" ;;
     set-network)
       options="$common $select --hostname --dhcp --full-dhcp --static --ip --mask --gateway"
-      options+=" --dry-run --yes --verify"
+      options+=" --dry-run --yes --verify --format"
       ;;
-    set-ntp) options="$common $select --server --dry-run --verify" ;;
-    reboot | firmware-mode) options="$common $select --dry-run --yes" ;;
+    set-ntp) options="$common $select --server --dry-run --verify --format" ;;
+    reboot) options="$common $select --dry-run --yes --format --wait-back" ;;
+    firmware-mode) options="$common $select --dry-run --yes --format" ;;
     zones)
       case $sub in
         "")
@@ -71,7 +74,7 @@ _teskctl() {
           ;;
         get) options="$common --format" ;;
         set)
-          options="$common --dry-run --verify"
+          options="$common --dry-run --verify --format --other-unit"
           if [[ $cur != -* ]]; then
             compopt -o filenames 2>/dev/null
             mapfile -t COMPREPLY < <(compgen -f -- "$cur")
