@@ -376,7 +376,7 @@ class Runner {
   // made again while one does not show the values yet.
   void VerifyNetwork(const Indices& sent) {
     const auto deadline = Clock::now() + std::max(m_inv.wait, m_inv.timeout);
-    std::map<std::size_t, std::optional<std::vector<Difference>>> state;
+    ReadBacks state;
     for (std::size_t i : sent) state[i] = std::nullopt;
     for (;;) {
       std::size_t waiting = 0;
@@ -402,9 +402,16 @@ class Runner {
           if (SameIdentity(a, m_units[s.first])) s.second = NetworkDifferences(a, m_inv.network);
         }
       }
-      Pause(kRecheckPause, deadline);
+      if (!AllApplied(state)) Pause(kRecheckPause, deadline);
     }
     for (const auto& s : state) Judge(m_units[s.first], s.second);
+  }
+
+  using ReadBacks = std::map<std::size_t, std::optional<std::vector<Difference>>>;
+
+  static bool AllApplied(const ReadBacks& state) {
+    return std::all_of(state.begin(), state.end(),
+                       [](const auto& s) { return s.second && s.second->empty(); });
   }
 
   // The outcome of a read-back: never heard, or the values not held.
@@ -456,7 +463,7 @@ class Runner {
   // is asked again until its time is up.
   void VerifyNtp(const Indices& sent) {
     const auto deadline = Clock::now() + m_inv.timeout;
-    std::map<std::size_t, std::optional<std::vector<Difference>>> state;
+    ReadBacks state;
     for (std::size_t i : sent) state[i] = std::nullopt;
     for (;;) {
       Indices ask;
@@ -471,7 +478,7 @@ class Runner {
       for (std::size_t i : ask) {
         if (m_units[i].status) state[i] = NtpDifferences(*m_units[i].status, m_inv.ntp);
       }
-      Pause(kRecheckPause, deadline);
+      if (!AllApplied(state)) Pause(kRecheckPause, deadline);
     }
     for (const auto& s : state) Judge(m_units[s.first], s.second);
   }
@@ -549,7 +556,7 @@ class Runner {
     while (Clock::now() < deadline && (!differences || !differences->empty())) {
       ZoneTable read = table;  // a short table leaves what it does not carry
       if (LoadTable(u, read)) differences = ZoneDifferences(u, table, given, read);
-      Pause(kRecheckPause, deadline);
+      if (!differences || !differences->empty()) Pause(kRecheckPause, deadline);
     }
     Judge(u, differences);
     return Emit();
