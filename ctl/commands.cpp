@@ -350,6 +350,8 @@ class Runner {
     std::vector<NetworkSettings> settings;
     std::string faults;
     for (std::size_t i : *chosen) {
+      const std::string unasked = UnaskedMode(m_units[i]);
+      if (!unasked.empty()) faults += "\n  " + Label(m_units[i]) + ": " + unasked;
       std::string error;
       settings.push_back(ChosenNetwork(m_units[i], m_inv.network, &error));
       if (!error.empty()) faults += "\n  " + Label(m_units[i]) + ": " + Printable(error);
@@ -368,6 +370,20 @@ class Runner {
       for (std::size_t i : sent) m_results.Add(m_units[i], Verdict::kSent);
     }
     return Emit();
+  }
+
+  // A set carries a mode whatever the operator asked: where neither the
+  // operator nor the unit gives one the set could send back, teskctl would
+  // choose it, so it asks for it instead.
+  std::string UnaskedMode(const FoundUnit& u) const {
+    if (m_inv.network.ipMode) return std::string();
+    const std::string give = "; give --dhcp, --full-dhcp or --static";
+    if (!ModeReported(u)) return "its software does not report its IP mode" + give;
+    if (u.announce.ipMode > kIpModeFullDhcp) {
+      return "it reports IP mode " + std::to_string(u.announce.ipMode) +
+             ", which a set cannot send back" + give;
+    }
+    return std::string();
   }
 
   // The announce holds everything a set-network changes, so a new scan

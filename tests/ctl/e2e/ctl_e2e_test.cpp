@@ -1083,5 +1083,32 @@ TEST_F(CtlEndToEnd, ANamedUnitEndsTheScanOnceItHasAnswered) {
   EXPECT_EQ(discoveries() - before, runs.size() + 1);
 }
 
+// A set-network carries a mode and addresses whatever was asked: where the
+// unit does not report a mode the set can send back, the operator names it.
+TEST_F(CtlEndToEnd, SetNetworkSendsNoModeTheOperatorDidNotGiveOrTheUnitReport) {
+  struct Case {
+    const char* unit;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"mode-four", "it reports IP mode 4, which a set cannot send back; give --dhcp"},
+      {"old-software", "its software does not report its IP mode; give --dhcp"},
+      {"short-announce", "its software does not report its IP mode"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.unit);
+    const Outcome alone = Ctl({"set-network", c.unit, "--hostname", "renamed"});
+    EXPECT_EQ(alone.exit, 2) << alone;
+    EXPECT_NE(alone.err.find(Mac(Unit(c.unit)) + " " + c.unit + ": " + c.message),
+              std::string::npos)
+        << alone;
+    const Outcome given =
+        Ctl({"set-network", c.unit, "--hostname", "renamed", "--dhcp", "--dry-run"});
+    EXPECT_EQ(given.exit, 0) << given;
+    EXPECT_NE(given.out.find(": would send to "), std::string::npos) << given;
+  }
+  for (const Json& c : Commands(Settled(Log()))) ADD_FAILURE() << "sent: " << c.dump();
+}
+
 }  // namespace
 }  // namespace tesk::test
