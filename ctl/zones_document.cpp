@@ -195,16 +195,22 @@ bool ApplyZone(Reader& r, const Json& z, std::size_t j, const ZoneTable& held, b
         return r.Fail(where + ".legend", "character " + std::to_string(bytes.size() + 1) +
                                              " is not one byte (U+0000-U+00FF)");
       }
-      const auto byte = static_cast<std::uint8_t>(c.GetValue());
-      if (!LegendByteFitsForm(byte, longForm)) {
-        return r.Fail(where + ".legend", "character " + std::to_string(bytes.size() + 1) +
+      bytes.push_back(static_cast<std::uint8_t>(c.GetValue()));
+    }
+    // A legend the unit holds already goes back as the window's OK sends
+    // it; a new one must be one the form carries unchanged.
+    const bool unchanged = bytes == LegendBytes(held, j);
+    for (std::size_t i = 0; i < bytes.size() && !unchanged; ++i) {
+      if (!LegendByteFitsForm(bytes[i], longForm)) {
+        return r.Fail(where + ".legend", "character " + std::to_string(i + 1) +
                                              " is above U+007F, and a short-form display takes "
                                              "7-bit legends only");
       }
-      bytes.push_back(byte);
     }
     StoreLegendBytes(table, j, bytes);
-    given.legend[j] = true;
+    // Nothing new was asked of an unchanged legend the form cannot carry,
+    // so a read-back holds the unit to none.
+    given.legend[j] = !unchanged || LegendFitsForm(bytes, longForm);
   }
   return true;
 }
