@@ -522,8 +522,14 @@ class Runner {
     }
     Display d{chosen->front(), ZoneTable{}};
     if (!LoadTable(u, d.table)) {
-      m_results.Add(u, Verdict::kNotAnswering).reason = "its zone table was not sent";
-      m_code = Emit();
+      // zones get writes its document alone to standard output, often to a
+      // file; the fault goes beside it.
+      if (m_inv.command == Command::kZonesGet) {
+        m_code = Message(Label(u) + ": did not send its zone table", kExitUnitFailed);
+      } else {
+        m_results.Add(u, Verdict::kNotAnswering).reason = "did not send its zone table";
+        m_code = Emit();
+      }
       return std::nullopt;
     }
     return d;

@@ -641,6 +641,18 @@ TEST_F(CtlEndToEnd, AUnitThatNeverAnswersIsReportedAsNotAnswering) {
       Ctl({"set-ntp", "silent-master", "--server", "1=10.77.0.9", "--timeout", "0.5"});
   EXPECT_EQ(ntp.exit, 1) << ntp;
   EXPECT_EQ(ntp.out.rfind(silent + " silent-master: not answering", 0), 0u) << ntp;
+
+  // A display that never sends its table: zones get keeps standard output
+  // for the document alone.
+  const std::string mute = Mac(Unit("mute-zones"));
+  const Outcome get = Ctl({"zones", "get", "mute-zones", "--timeout", "0.5"});
+  EXPECT_EQ(get.exit, 1) << get;
+  EXPECT_EQ(get.out, "") << get;
+  EXPECT_EQ(get.err, "teskctl: " + mute + " mute-zones: did not send its zone table\n") << get;
+  const Outcome set =
+      Ctl({"zones", "set", "mute-zones", WriteFile("mute.json", "{}"), "--timeout", "0.5"});
+  EXPECT_EQ(set.exit, 1) << set;
+  EXPECT_EQ(set.out, mute + " mute-zones: not answering: did not send its zone table\n") << set;
   for (const Json& c : Commands(Settled(Log()))) {
     ADD_FAILURE() << "a command was sent: " << c.dump();
   }
