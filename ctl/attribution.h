@@ -7,19 +7,65 @@
 // an address of their own are asked together; a unit that shares its
 // address with another, or reports none (0.0.0.0 or 255.255.255.255, so
 // that it is reached by broadcast), is asked alone, in a round of its own.
+//
+// A fleet of thousands answers a round within moments, so nothing here
+// walks the fleet per unit or per reply: the units at each address are
+// counted once, and a round indexes its units by address once.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "ctl/found_unit.h"
 
 namespace tesk::ctl {
 
-// Whether no other unit found has the unit's address, and the address is a
-// unit's own rather than one that is reached by broadcast.
+// The units found, counted by address once.
+class AddressBook {
+ public:
+  explicit AddressBook(const std::vector<FoundUnit>& units);
+
+  // Whether no other unit found has the unit's address, and the address is
+  // a unit's own rather than one that is reached by broadcast.
+  bool HasAddressOfItsOwn(std::size_t index) const;
+  // The unit whose own address `address` is, if one is.
+  std::optional<std::size_t> OwnerOf(std::uint32_t address) const;
+
+ private:
+  struct Entry {
+    std::size_t count = 0;
+    std::size_t first = 0;  // the first unit found at the address
+  };
+  const std::vector<FoundUnit>& m_units;
+  std::unordered_map<std::uint32_t, Entry> m_byAddress;
+};
+
+// The replies of one round: built once, before its replies arrive.
+class RoundAttribution {
+ public:
+  RoundAttribution(const std::vector<FoundUnit>& units, const AddressBook& book,
+                   const std::vector<std::size_t>& round);
+
+  // The unit of the round that a reply from `source` belongs to. In a round
+  // of units with addresses of their own, the one at that address. In a
+  // round of one unit without, that unit, unless the source is the own
+  // address of some other unit found, whose late reply it then is.
+  std::optional<std::size_t> Owner(std::uint32_t source) const;
+
+ private:
+  const AddressBook& m_book;
+  std::unordered_map<std::uint32_t, std::size_t> m_byAddress;  // a round asked together
+  std::optional<std::size_t> m_alone;  // the unit of a round of one without its own address
+  std::uint32_t m_aloneAddress = 0;
+  bool m_aloneByBroadcast = false;
+};
+
+// The same rules on the units alone. Each call walks the units or the round
+// once: for a single question. The replies of a round are attributed by one
+// RoundAttribution, which costs the same once for the whole round.
 bool HasAddressOfItsOwn(const std::vector<FoundUnit>& units, std::size_t index);
 
 // The rounds in which to ask the units at `indices`: first everyone with an
@@ -27,10 +73,6 @@ bool HasAddressOfItsOwn(const std::vector<FoundUnit>& units, std::size_t index);
 std::vector<std::vector<std::size_t>> QueryRounds(const std::vector<FoundUnit>& units,
                                                   const std::vector<std::size_t>& indices);
 
-// The unit of `round` that a reply from `source` belongs to. In a round of
-// units with addresses of their own, the one at that address. In a round of
-// one unit without, that unit, unless the source is the own address of some
-// other unit found, whose late reply it then is.
 std::optional<std::size_t> Attribute(const std::vector<FoundUnit>& units,
                                      const std::vector<std::size_t>& round, std::uint32_t source);
 

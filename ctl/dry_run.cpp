@@ -2,44 +2,20 @@
 
 #include "ctl/dry_run.h"
 
-#include <mutex>
-
-#include "protocol/interfaces.h"
-#include "protocol/transport.h"
+#include "protocol/send_recorder.h"
 
 namespace tesk::ctl {
-namespace {
-
-// The primitive is a plain function, so what it records has to live here.
-std::mutex g_mutex;
-std::vector<Captured> g_captured;
-
-SendResult Record(const Datagram& d) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  Captured c{d.address, d.port, d.broadcast, {}};
-  if (d.data) c.bytes.assign(d.data, d.data + d.length);
-  g_captured.push_back(std::move(c));
-  return SendResult::kSent;
-}
-
-// A broadcast leaves once by each of the machine's interfaces, with the same
-// bytes each time: a dry run shows the datagram once.
-std::vector<InterfaceEntry> NoInterfaces() { return {}; }
-
-}  // namespace
 
 std::vector<Captured> CaptureSends(const std::function<void()>& send) {
-  {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    g_captured.clear();
+  // A broadcast leaves once by each of the machine's interfaces, with the
+  // same bytes each time: a dry run hides them and shows the datagram once.
+  SendRecorder recorder(SendRecorder::Interfaces::kHidden);
+  send();
+  std::vector<Captured> captured;
+  for (RecordedSend& d : recorder.Take()) {
+    captured.push_back(Captured{d.address, d.port, d.broadcast, std::move(d.bytes)});
   }
-  {
-    ScopedSendPrimitive scope(&Record);
-    ScopedInterfaceLister interfaces(&NoInterfaces);
-    send();
-  }
-  std::lock_guard<std::mutex> lock(g_mutex);
-  return std::move(g_captured);
+  return captured;
 }
 
 std::string Hex(const Bytes& bytes) {

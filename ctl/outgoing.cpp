@@ -3,9 +3,8 @@
 #include "ctl/outgoing.h"
 
 #include "protocol/announce.h"
-#include "protocol/block.h"
-#include "protocol/messages.h"
 #include "protocol/send_command.h"
+#include "units/unit_rules.h"
 
 namespace tesk::ctl {
 namespace {
@@ -17,22 +16,12 @@ bool IsAscii(const wxString& text) {
   return true;
 }
 
-Block BlockOf(const Bytes& bytes) {
-  return Block::CopyOf(bytes.data(), bytes.size(), bytes.size());
-}
-
 }  // namespace
-
-std::unique_ptr<CClockNode> RecordOf(const FoundUnit& unit) {
-  auto record = std::make_unique<CClockNode>(BlockOf(unit.announceBlock));
-  if (!unit.statusBlock.empty()) record->UpdateStatus(BlockOf(unit.statusBlock));
-  return record;
-}
 
 NetworkSettings ChosenNetwork(const FoundUnit& unit, const NetworkChoice& choice,
                               std::string* error) {
   // The dialog's pre-fill, from the announce as received.
-  NetworkSettings s = Fleet::CurrentNetwork(*RecordOf(unit));
+  NetworkSettings s = CurrentNetwork(unit.announce);
   if (s.ipMode < kIpModeStatic || s.ipMode > kIpModeFullDhcp) s.ipMode = kIpModeNone;
   if (choice.hostName) {
     s.hostName = wxString::FromUTF8(*choice.hostName);
@@ -49,12 +38,11 @@ NetworkSettings ChosenNetwork(const FoundUnit& unit, const NetworkChoice& choice
 
 std::optional<NtpServerSettings> ChosenNtp(const FoundUnit& unit, const NtpChoice& choice,
                                            std::string* refusal) {
-  const auto record = RecordOf(unit);
-  if (const char* unfit = Fleet::UnfitFor(UnitAction::kUpdateNtp, *record)) {
+  if (const char* unfit = UnfitFor(UnitAction::kUpdateNtp, unit.announce, unit.status)) {
     *refusal = unfit;
     return std::nullopt;
   }
-  NtpServerSettings servers = Fleet::CurrentNtpServers(*record);
+  NtpServerSettings servers = CurrentNtpServers(unit.status);
   for (std::size_t k = 0; k < servers.size(); ++k) {
     if (!choice[k]) continue;
     if (choice[k]->off) {
@@ -68,34 +56,29 @@ std::optional<NtpServerSettings> ChosenNtp(const FoundUnit& unit, const NtpChoic
 }
 
 std::string ZoneRefusal(const FoundUnit& unit) {
-  const char* unfit = Fleet::UnfitFor(UnitAction::kUpdateZones, *RecordOf(unit));
+  const char* unfit = UnfitFor(UnitAction::kUpdateZones, unit.announce, unit.status);
   return unfit ? unfit : "";
 }
 
 UnitCommand SetNetworkCommand(const FoundUnit& unit, const NetworkSettings& settings) {
-  return Fleet::SetNetwork(*RecordOf(unit), settings);
+  return SetNetworkFor(unit.announce, settings);
 }
 
 UnitCommand SetNtpCommand(const FoundUnit& unit, const NtpServerSettings& servers) {
-  return Fleet::SetNtp(*RecordOf(unit), servers);
+  return SetNtpFor(unit.announce, servers);
 }
 
 UnitCommand SetZonesCommand(const FoundUnit& unit, const ZoneTable& table) {
-  // The set carries the record's zone values, as the dialog's OK leaves them.
-  const auto record = RecordOf(unit);
-  record->Zones() = table;
-  return Fleet::SetZones(*record);
+  return SetZonesFor(unit.announce, table);
 }
 
-UnitCommand RebootCommand(const FoundUnit& unit) { return Fleet::Reboot(*RecordOf(unit)); }
+UnitCommand RebootCommand(const FoundUnit& unit) { return RebootFor(unit.announce); }
 
-UnitCommand FirmwareModeCommand(const FoundUnit& unit) {
-  return Fleet::FirmwareMode(*RecordOf(unit));
-}
+UnitCommand FirmwareModeCommand(const FoundUnit& unit) { return FirmwareModeFor(unit.announce); }
 
-UnitCommand StatusRequest(const FoundUnit& unit) { return Fleet::StatusRequest(*RecordOf(unit)); }
+UnitCommand StatusRequest(const FoundUnit& unit) { return StatusRequestFor(unit.announce); }
 
-UnitCommand ZoneRequest(const FoundUnit& unit) { return Fleet::ZoneRequest(*RecordOf(unit)); }
+UnitCommand ZoneRequest(const FoundUnit& unit) { return ZoneRequestFor(unit.announce); }
 
 bool Send(const UnitCommand& c) { return SendCommand(c.type, c.bytes, c.address); }
 

@@ -1,15 +1,14 @@
 // SPDX-License-Identifier: MIT
 
-// The commands teskctl sends to units. They are built by the window-free
-// fleet model from the window's own record of the unit, and sent through the
-// send routine the message catalogue gives their type, so that for the same
-// unit and the same choices teskctl and the window put the same bytes on the
-// wire.
+// The commands teskctl sends to units. They are built by the unit rules
+// (units/unit_rules.h) from the unit's decoded announce and status reply, as
+// the window builds its own, and sent through the send routine the message
+// catalogue gives their type, so that for the same unit and the same choices
+// teskctl and the window put the same bytes on the wire.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -17,14 +16,9 @@
 #include "protocol/set_network.h"
 #include "protocol/set_ntp.h"
 #include "protocol/zone_table.h"
-#include "units/clock_node.h"
-#include "units/fleet.h"
+#include "units/unit_rules.h"
 
 namespace tesk::ctl {
-
-// The window's record of a unit as teskctl heard it: its announce and the
-// status reply attributed to it.
-std::unique_ptr<CClockNode> RecordOf(const FoundUnit& unit);
 
 // What the operator asked of set-network; what is not given keeps what the
 // unit announced, as the network dialog pre-fills it.

@@ -109,11 +109,13 @@ void AskStatus(Session& session, std::vector<FoundUnit>& units,
                const std::vector<std::size_t>& indices, std::chrono::milliseconds timeout,
                Progress& progress) {
   std::size_t answered = 0;
+  const AddressBook book(units);
   for (const std::vector<std::size_t>& round : QueryRounds(units, indices)) {
     std::size_t waiting = round.size();
+    const RoundAttribution attribution(units, book, round);
     AskRound(session, units, round, &StatusRequest, timeout, [&](const Received& r) {
       if (r.type != MSG_STATUS) return false;
-      const auto owner = Attribute(units, round, r.source);
+      const auto owner = attribution.Owner(r.source);
       // The first reply counts; a second one from the same unit changes
       // nothing a script could rely on.
       if (!owner || units[*owner].status) return false;

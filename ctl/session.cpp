@@ -12,31 +12,19 @@
 
 #include "protocol/messages.h"
 #include "protocol/screening.h"
+#include "protocol/unit_port.h"
 
 namespace tesk::ctl {
 
 std::unique_ptr<Session> Session::Open(OpenError* error, std::string* detail) {
-  const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
-  if (fd < 0) {
-    *error = OpenError::kFailed;
-    *detail = std::strerror(errno);
-    return nullptr;
-  }
-  const int request = kReceiveBufferRequest;
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &request, sizeof request);
-  sockaddr_in local{};
-  local.sin_family = AF_INET;
-  local.sin_port = htons(kUnitPort);
-  local.sin_addr.s_addr = htonl(INADDR_ANY);
-  if (::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
-    const int e = errno;
-    ::close(fd);
-    *error = e == EADDRINUSE ? OpenError::kPortInUse : OpenError::kFailed;
-    *detail = std::strerror(e);
+  UnitPort port = OpenUnitPort();
+  if (port.error != PortError::kNone) {
+    *error = port.error == PortError::kHeld ? OpenError::kPortInUse : OpenError::kFailed;
+    *detail = std::strerror(port.errorNumber);
     return nullptr;
   }
   *error = OpenError::kNone;
-  return std::unique_ptr<Session>(new Session(fd));
+  return std::unique_ptr<Session>(new Session(port.socket.Release()));
 }
 
 Session::~Session() { ::close(m_fd); }

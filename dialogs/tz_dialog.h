@@ -23,6 +23,10 @@ class wxSpinCtrl;
 class wxStaticText;
 class wxTextCtrl;
 
+namespace tesk {
+class TzDialogProbe;
+}
+
 // The rows of the three pages share their ids: one handler range serves
 // every page.
 enum TZDialogId {
@@ -45,22 +49,13 @@ class CTZDialog : public wxDialog {
 
   // The record to edit; set before the dialog is shown.
   void SetUnit(CClockNode* unit) { m_unit = unit; }
-  CClockNode* Unit() const { return m_unit; }
 
   bool TransferDataToWindow() override;
   bool TransferDataFromWindow() override;
 
-  // The controls, as an operator (or a test playing one) reaches them.
-  wxComboBox* PageCountChoice() const { return m_pageCountChoice; }
-  wxSpinCtrl* HoldTimeSpin() const { return m_holdTime; }
-  wxNotebook* Notebook() const { return m_notebook; }
-  wxPanel* Page(int page) const { return m_pages[page]; }
-  wxStaticText* RowLabel(int page, int row) const { return m_rowLabels[page][row]; }
-  wxCheckBox* Calendar(int page, int row) const { return m_calendars[page][row]; }
-  wxTextCtrl* Legend(int page, int row) const { return m_legendTexts[page][row]; }
-  wxComboBox* ZoneChoice(int page, int row) const { return m_zoneChoices[page][row]; }
-
  private:
+  friend class tesk::TzDialogProbe;  // the tests' way in (dialogs/tz_dialog_probe.h)
+
   template <class T>
   using Rows = std::array<std::array<T, tesk::kZoneRows>, tesk::kZonePages>;
 

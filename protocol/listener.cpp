@@ -2,7 +2,6 @@
 
 #include "protocol/listener.h"
 
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -19,26 +18,12 @@
 #include "protocol/screening.h"
 #include "protocol/transport.h"
 #include "protocol/unit_event.h"
+#include "protocol/unit_port.h"
 
 namespace {
 
 // Without a wake-up descriptor the loop looks at the stop request this often.
 constexpr int kStopCheckMs = 100;
-
-// Closes the descriptor when the scope ends, whichever way Entry leaves.
-class ScopedFd {
- public:
-  explicit ScopedFd(int fd) : m_fd(fd) {}
-  ~ScopedFd() {
-    if (m_fd >= 0) ::close(m_fd);
-  }
-  ScopedFd(const ScopedFd&) = delete;
-  ScopedFd& operator=(const ScopedFd&) = delete;
-  int get() const { return m_fd; }
-
- private:
-  int m_fd;
-};
 
 }  // namespace
 
@@ -81,28 +66,17 @@ wxThread::ExitCode CDiscoBroadcastThread::Entry() {
   m_entered.store(true);
   if (m_stopping.load()) return 0;
 
-  ScopedFd socket(::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP));
-  if (socket.get() < 0) return 0;
-
-  const int request = tesk::kReceiveBufferRequest;
-  ::setsockopt(socket.get(), SOL_SOCKET, SO_RCVBUF, &request, sizeof request);
-  int granted = 0;
-  socklen_t grantedLength = sizeof granted;
-  if (::getsockopt(socket.get(), SOL_SOCKET, SO_RCVBUF, &granted, &grantedLength) == 0) {
-    m_grantedReceiveBuffer.store(granted);
-  }
-
-  // No SO_REUSEADDR: a second copy of the tool on this machine must not
-  // share the unit port and split the replies with the first.
-  sockaddr_in local{};
-  local.sin_family = AF_INET;
-  local.sin_port = htons(m_port);
-  local.sin_addr.s_addr = htonl(INADDR_ANY);
-  if (::bind(socket.get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
-    // The tool runs on, but can hear no unit: the operator must be told.
-    wxQueueEvent(m_destination, new wxCommandEvent(wxEVT_MENU, ID_UNIT_PORT_HELD));
+  const tesk::UnitPort port = tesk::OpenUnitPort(m_port);
+  m_grantedReceiveBuffer.store(port.grantedBuffer);
+  if (port.error != tesk::PortError::kNone) {
+    // Without a socket there is nothing to tell. Without the port the tool
+    // runs on, but can hear no unit: the operator must be told.
+    if (port.error != tesk::PortError::kNoSocket) {
+      wxQueueEvent(m_destination, new wxCommandEvent(wxEVT_MENU, ID_UNIT_PORT_HELD));
+    }
     return 0;
   }
+  const int unitSocket = port.socket.Get();
   m_listening.store(true);
 
   // Only now that the port is bound can no early reply be missed.
@@ -111,7 +85,7 @@ wxThread::ExitCode CDiscoBroadcastThread::Entry() {
   }
 
   tesk::BatchReceiver receiver;
-  std::array<pollfd, 2> watched{{{socket.get(), POLLIN, 0}, {m_wakeFd, POLLIN, 0}}};
+  std::array<pollfd, 2> watched{{{unitSocket, POLLIN, 0}, {m_wakeFd, POLLIN, 0}}};
   const int pollTimeout = m_wakeFd >= 0 ? -1 : kStopCheckMs;
   while (!m_stopping.load()) {
     watched[0].revents = 0;
@@ -129,7 +103,7 @@ wxThread::ExitCode CDiscoBroadcastThread::Entry() {
     // thread out of reach of Stop().
     while (!m_stopping.load()) {
       const int received = receiver.TakeWaiting(
-          socket.get(), [&](const std::uint8_t* data, std::size_t length, std::uint32_t source) {
+          unitSocket, [&](const std::uint8_t* data, std::size_t length, std::uint32_t source) {
             tesk::Screened screened = tesk::Screen(data, length);
             if (screened.eventId == 0 || !screened.block) return;
             // The sender goes with the block: replies name no unit, and only

@@ -28,21 +28,6 @@ void LoadZones(ZoneTable& table, const std::uint8_t* data, std::size_t count) {
   }
 }
 
-void WriteZones(const ZoneTable& table, std::uint8_t* buffer, std::size_t count,
-                std::uint8_t legendMask) {
-  for (std::size_t j = 0; j < count; ++j) {
-    std::uint8_t* entry = buffer + zones::EntryOffset(j);
-    const std::uint8_t length = table.legendLength[j] % zones::kLegendLengthModulus;
-    Legend legend = table.legend[j];
-    ClearAfterLegend(legend, length);
-    entry[zones::kEntryLocation] = table.location[j];
-    entry[zones::kEntryFlags] = table.flags[j] & zones::kSentFlagsMask;
-    entry[zones::kEntryLegendLength] = length;
-    std::transform(legend.begin(), legend.end(), entry + zones::kEntryLegend,
-                   [legendMask](std::uint8_t b) { return b & legendMask; });
-  }
-}
-
 }  // namespace
 
 bool ZoneTable::LoadShort(const std::uint8_t* data, std::size_t size) {
@@ -69,23 +54,6 @@ bool ZoneTable::LoadLong(const std::uint8_t* data, std::size_t size) {
 
   LoadZones(*this, data, zones::kLongCount);
   return true;
-}
-
-void ZoneTable::WriteShort(std::uint8_t* buffer) const {
-  if (!buffer) return;
-  // No page settings in this form; the zones-per-page byte is reply-only.
-  buffer[zones::kPageCount] = 0;
-  buffer[zones::kHoldTime] = 0;
-  buffer[zones::kZonesPerPage] = 0;
-  WriteZones(*this, buffer, zones::kShortCount, zones::kShortLegendMask);
-}
-
-void ZoneTable::WriteLong(std::uint8_t* buffer) const {
-  if (!buffer) return;
-  buffer[zones::kPageCount] = pageCount & zones::kPageCountMask;
-  buffer[zones::kHoldTime] = holdTime;
-  buffer[zones::kZonesPerPage] = 0;
-  WriteZones(*this, buffer, zones::kLongCount, zones::kLongLegendMask);
 }
 
 }  // namespace tesk

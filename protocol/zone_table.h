@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 
 // The zone values of a world time zone display, as the record keeps them
-// between the unit's reply, the time zone dialog and the set command.
+// between the unit's reply, the time zone dialog and the set command
+// (protocol/set_zones.h builds it; protocol/zone_rules.h says what each form
+// carries).
 #pragma once
 
 #include <array>
@@ -28,11 +30,6 @@ struct ZoneTable {
   // leaves page count, hold time and zones 16-29 as they were.
   bool LoadShort(const std::uint8_t* data, std::size_t size);
   bool LoadLong(const std::uint8_t* data, std::size_t size);
-
-  // Fill bytes 56 and up of a zeroed set buffer whose header is written.
-  // A null buffer does nothing.
-  void WriteShort(std::uint8_t* buffer) const;
-  void WriteLong(std::uint8_t* buffer) const;
 };
 
 }  // namespace tesk

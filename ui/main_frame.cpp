@@ -15,6 +15,7 @@
 #include "ui/panes.h"
 #include "ui/send_unit_command.h"
 #include "ui/status_bar.h"
+#include "units/unit_rules.h"
 
 namespace {
 
@@ -302,5 +303,5 @@ void CMainFrame::OnUnitSelected(wxListEvent& event) {
   if (!unit) return;
   m_detail->Clear();
   m_detail->AppendText(tesk::UnitInfoText(*unit));
-  tesk::SendUnitCommand(tesk::Fleet::StatusRequest(*unit));
+  tesk::SendUnitCommand(tesk::StatusRequestFor(unit->Announce()));
 }

@@ -23,7 +23,9 @@ namespace tesk {
 inline constexpr char kCopyrightNotice[] = "Copyright (c) 2026 Kestrin Electronics Ltd";
 }  // namespace tesk
 
-// Frame command ids; the listener's event ids are in protocol/screening.h.
+// The frame's command ids. The listener's event ids are the message
+// catalogue's (protocol/catalogue.h), its notices are in protocol/listener.h,
+// and each dialog's controls have their ids in the dialog's own header.
 enum FrameCommandId {
   ID_EXIT = 1,
   ID_ABOUT = 2,
@@ -35,6 +37,7 @@ enum FrameCommandId {
   ID_FW_UPDATE = 8,
 };
 
+// The panes' window ids (ui/panes.h builds them).
 enum PaneId {
   ID_UNIT_LIST = 2000,
   ID_UNIT_DETAIL = 3000,

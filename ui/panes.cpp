@@ -6,7 +6,6 @@
 #include <wx/settings.h>
 
 #include "ui/main_frame.h"
-#include "units/list_order.h"
 
 // ----------------------------------------------------------------------------
 // MySplitterWindow
@@ -40,12 +39,6 @@ MyListControl::MyListControl(wxWindow* parent)
                  wxDefaultValidator, "listCtrl") {
   InsertColumn(kHostNameColumn, "Hostname", wxLIST_FORMAT_LEFT, kHostNameWidth);
   InsertColumn(kMacColumn, "MAC", wxLIST_FORMAT_LEFT, kMacWidth);
-}
-
-long MyListControl::InsertSorted(const wxString& text) {
-  const long row = tesk::SortedRow(
-      GetItemCount(), [this](long i) { return GetItemText(i, kHostNameColumn); }, text);
-  return InsertItem(row, text);
 }
 
 // ----------------------------------------------------------------------------

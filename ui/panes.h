@@ -30,13 +30,6 @@ class MyListControl : public wxListCtrl {
   enum Column { kHostNameColumn = 0, kMacColumn = 1 };
 
   explicit MyListControl(wxWindow* parent);
-
-  // Inserts a row with `text` in the first column at its place in ascending
-  // order of that column, ignoring case, after any rows equal to it. Returns
-  // the row actually used. The sort style is kept for the platforms whose
-  // native list honours it; the toolkit's own list does not, so the control
-  // places every row itself.
-  long InsertSorted(const wxString& text);
 };
 
 // The selected unit's details: read-only, multi-line, no vertical scroll

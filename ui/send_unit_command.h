@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 
-// Sends a command the fleet built for one unit: the message catalogue gives
-// its type the routine, as for every other command.
+// Sends a command the unit rules built for one unit: the message catalogue
+// gives its type the routine, as for every other command.
 #pragma once
 
 #include "protocol/send_command.h"
-#include "units/fleet.h"
+#include "units/unit_rules.h"
 
 namespace tesk {
 

@@ -2,7 +2,8 @@
 
 // The commands on the selected unit: Update Network, Update NTP Servers, the
 // zone table exchange, Reboot and Fw Update. Each asks the fleet which unit
-// it acts on and what to send; the dialogs in between are the operator's.
+// it acts on and the unit rules what to send; the dialogs in between are the
+// operator's.
 #include <tuple>
 
 #include "dialogs/error_box.h"
@@ -12,6 +13,7 @@
 #include "protocol/unit_event.h"
 #include "ui/main_frame.h"
 #include "ui/send_unit_command.h"
+#include "units/unit_rules.h"
 
 static_assert(CNTPSDialog::kServerCount == std::tuple_size<tesk::NtpServerSettings>::value,
               "the dialog edits every server the command carries");
@@ -28,7 +30,7 @@ void CMainFrame::OnUpdateNetwork(wxCommandEvent& WXUNUSED(event)) {
   CClockNode* unit = ChooseFor(tesk::UnitAction::kUpdateNetwork);
   if (!unit) return;
 
-  const tesk::NetworkSettings current = tesk::Fleet::CurrentNetwork(*unit);
+  const tesk::NetworkSettings current = tesk::CurrentNetwork(unit->Announce());
   CIPDialog dialog(this, ID_IP_DIALOG, kNetworkDialogTitle);
   dialog.SetAddress(current.address);
   dialog.SetSubnet(current.subnet);
@@ -43,7 +45,7 @@ void CMainFrame::OnUpdateNetwork(wxCommandEvent& WXUNUSED(event)) {
   chosen.address = dialog.GetAddress();
   chosen.subnet = dialog.GetSubnet();
   chosen.gateway = dialog.GetGateway();
-  tesk::SendUnitCommand(tesk::Fleet::SetNetwork(*unit, chosen));
+  tesk::SendUnitCommand(tesk::SetNetworkFor(unit->Announce(), chosen));
 }
 
 void CMainFrame::OnUpdateNtp(wxCommandEvent& WXUNUSED(event)) {
@@ -51,7 +53,7 @@ void CMainFrame::OnUpdateNtp(wxCommandEvent& WXUNUSED(event)) {
   if (!unit) return;
 
   CNTPSDialog dialog(this, ID_NTP_DIALOG, kNtpDialogTitle);
-  const tesk::NtpServerSettings current = tesk::Fleet::CurrentNtpServers(*unit);
+  const tesk::NtpServerSettings current = tesk::CurrentNtpServers(unit->LastStatus());
   for (std::size_t k = 0; k < current.size(); ++k) {
     dialog.SetEnabled(k, current[k].enabled);
     dialog.SetServer(k, current[k].address);
@@ -63,13 +65,13 @@ void CMainFrame::OnUpdateNtp(wxCommandEvent& WXUNUSED(event)) {
     chosen[k].enabled = dialog.GetEnabled(k);
     chosen[k].address = dialog.GetServer(k);
   }
-  tesk::SendUnitCommand(tesk::Fleet::SetNtp(*unit, chosen));
+  tesk::SendUnitCommand(tesk::SetNtpFor(unit->Announce(), chosen));
 }
 
 void CMainFrame::OnUpdateZones(wxCommandEvent& WXUNUSED(event)) {
   if (CClockNode* unit = ChooseFor(tesk::UnitAction::kUpdateZones)) {
     // The table arrives later, as a listener event.
-    tesk::SendUnitCommand(tesk::Fleet::ZoneRequest(*unit));
+    tesk::SendUnitCommand(tesk::ZoneRequestFor(unit->Announce()));
   }
 }
 
@@ -82,17 +84,17 @@ void CMainFrame::OnZoneTable(wxCommandEvent& event) {
   CTZDialog dialog(this, kZoneDialogTitle);
   dialog.SetUnit(unit);
   if (dialog.ShowModal() != wxID_OK) return;
-  tesk::SendUnitCommand(tesk::Fleet::SetZones(*unit));
+  tesk::SendUnitCommand(tesk::SetZonesFor(unit->Announce(), unit->Zones()));
 }
 
 void CMainFrame::OnReboot(wxCommandEvent& WXUNUSED(event)) {
   if (CClockNode* unit = ChooseFor(tesk::UnitAction::kReboot)) {
-    tesk::SendUnitCommand(tesk::Fleet::Reboot(*unit));
+    tesk::SendUnitCommand(tesk::RebootFor(unit->Announce()));
   }
 }
 
 void CMainFrame::OnFwUpdate(wxCommandEvent& WXUNUSED(event)) {
   if (CClockNode* unit = ChooseFor(tesk::UnitAction::kFirmwareMode)) {
-    tesk::SendUnitCommand(tesk::Fleet::FirmwareMode(*unit));
+    tesk::SendUnitCommand(tesk::FirmwareModeFor(unit->Announce()));
   }
 }

@@ -44,10 +44,6 @@ class CClockNode : public wxObject {
   bool SetShortZoneBlock(tesk::Block table);
   bool SetLongZoneBlock(tesk::Block table);
 
-  // Fill a zeroed set buffer (header written) from the zone values.
-  void WriteShortZoneTable(std::uint8_t* buffer) const { m_zones.WriteShort(buffer); }
-  void WriteLongZoneTable(std::uint8_t* buffer) const { m_zones.WriteLong(buffer); }
-
   // What the kept announce and the latest status reply say, decoded once;
   // the commands build from these, never from the raw bytes.
   const tesk::AnnounceInfo& Announce() const { return m_announceInfo; }

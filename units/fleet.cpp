@@ -17,14 +17,6 @@ const char kActivateWithoutSelection[] = "Error: Activate from non selected";
 
 namespace {
 
-const char kNtpWithoutStatus[] =
-    "Currently selected Clock software does not support this operation";
-const char kNtpFromDhcp[] =
-    "Currently selected unit is set for full DHCP mode.\n\nNTP time servers are configured via "
-    "option 42 on your DHCP server\n\nContact your Network admin / IT support team for more "
-    "information";
-const char kNotZoneDisplay[] =
-    "This device is not a World Time Zone dsiplay or requires a software update";
 const char kZoneTableOfWrongForm[] =
     "Error: The zone table received does not match the unit's software version.\n\n"
     "The table was discarded.";
@@ -46,16 +38,6 @@ long CheckedRow(int selectedCount, long row, const char* none, const char* vanis
   }
   if (row < 0) *refusal = vanished;
   return row < 0 ? -1 : row;
-}
-
-template <std::size_t N>
-UnitCommand CommandOf(std::uint16_t type, const std::array<std::uint8_t, N>& bytes,
-                      const CClockNode& unit) {
-  return UnitCommand{type, std::vector<std::uint8_t>(bytes.begin(), bytes.end()), unit.Address()};
-}
-
-UnitCommand ShortCommandFor(std::uint16_t type, const CClockNode& unit) {
-  return CommandOf(type, BuildShortCommand(type, unit.UnitId()), unit);
 }
 
 // A reply names no unit, so where it came from is all that tells a late
@@ -171,28 +153,10 @@ UnitChoice Fleet::ChooseForCommand(int selectedCount, long row, const char* noSe
 UnitChoice Fleet::ChooseFor(UnitAction action, int selectedCount, long row) const {
   UnitChoice choice = ChooseForCommand(selectedCount, row, NoSelectionText(action));
   if (!choice.unit) return choice;
-  if (const char* unfit = UnfitFor(action, *choice.unit)) return UnitChoice{nullptr, unfit};
-  return choice;
-}
-
-const char* Fleet::UnfitFor(UnitAction action, const CClockNode& unit) {
-  switch (action) {
-    case UnitAction::kUpdateNtp:
-      // The servers are known only from a status reply; a unit whose
-      // software never answered one cannot take this command. Every mode
-      // above DHCP, 2 and 3 and whatever a later unit may report, takes its
-      // servers from the DHCP server.
-      if (!unit.LastStatus()) return kNtpWithoutStatus;
-      if (unit.IpMode() > kIpModeDhcp) return kNtpFromDhcp;
-      return nullptr;
-    case UnitAction::kUpdateZones:
-      return IsZoneDisplay(unit.DeviceType()) ? nullptr : kNotZoneDisplay;
-    case UnitAction::kUpdateNetwork:
-    case UnitAction::kReboot:
-    case UnitAction::kFirmwareMode:
-      return nullptr;
+  if (const char* unfit = UnfitFor(action, choice.unit->Announce(), choice.unit->LastStatus())) {
+    return UnitChoice{nullptr, unfit};
   }
-  return nullptr;
+  return choice;
 }
 
 long Fleet::ChooseForActivation(int selectedCount, long row, const char** refusal) const {
@@ -234,58 +198,6 @@ UnitChoice Fleet::TakeZoneTable(Block table, std::uint32_t source, int selectedC
                           : choice.unit->SetShortZoneBlock(std::move(table));
   if (!loaded) return UnitChoice{nullptr, kZoneTableOfWrongForm};
   return choice;
-}
-
-UnitCommand Fleet::StatusRequest(const CClockNode& unit) {
-  return ShortCommandFor(MSG_GET_STATUS, unit);
-}
-
-UnitCommand Fleet::ZoneRequest(const CClockNode& unit) {
-  return ShortCommandFor(
-      UsesLongZoneForm(unit.SoftwareVersion()) ? MSG_GET_ZONES_LONG : MSG_GET_ZONES, unit);
-}
-
-UnitCommand Fleet::SetZones(const CClockNode& unit) {
-  UnitCommand command;
-  command.address = unit.Address();
-  if (UsesLongZoneForm(unit.SoftwareVersion())) {
-    command.type = MSG_SET_ZONES_LONG;
-    command.bytes.resize(kZoneTableLongSize);
-    WriteCommandHeader(command.bytes.data(), command.bytes.size(), command.type, unit.UnitId());
-    unit.WriteLongZoneTable(command.bytes.data());
-  } else {
-    command.type = MSG_SET_ZONES;
-    command.bytes.resize(kZoneTableSize);
-    WriteCommandHeader(command.bytes.data(), command.bytes.size(), command.type, unit.UnitId());
-    unit.WriteShortZoneTable(command.bytes.data());
-  }
-  return command;
-}
-
-UnitCommand Fleet::SetNetwork(const CClockNode& unit, const NetworkSettings& settings) {
-  // The unit is told at the address it announced, which the command may be
-  // about to change.
-  return CommandOf(MSG_SET_NETWORK, BuildSetNetwork(unit.UnitId(), settings), unit);
-}
-
-UnitCommand Fleet::SetNtp(const CClockNode& unit, const NtpServerSettings& servers) {
-  return CommandOf(MSG_SET_NTP, BuildSetNtp(unit.UnitId(), servers), unit);
-}
-
-UnitCommand Fleet::Reboot(const CClockNode& unit) { return ShortCommandFor(MSG_REBOOT, unit); }
-
-UnitCommand Fleet::FirmwareMode(const CClockNode& unit) {
-  return ShortCommandFor(MSG_FIRMWARE_MODE, unit);
-}
-
-NetworkSettings Fleet::CurrentNetwork(const CClockNode& unit) {
-  // From the announce as received, not from the display texts.
-  return NetworkSettingsFromAnnounce(unit.Announce());
-}
-
-NtpServerSettings Fleet::CurrentNtpServers(const CClockNode& unit) {
-  if (!unit.LastStatus()) return {};
-  return NtpServersFromStatus(*unit.LastStatus());
 }
 
 }  // namespace tesk

@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: MIT
 
-// The fleet as the tool knows it, without a window: the registry of units
+// The fleet as the window knows it, without a window: the registry of units
 // heard from, the rows that list them, the announces still waiting to be
-// listed in a burst, the rule that a command acts on one selected unit, the
-// unit a reply belongs to, and every command built for a unit.
+// listed in a burst, the rule that a command acts on one selected unit, and
+// the unit a reply belongs to. It keeps state only: what may be sent to a
+// unit, and the bytes of it, are the unit rules' (units/unit_rules.h).
 //
 // The main frame turns toolkit events into calls on it and its answers into
-// rows, texts and boxes; a command-line companion can drive it the same way.
-// Nothing here opens a window or a socket: a built command is handed back as
-// its type, its bytes and its destination, for the caller to send.
+// rows, texts and boxes. Nothing here opens a window or a socket.
 #pragma once
 
 #include <wx/string.h>
@@ -20,19 +19,10 @@
 #include <vector>
 
 #include "protocol/block.h"
-#include "protocol/messages.h"
-#include "protocol/set_network.h"
-#include "protocol/set_ntp.h"
 #include "units/clock_node.h"
+#include "units/unit_rules.h"
 
 namespace tesk {
-
-// One datagram to send to one unit, exactly as it goes on the wire.
-struct UnitCommand {
-  std::uint16_t type = 0;           // the message type, as in bytes 0-1
-  std::vector<std::uint8_t> bytes;  // the whole datagram
-  std::uint32_t address = 0;        // the unit's own address as held; 0 when it reported none
-};
 
 // What a selection rule decided: the unit to act on, or the text of the
 // error box that stops the action. Neither, for a reply that is dropped
@@ -65,9 +55,7 @@ extern const char kReplyWithoutSelection[];
 extern const char kReplySelectionVanished[];
 extern const char kActivateWithoutSelection[];
 
-// The commands that act on the selected unit, each with the box its
-// empty selection shows.
-enum class UnitAction { kUpdateNetwork, kUpdateNtp, kUpdateZones, kReboot, kFirmwareMode };
+// The box an empty selection shows for each command on the selected unit.
 const char* NoSelectionText(UnitAction action);
 
 class Fleet {
@@ -135,11 +123,9 @@ class Fleet {
   // For a command acting on one unit: `noSelection` is the box of an empty
   // selection.
   UnitChoice ChooseForCommand(int selectedCount, long row, const char* noSelection) const;
-  // For each command, with the checks that make the unit unfit for it.
+  // For each command, with the checks that make the unit unfit for it
+  // (tesk::UnfitFor, on the record's announce and status reply).
   UnitChoice ChooseFor(UnitAction action, int selectedCount, long row) const;
-  // Those checks alone, for a unit chosen some other way: the text of the
-  // box that refuses the command, or null when the unit can take it.
-  static const char* UnfitFor(UnitAction action, const CClockNode& unit);
   // For an activation: the row to mark, or -1 after `*refusal` is set.
   long ChooseForActivation(int selectedCount, long row, const char** refusal) const;
   // A row was selected: its unit, or the box when the row has no record.
@@ -162,21 +148,6 @@ class Fleet {
   // software speaks, whichever form arrived. A table of the wrong form is
   // refused with its box.
   UnitChoice TakeZoneTable(Block table, std::uint32_t source, int selectedCount, long row);
-
-  // --- Commands for one unit -----------------------------------------------
-
-  static UnitCommand StatusRequest(const CClockNode& unit);
-  static UnitCommand ZoneRequest(const CClockNode& unit);  // the form its software speaks
-  static UnitCommand SetZones(const CClockNode& unit);     // from its zone values
-  static UnitCommand SetNetwork(const CClockNode& unit, const NetworkSettings& settings);
-  static UnitCommand SetNtp(const CClockNode& unit, const NtpServerSettings& servers);
-  static UnitCommand Reboot(const CClockNode& unit);
-  static UnitCommand FirmwareMode(const CClockNode& unit);
-
-  // What the dialogs start from: the announce as received and the servers
-  // of the latest status reply (which ChooseFor(kUpdateNtp) ensures).
-  static NetworkSettings CurrentNetwork(const CClockNode& unit);
-  static NtpServerSettings CurrentNtpServers(const CClockNode& unit);
 
  private:
   void List(Block announce);

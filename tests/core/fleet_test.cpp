@@ -498,16 +498,16 @@ TEST_F(FleetTest, EveryCommandHasItsTypeLengthHeaderAndTheUnitsOwnAddress) {
       std::size_t length;
     };
     const Case cases[] = {
-        {"status", Fleet::StatusRequest(unit), MSG_GET_STATUS, 16},
-        {"zone request", Fleet::ZoneRequest(unit),
+        {"status", StatusRequestFor(unit.Announce()), MSG_GET_STATUS, 16},
+        {"zone request", ZoneRequestFor(unit.Announce()),
          static_cast<std::uint16_t>(longForm ? MSG_GET_ZONES_LONG : MSG_GET_ZONES), 16},
-        {"zone set", Fleet::SetZones(unit),
+        {"zone set", SetZonesFor(unit.Announce(), unit.Zones()),
          static_cast<std::uint16_t>(longForm ? MSG_SET_ZONES_LONG : MSG_SET_ZONES),
          longForm ? std::size_t{1052} : std::size_t{604}},
-        {"network", Fleet::SetNetwork(unit, network), MSG_SET_NETWORK, 266},
-        {"ntp", Fleet::SetNtp(unit, servers), MSG_SET_NTP, 320},
-        {"reboot", Fleet::Reboot(unit), MSG_REBOOT, 16},
-        {"firmware", Fleet::FirmwareMode(unit), MSG_FIRMWARE_MODE, 16},
+        {"network", SetNetworkFor(unit.Announce(), network), MSG_SET_NETWORK, 266},
+        {"ntp", SetNtpFor(unit.Announce(), servers), MSG_SET_NTP, 320},
+        {"reboot", RebootFor(unit.Announce()), MSG_REBOOT, 16},
+        {"firmware", FirmwareModeFor(unit.Announce()), MSG_FIRMWARE_MODE, 16},
     };
     for (const Case& c : cases) {
       const std::string what = std::string(c.name) + " at " + std::to_string(software);
@@ -548,20 +548,20 @@ TEST_F(FleetTest, TheDialogsStartFromTheAnnounceAndTheLatestReply) {
   f.subnet = Ip(255, 255, 0, 0);
   Announce(f);
   CClockNode& unit = *m_fleet.UnitAtRow(0);
-  const NetworkSettings network = Fleet::CurrentNetwork(unit);
+  const NetworkSettings network = CurrentNetwork(unit.Announce());
   EXPECT_EQ(network.hostName, "clock");
   EXPECT_EQ(network.ipMode, 0);
   EXPECT_EQ(network.address, Ip(10, 0, 0, 4));
   EXPECT_EQ(network.subnet, Ip(255, 255, 0, 0));
   // No reply yet: nothing to start from, and nothing read.
-  for (const NtpServerSetting& s : Fleet::CurrentNtpServers(unit)) {
+  for (const NtpServerSetting& s : CurrentNtpServers(unit.LastStatus())) {
     EXPECT_EQ(s.enabled, 0);
     EXPECT_EQ(s.address, 0u);
   }
   StatusFields status;
   status.servers[2] = NtpServerFields{0, 7, 0, 0, Ip(10, 9, 9, 9)};
   m_fleet.TakeStatus(ToBlock(StatusBytes(status)), 0, 1, 0);
-  const NtpServerSettings servers = Fleet::CurrentNtpServers(unit);
+  const NtpServerSettings servers = CurrentNtpServers(unit.LastStatus());
   EXPECT_EQ(servers[2].enabled, 7);
   EXPECT_EQ(servers[2].address, Ip(10, 9, 9, 9));
 }

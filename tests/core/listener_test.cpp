@@ -26,6 +26,7 @@
 #include "protocol/interfaces.h"
 #include "protocol/messages.h"
 #include "protocol/screening.h"
+#include "protocol/send_recorder.h"
 #include "protocol/transport.h"
 #include "protocol/unit_event.h"
 #include "tools/unitwire/unit_blocks.h"
@@ -108,30 +109,31 @@ bool PortTaken(std::uint16_t port) {
 // The captured send primitive
 
 struct CapturedSend {
-  tesk::Datagram datagram;
-  Bytes bytes;
+  tesk::RecordedSend datagram;
   bool listenerBound;  // whether the listener's port was taken when it was sent
 };
 
-std::mutex g_sendsMutex;
-std::vector<CapturedSend> g_sends;
+// The recorder of the running test, and for each datagram it recorded
+// whether the listener's port was taken at that moment.
+tesk::SendRecorder* g_recorder = nullptr;
+std::mutex g_boundMutex;
+std::vector<bool> g_bound;
 std::atomic<std::uint16_t> g_listenerPort{0};
 
-tesk::SendResult CaptureSend(const tesk::Datagram& datagram) {
-  CapturedSend send{datagram, {}, PortTaken(g_listenerPort.load())};
-  if (datagram.data) send.bytes.assign(datagram.data, datagram.data + datagram.length);
-  send.datagram.data = nullptr;
-  std::lock_guard<std::mutex> lock(g_sendsMutex);
-  g_sends.push_back(std::move(send));
+tesk::SendResult NoteWhetherBound(const tesk::RecordedSend&, std::size_t) {
+  std::lock_guard<std::mutex> lock(g_boundMutex);
+  g_bound.push_back(PortTaken(g_listenerPort.load()));
   return tesk::SendResult::kSent;
 }
 
-// The machine's interfaces stay out of it: a broadcast is one datagram.
-std::vector<tesk::InterfaceEntry> NoInterfaces() { return {}; }
-
 std::vector<CapturedSend> CapturedSends() {
-  std::lock_guard<std::mutex> lock(g_sendsMutex);
-  return g_sends;
+  std::vector<CapturedSend> sends;
+  // Each datagram's note is made as it is recorded, so every one has its
+  // note by the time it can be seen.
+  const std::vector<tesk::RecordedSend> recorded = g_recorder->All();
+  std::lock_guard<std::mutex> lock(g_boundMutex);
+  for (std::size_t i = 0; i < recorded.size(); ++i) sends.push_back({recorded[i], g_bound[i]});
+  return sends;
 }
 
 // ---------------------------------------------------------------------------
@@ -258,9 +260,13 @@ Bytes Widened(Bytes bytes, std::size_t size) {
 
 class ListenerTest : public testing::Test {
  protected:
-  ListenerTest() : m_capture(&CaptureSend), m_interfaces(&NoInterfaces) {
-    std::lock_guard<std::mutex> lock(g_sendsMutex);
-    g_sends.clear();
+  ListenerTest() {
+    {
+      std::lock_guard<std::mutex> lock(g_boundMutex);
+      g_bound.clear();
+    }
+    m_capture.SetAnswer(&NoteWhetherBound);
+    g_recorder = &m_capture;
   }
 
   // Starts a listener on a free port and waits until it listens.
@@ -277,8 +283,7 @@ class ListenerTest : public testing::Test {
     FinishesWithin(std::chrono::milliseconds(2000), "Stop()", [&] { m_listener->Stop(); });
   }
 
-  tesk::ScopedSendPrimitive m_capture;
-  tesk::ScopedInterfaceLister m_interfaces;
+  tesk::SendRecorder m_capture{tesk::SendRecorder::Interfaces::kHidden};
   Destination m_destination;
   std::uint16_t m_port = 0;
   std::unique_ptr<CDiscoBroadcastThread> m_listener;
@@ -446,7 +451,7 @@ TEST_F(ListenerTest, SendsOneDiscoveryOnceBoundAndEnlargesItsReceiveBuffer) {
   EXPECT_EQ(discovery.datagram.address, tesk::kAddressBroadcast);
   EXPECT_EQ(discovery.datagram.port, tesk::kUnitPort);
   EXPECT_TRUE(discovery.datagram.broadcast);
-  EXPECT_EQ(discovery.bytes, DiscoveryRequest());
+  EXPECT_EQ(discovery.datagram.bytes, DiscoveryRequest());
 }
 
 TEST_F(ListenerTest, StopEndsABlockedListenerPromptlyAndFreesThePort) {

@@ -14,6 +14,7 @@
 #include "protocol/catalogue.h"
 #include "protocol/interfaces.h"
 #include "protocol/messages.h"
+#include "protocol/send_recorder.h"
 #include "protocol/transport.h"
 #include "tools/unitwire/unit_blocks.h"
 
@@ -23,33 +24,13 @@ namespace {
 using unitwire::Bytes;
 using unitwire::Ip;
 
-struct Handed {
-  std::uint32_t address;
-  bool broadcast;
-  Bytes bytes;
-};
-
-std::vector<Handed> g_handed;
-
-SendResult RecordingPrimitive(const Datagram& d) {
-  g_handed.push_back({d.address, d.broadcast, d.data ? Bytes(d.data, d.data + d.length) : Bytes()});
-  return SendResult::kSent;
-}
-
-// Hidden, so that a broadcast is one datagram however many the machine has;
-// the copies per interface are the transport's own tests' affair.
-std::vector<InterfaceEntry> NoInterfaces() { return {}; }
-
+// Interfaces hidden, so that a broadcast is one datagram however many the
+// machine has; the copies per interface are the transport's own tests'
+// affair.
 class SendCommandTest : public ::testing::Test {
  protected:
-  SendCommandTest() : m_scope(&RecordingPrimitive), m_interfaces(&NoInterfaces) {
-    g_handed.clear();
-  }
-  ~SendCommandTest() override { g_handed.clear(); }
-
- private:
-  ScopedSendPrimitive m_scope;
-  ScopedInterfaceLister m_interfaces;
+  std::vector<RecordedSend> Handed() const { return m_recorder.All(); }
+  SendRecorder m_recorder{SendRecorder::Interfaces::kHidden};
 };
 
 // A command as a builder leaves it: the header, then bytes that differ from
@@ -96,13 +77,13 @@ TEST_F(SendCommandTest, EachCommandTakesItsRoutineToEveryKindOfAddress) {
   for (const CommandCase& c : kCommands) {
     for (const Destination& d : destinations) {
       SCOPED_TRACE(std::string(FindMessage(c.type)->name) + " to " + d.name);
-      g_handed.clear();
+      m_recorder.Clear();
       const Bytes command = Command(c.type, c.length);
       EXPECT_TRUE(SendCommand(c.type, command, d.given));
-      ASSERT_EQ(g_handed.size(), 1u);
-      EXPECT_EQ(g_handed[0].address, d.expected);
-      EXPECT_EQ(g_handed[0].broadcast, d.alwaysBroadcast || c.broadcastToAUnit);
-      EXPECT_EQ(g_handed[0].bytes, command);
+      ASSERT_EQ(Handed().size(), 1u);
+      EXPECT_EQ(Handed()[0].address, d.expected);
+      EXPECT_EQ(Handed()[0].broadcast, d.alwaysBroadcast || c.broadcastToAUnit);
+      EXPECT_EQ(Handed()[0].bytes, command);
     }
   }
 }
@@ -130,12 +111,12 @@ TEST_F(SendCommandTest, RefusesWhatNoUnitWouldTakeAndSendsNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    g_handed.clear();
+    m_recorder.Clear();
     EXPECT_FALSE(SendCommand(c.type, c.bytes, unit));
-    EXPECT_TRUE(g_handed.empty());
+    EXPECT_TRUE(Handed().empty());
   }
   EXPECT_FALSE(SendCommand(MSG_REBOOT, nullptr, kShortCommandSize, unit));
-  EXPECT_TRUE(g_handed.empty());
+  EXPECT_TRUE(Handed().empty());
 }
 
 TEST(Catalogue, HoldsEveryTypeOnceWithARoutineOrAnEventByItsDirection) {

@@ -22,6 +22,7 @@
 #include "protocol/announce.h"
 #include "protocol/interfaces.h"
 #include "protocol/messages.h"
+#include "protocol/send_recorder.h"
 #include "tools/unitwire/unit_blocks.h"
 
 namespace tesk {
@@ -33,27 +34,17 @@ using unitwire::Ip;
 // ---------------------------------------------------------------------------
 // What the routines hand to the primitive, seen through a replacement.
 
-struct Handed {
-  std::uint32_t address;
-  std::uint16_t port;
-  bool broadcast;
-  bool hasData;
-  std::size_t length;
-  Bytes bytes;  // a copy of what the data pointer held, when it held anything
-  unsigned interfaceIndex;
-};
+// The recorder of the running test.
+SendRecorder* g_recorder = nullptr;
 
-std::vector<Handed> g_handed;
-// What the primitive answers, one result per call in turn; the last one
+std::vector<RecordedSend> Handed() { return g_recorder->All(); }
+
+// What the primitive answers, one result per datagram in turn; the last one
 // again once they run out.
-std::vector<SendResult> g_primitiveResults = {SendResult::kSent};
-
-SendResult RecordingPrimitive(const Datagram& d) {
-  Handed h{d.address, d.port, d.broadcast, d.data != nullptr, d.length, {}, d.interfaceIndex};
-  if (d.data) h.bytes.assign(d.data, d.data + d.length);
-  g_handed.push_back(h);
-  const std::size_t turn = std::min(g_handed.size(), g_primitiveResults.size()) - 1;
-  return g_primitiveResults[turn];
+void AnswerInTurn(std::vector<SendResult> results) {
+  g_recorder->SetAnswer([results](const RecordedSend&, std::size_t turn) {
+    return results[std::min(turn, results.size() - 1)];
+  });
 }
 
 // The interface list the routines see.
@@ -70,18 +61,17 @@ Bytes Pattern(std::size_t size) {
 
 class RoutineTest : public ::testing::Test {
  protected:
-  RoutineTest() : m_scope(&RecordingPrimitive), m_interfaces(&ListedInterfaces) {
-    g_handed.clear();
-    g_primitiveResults = {SendResult::kSent};
+  RoutineTest() : m_interfaces(&ListedInterfaces) {
+    g_recorder = &m_recorder;
     g_interfaces.clear();
   }
   ~RoutineTest() override {
-    g_handed.clear();
+    g_recorder = nullptr;
     g_interfaces.clear();
   }
 
  private:
-  ScopedSendPrimitive m_scope;
+  SendRecorder m_recorder{SendRecorder::Interfaces::kUntouched};
   ScopedInterfaceLister m_interfaces;
 };
 
@@ -140,14 +130,15 @@ TEST_F(RoutineTest, EachRoutineSendsItsLengthToItsDestination) {
   const Bytes payload = Pattern(kZoneTableLongSize);
   for (const RoutineCase& c : kRoutineCases) {
     SCOPED_TRACE(c.name);
-    g_handed.clear();
+    g_recorder->Clear();
     EXPECT_TRUE(c.send(payload.data(), c.address));
-    ASSERT_EQ(g_handed.size(), 1u);
-    const Handed& h = g_handed[0];
+    ASSERT_EQ(Handed().size(), 1u);
+    const auto handed = Handed();
+    const RecordedSend& h = handed[0];
     EXPECT_EQ(h.address, c.expectedAddress);
     EXPECT_EQ(h.port, 11110);
     EXPECT_EQ(h.broadcast, c.expectedBroadcast);
-    EXPECT_EQ(h.length, c.length);
+    EXPECT_EQ(h.bytes.size(), c.length);
     EXPECT_EQ(h.interfaceIndex, 0u);  // no interface listed: the routing table picks
     ASSERT_TRUE(h.hasData);
     EXPECT_EQ(h.bytes, Bytes(payload.begin(), payload.begin() + c.length));
@@ -156,8 +147,9 @@ TEST_F(RoutineTest, EachRoutineSendsItsLengthToItsDestination) {
 
 TEST_F(RoutineTest, DiscoveryIsTheSeventySixByteRequestToTheLimitedBroadcast) {
   EXPECT_TRUE(SendDiscovery());
-  ASSERT_EQ(g_handed.size(), 1u);
-  const Handed& h = g_handed[0];
+  ASSERT_EQ(Handed().size(), 1u);
+  const auto handed = Handed();
+  const RecordedSend& h = handed[0];
   EXPECT_EQ(h.address, kAddressBroadcast);
   EXPECT_EQ(h.port, 11110);
   EXPECT_TRUE(h.broadcast);
@@ -173,9 +165,9 @@ TEST_F(RoutineTest, DiscoveryIsTheSeventySixByteRequestToTheLimitedBroadcast) {
 TEST_F(RoutineTest, NullDataSendsNothingAndSucceeds) {
   for (const RoutineCase& c : kRoutineCases) {
     SCOPED_TRACE(c.name);
-    g_handed.clear();
+    g_recorder->Clear();
     EXPECT_TRUE(c.send(nullptr, c.address));
-    for (const Handed& h : g_handed) {
+    for (const RecordedSend& h : Handed()) {
       EXPECT_FALSE(h.hasData);
       EXPECT_TRUE(h.bytes.empty());
     }
@@ -183,7 +175,7 @@ TEST_F(RoutineTest, NullDataSendsNothingAndSucceeds) {
 }
 
 TEST_F(RoutineTest, NoSocketMakesEveryRoutineReturnFalse) {
-  g_primitiveResults = {SendResult::kNoSocket};
+  AnswerInTurn({SendResult::kNoSocket});
   const Bytes payload = Pattern(kZoneTableLongSize);
   for (const RoutineCase& c : kRoutineCases) {
     SCOPED_TRACE(c.name);
@@ -193,13 +185,30 @@ TEST_F(RoutineTest, NoSocketMakesEveryRoutineReturnFalse) {
   EXPECT_EQ(BroadcastDiscovery(), SendResult::kNoSocket);
 }
 
+TEST_F(RoutineTest, TheInnermostRecorderRecordsAndTakeForgets) {
+  EXPECT_TRUE(SendDiscovery());
+  {
+    SendRecorder inner(SendRecorder::Interfaces::kUntouched);
+    EXPECT_TRUE(SendDiscoveryTo(0x0100000A));
+    const auto taken = inner.Take();
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0].address, 0x0100000Au);
+    EXPECT_TRUE(inner.All().empty());
+  }
+  EXPECT_TRUE(SendDiscovery());
+  const auto outer = Handed();
+  ASSERT_EQ(outer.size(), 2u) << "the outer recorder saw the inner one's send, or lost its own";
+  EXPECT_EQ(outer[0].address, kAddressBroadcast);
+  EXPECT_EQ(outer[1].address, kAddressBroadcast);
+}
+
 TEST_F(RoutineTest, ReplacementEndsWithItsScope) {
   {
     ScopedSendPrimitive inner(+[](const Datagram&) { return SendResult::kNoSocket; });
     EXPECT_FALSE(SendDiscovery());
   }
   EXPECT_TRUE(SendDiscovery());
-  EXPECT_EQ(g_handed.size(), 1u);  // only the send after the inner scope reached us
+  EXPECT_EQ(Handed().size(), 1u);  // only the send after the inner scope reached us
 }
 
 // ---------------------------------------------------------------------------
@@ -266,13 +275,13 @@ TEST_F(RoutineTest, ABroadcastLeavesOnceByEveryInterfaceThatCanCarryIt) {
     g_interfaces = ic.listed;
     for (const RoutineCase& c : kRoutineCases) {
       SCOPED_TRACE(std::string(ic.name) + ", " + c.name);
-      g_handed.clear();
+      g_recorder->Clear();
       EXPECT_TRUE(c.send(payload.data(), c.address));
       // Unicast and directed broadcasts are the routing table's affair.
       const std::vector<unsigned> expected =
           c.expectedAddress == kAddressBroadcast ? ic.expected : std::vector<unsigned>{0};
       std::vector<unsigned> left;
-      for (const Handed& h : g_handed) {
+      for (const RecordedSend& h : Handed()) {
         left.push_back(h.interfaceIndex);
         // Every copy is the same datagram.
         EXPECT_EQ(h.address, c.expectedAddress);
@@ -283,12 +292,12 @@ TEST_F(RoutineTest, ABroadcastLeavesOnceByEveryInterfaceThatCanCarryIt) {
       EXPECT_EQ(left, expected);
     }
     SCOPED_TRACE(std::string(ic.name) + ", discovery");
-    g_handed.clear();
+    g_recorder->Clear();
     EXPECT_EQ(BroadcastDiscovery(), SendResult::kSent);
     std::vector<unsigned> left;
-    for (const Handed& h : g_handed) {
+    for (const RecordedSend& h : Handed()) {
       left.push_back(h.interfaceIndex);
-      EXPECT_EQ(h.length, 76u);
+      EXPECT_EQ(h.bytes.size(), 76u);
       EXPECT_EQ(h.address, kAddressBroadcast);
     }
     EXPECT_EQ(left, ic.expected);
@@ -317,18 +326,18 @@ TEST_F(RoutineTest, TheCopiesResultsCombine) {
   const Bytes payload = Pattern(kZoneTableLongSize);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    g_primitiveResults = c.perCopy;
-    g_handed.clear();
+    AnswerInTurn(c.perCopy);
+    g_recorder->Clear();
     EXPECT_EQ(BroadcastDiscovery(), c.discovery);
-    EXPECT_EQ(g_handed.size(), 3u);
-    g_handed.clear();
+    EXPECT_EQ(Handed().size(), 3u);
+    g_recorder->Clear();
     EXPECT_EQ(SendDiscovery(), c.discovery != R::kNoSocket);
     for (const RoutineCase& rc : kRoutineCases) {
       if (rc.expectedAddress != kAddressBroadcast) continue;
       SCOPED_TRACE(rc.name);
-      g_handed.clear();
+      g_recorder->Clear();
       EXPECT_EQ(rc.send(payload.data(), rc.address), c.discovery != R::kNoSocket);
-      EXPECT_EQ(g_handed.size(), 3u) << "a copy was skipped after a failed one";
+      EXPECT_EQ(Handed().size(), 3u) << "a copy was skipped after a failed one";
     }
   }
 }
@@ -371,7 +380,7 @@ TEST_F(RoutineTest, StatusRequestGoesToTheAnnouncedAddressWithItsIdentifier) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    g_handed.clear();
+    g_recorder->Clear();
     unitwire::AnnounceFields fields;
     fields.address = c.announced;
     fields.unitId = {0xA1, 0xA2, 0xA3, 0xA4, 0xB1, 0xB2, 0xB3, 0xB4, 0xC1, 0xC2, 0xC3, 0xC4};
@@ -381,9 +390,9 @@ TEST_F(RoutineTest, StatusRequestGoesToTheAnnouncedAddressWithItsIdentifier) {
         BuildShortCommand(MSG_GET_STATUS, DecodeAnnounce(announce.data(), announce.size())->unitId);
     Send16(command.data(), ReadAddress(&announce[announce::kAddress]));
 
-    ASSERT_EQ(g_handed.size(), 1u);
-    EXPECT_EQ(g_handed[0].address, c.expectedDestination);
-    EXPECT_EQ(g_handed[0].port, 11110);
+    ASSERT_EQ(Handed().size(), 1u);
+    EXPECT_EQ(Handed()[0].address, c.expectedDestination);
+    EXPECT_EQ(Handed()[0].port, 11110);
     const Bytes expected = {
         0x31, 0x00,              // type 49
         0x00, 0x00,              // zero
@@ -391,7 +400,7 @@ TEST_F(RoutineTest, StatusRequestGoesToTheAnnouncedAddressWithItsIdentifier) {
         0xB1, 0xB2, 0xB3, 0xB4,  // word 2, bytes 56-59
         0xC1, 0xC2, 0xC3, 0xC4,  // word 3, bytes 60-63
     };
-    EXPECT_EQ(g_handed[0].bytes, expected);
+    EXPECT_EQ(Handed()[0].bytes, expected);
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "protocol/set_zones.h"
 #include "protocol/zone_table.h"
 
 namespace tesk::unitwire {
@@ -101,12 +102,7 @@ TEST(SetZonesDecoding, ReadsWhatTheToolsZoneWritersProduce) {
   t.legendLength[0] = 2;
 
   for (const bool isLong : {false, true}) {
-    Bytes b = Header(isLong ? MSG_SET_ZONES_LONG : MSG_SET_ZONES, isLong ? 1052 : 604);
-    if (isLong) {
-      t.WriteLong(b.data());
-    } else {
-      t.WriteShort(b.data());
-    }
+    const Bytes b = BuildSetZones(UnitId{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, t, isLong);
     const auto f = DecodeSetZones(b.data(), b.size());
     const char* form = isLong ? "long" : "short";
     ASSERT_TRUE(f) << form;

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "protocol/set_zones.h"
 #include "tools/unitwire/unit_blocks.h"
 
 namespace tesk {
@@ -314,33 +315,39 @@ Bytes ExpectedSet(bool longForm, std::uint8_t pageByte, std::uint8_t holdByte,
   return expected;
 }
 
-Bytes SetBuffer(std::uint16_t type, std::size_t size) {
-  Bytes buffer(size, 0xEE);
-  const UnitId id{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-  WriteCommandHeader(buffer.data(), buffer.size(), type, id);
-  return buffer;
+const UnitId kSetUnit{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+
+Bytes HeaderOf(std::uint16_t type) {
+  Bytes header(kShortCommandSize, 0xEE);
+  WriteCommandHeader(header.data(), header.size(), type, kSetUnit);
+  return header;
+}
+
+template <std::size_t N>
+Bytes ToBytes(const std::array<std::uint8_t, N>& set) {
+  return Bytes(set.begin(), set.end());
 }
 
 TEST(ZoneTableWrite, ShortSetCarriesZones0To15WithFlagsAndLegendsMasked) {
   const ZoneTable t = TableFor(kWriteCases, std::size(kWriteCases));
-  Bytes set = SetBuffer(MSG_SET_ZONES, kZoneTableSize);
-  const Bytes header(set.begin(), set.begin() + kShortCommandSize);
-  t.WriteShort(set.data());
+  const Bytes set = ToBytes(BuildSetZonesShort(kSetUnit, t));
+  const Bytes header = HeaderOf(MSG_SET_ZONES);
   // No page settings in the short form, whatever the record holds.
   EXPECT_EQ(FirstDifference(set, ExpectedSet(false, 0, 0, header)), "");
 }
 
 TEST(ZoneTableWrite, LongSetCarriesPageSettingsAndAll30ZonesWithLegendsUnchanged) {
   ZoneTable t = TableFor(kWriteCases, std::size(kWriteCases));
-  Bytes set = SetBuffer(MSG_SET_ZONES_LONG, kZoneTableLongSize);
-  const Bytes header(set.begin(), set.begin() + kShortCommandSize);
-  t.WriteLong(set.data());
+  const Bytes set = ToBytes(BuildSetZonesLong(kSetUnit, t));
+  const Bytes header = HeaderOf(MSG_SET_ZONES_LONG);
   EXPECT_EQ(FirstDifference(set, ExpectedSet(true, 3, 15, header)), "");
+  // The form's builder and the one that picks it send the same.
+  EXPECT_EQ(BuildSetZones(kSetUnit, t, true), set);
+  EXPECT_EQ(BuildSetZones(kSetUnit, t, false), ToBytes(BuildSetZonesShort(kSetUnit, t)));
 
   // Only the low four bits of the page count travel.
   t.pageCount = 0x12;
-  t.WriteLong(set.data());
-  EXPECT_EQ(set[zones::kPageCount], 0x02);
+  EXPECT_EQ(BuildSetZonesLong(kSetUnit, t)[zones::kPageCount], 0x02);
 }
 
 TEST(ZoneTableWrite, ReplyJunkOutsideTheFieldsNeverReachesTheSet) {
@@ -367,9 +374,8 @@ TEST(ZoneTableWrite, ReplyJunkOutsideTheFieldsNeverReachesTheSet) {
   }
   ZoneTable t;
   ASSERT_TRUE(t.LoadLong(reply.data(), reply.size()));
-  Bytes set = SetBuffer(MSG_SET_ZONES_LONG, kZoneTableLongSize);
-  const Bytes header(set.begin(), set.begin() + kShortCommandSize);
-  t.WriteLong(set.data());
+  const Bytes set = ToBytes(BuildSetZonesLong(kSetUnit, t));
+  const Bytes header = HeaderOf(MSG_SET_ZONES_LONG);
 
   ZoneTableFields clean = f;
   clean.zonesPerPageByte = 0;

@@ -216,9 +216,9 @@ TEST_F(WindowIdentityTest, SetZonesInBothForms) {
       wxTEST_DIALOG(DeliverTable(replyBytes), ExpectDialog<CTZDialog>([&](CTZDialog* d) {
                       return OperateDialog(d, [&] {
                         if (!edited) return;
-                        Choose(d->ZoneChoice(0, 0), 26);
-                        TypeInto(d->Legend(0, 0), "TOKYO");
-                        Click(d->Calendar(0, 1));
+                        Choose(TzDialogProbe::ZoneChoice(*d, 0, 0), 26);
+                        TypeInto(TzDialogProbe::Legend(*d, 0, 0), "TOKYO");
+                        Click(TzDialogProbe::Calendar(*d, 0, 1));
                       });
                     }));
       const auto window = m_sends.Take();

@@ -11,6 +11,7 @@
 #include "protocol/messages.h"
 #include "protocol/set_network.h"
 #include "protocol/set_ntp.h"
+#include "protocol/set_zones.h"
 #include "protocol/zone_table.h"
 #include "tests/dissector/capture.h"
 #include "tests/dissector/expected_fields.h"
@@ -156,13 +157,7 @@ std::vector<Case> ZoneCases() {
       const bool loaded = longForm ? table.LoadLong(reply.data(), reply.size())
                                    : table.LoadShort(reply.data(), reply.size());
       EXPECT_TRUE(loaded);
-      Bytes set(reply.size(), 0);
-      WriteCommandHeader(set.data(), set.size(), longForm ? MSG_SET_ZONES_LONG : MSG_SET_ZONES,
-                         kUnitId);
-      if (longForm)
-        table.WriteLong(set.data());
-      else
-        table.WriteShort(set.data());
+      const Bytes set = BuildSetZones(kUnitId, table, longForm);
       cases.push_back(
           {"set zones, " + form + " form, pages " + std::to_string(h.pages), set, false});
     }

@@ -29,6 +29,7 @@
 #include "protocol/send_command.h"
 #include "protocol/set_network.h"
 #include "protocol/set_ntp.h"
+#include "protocol/set_zones.h"
 #include "protocol/status_reply.h"
 #include "protocol/transport.h"
 #include "protocol/zone_table.h"
@@ -147,16 +148,13 @@ int main(int argc, char** argv) {
     const auto reply = receiver.Until([&](const Bytes& b) { return IsType(b, replyType, size); });
     if (!reply) return Fail("no zone table of " + std::to_string(size) + " bytes");
     ZoneTable table;
-    Bytes set(size, 0);
     const std::uint16_t setType = longForm ? MSG_SET_ZONES_LONG : MSG_SET_ZONES;
-    WriteCommandHeader(set.data(), set.size(), setType, display->info.unitId);
     if (longForm) {
       table.LoadLong(reply->data(), reply->size());
-      table.WriteLong(set.data());
     } else {
       table.LoadShort(reply->data(), reply->size());
-      table.WriteShort(set.data());
     }
+    const Bytes set = BuildSetZones(display->info.unitId, table, longForm);
     SendCommand(setType, set, display->info.address);
   }
 

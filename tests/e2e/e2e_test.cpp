@@ -24,6 +24,7 @@
 #include "dialogs/ip_dialog.h"
 #include "dialogs/ntp_dialog.h"
 #include "dialogs/tz_dialog.h"
+#include "dialogs/tz_dialog_probe.h"
 #include "dialogs/zone_pages.h"
 #include "protocol/listener.h"
 #include "protocol/zone_table.h"
@@ -307,12 +308,12 @@ TEST_F(EndToEnd, ZoneChangeReadsBackInASecondRequestInBothForms) {
         ExpectDialog<CTZDialog>([&](CTZDialog* d) {
           opened = true;
           const int result = OperateDialog(d, [&] {
-            editedZone = ZoneForRow(d->Unit()->Zones().zonesPerPageCode, 0, 0);
-            Choose(d->ZoneChoice(0, 0), ChoiceForLocation(42));
-            TypeInto(d->Legend(0, 0), "BERLIN");
-            if (c.longForm) Choose(d->PageCountChoice(), 2);  // three pages
+            editedZone = ZoneForRow(TzDialogProbe::Unit(*d)->Zones().zonesPerPageCode, 0, 0);
+            Choose(TzDialogProbe::ZoneChoice(*d, 0, 0), ChoiceForLocation(42));
+            TypeInto(TzDialogProbe::Legend(*d, 0, 0), "BERLIN");
+            if (c.longForm) Choose(TzDialogProbe::PageCountChoice(*d), 2);  // three pages
           });
-          sent = d->Unit()->Zones();
+          sent = TzDialogProbe::Unit(*d)->Zones();
           return result;
         }));
     ASSERT_TRUE(opened) << c.hostName << ": no zone table came";
@@ -333,7 +334,7 @@ TEST_F(EndToEnd, ZoneChangeReadsBackInASecondRequestInBothForms) {
         },
         ExpectDialog<CTZDialog>([&](CTZDialog* d) {
           opened = true;
-          const CClockNode* unit = d->Unit();
+          const CClockNode* unit = TzDialogProbe::Unit(*d);
           decoded = c.longForm ? readBack.LoadLong(unit->LongZoneBlock().data(), kZoneTableLongSize)
                                : readBack.LoadShort(unit->ShortZoneBlock().data(), kZoneTableSize);
           return CancelDialog(d, nullptr);

@@ -19,6 +19,7 @@
 #include "protocol/messages.h"
 #include "protocol/narrow_text.h"
 #include "protocol/screening.h"
+#include "protocol/set_zones.h"
 #include "protocol/unit_event.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "ui/detail_text.h"
@@ -178,12 +179,8 @@ void CheckRoundTrip(const std::vector<std::uint8_t>& reply, const std::vector<st
 void WriteBothSets(const CClockNode& node, std::vector<std::uint8_t>* shortSet,
                    std::vector<std::uint8_t>* longSet) {
   const UnitId id = node.UnitId();
-  shortSet->assign(kZoneTableSize, 0);
-  WriteCommandHeader(shortSet->data(), shortSet->size(), MSG_SET_ZONES, id);
-  node.WriteShortZoneTable(shortSet->data());
-  longSet->assign(kZoneTableLongSize, 0);
-  WriteCommandHeader(longSet->data(), longSet->size(), MSG_SET_ZONES_LONG, id);
-  node.WriteLongZoneTable(longSet->data());
+  *shortSet = BuildSetZones(id, node.Zones(), false);
+  *longSet = BuildSetZones(id, node.Zones(), true);
   CheckSet(*shortSet, MSG_SET_ZONES, id, zones::kShortCount, zones::kShortLegendMask);
   CheckSet(*longSet, MSG_SET_ZONES_LONG, id, zones::kLongCount, 0xFF);
   Fold(shortSet->data(), shortSet->size());

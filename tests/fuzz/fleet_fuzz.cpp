@@ -168,22 +168,23 @@ class Run {
       case kUpdateZones:
         if (CClockNode* unit = Choose(UnitAction::kUpdateZones)) {
           FUZZ_CHECK(IsZoneDisplay(unit->DeviceType()));
-          Check(Fleet::ZoneRequest(*unit), *unit, MSG_GET_ZONES, MSG_GET_ZONES_LONG);
+          Check(ZoneRequestFor(unit->Announce()), *unit, MSG_GET_ZONES, MSG_GET_ZONES_LONG);
         }
         break;
       case kReboot:
         if (CClockNode* unit = Choose(UnitAction::kReboot)) {
-          Check(Fleet::Reboot(*unit), *unit, MSG_REBOOT, MSG_REBOOT);
+          Check(RebootFor(unit->Announce()), *unit, MSG_REBOOT, MSG_REBOOT);
         }
         break;
       case kFirmwareMode:
         if (CClockNode* unit = Choose(UnitAction::kFirmwareMode)) {
-          Check(Fleet::FirmwareMode(*unit), *unit, MSG_FIRMWARE_MODE, MSG_FIRMWARE_MODE);
+          Check(FirmwareModeFor(unit->Announce()), *unit, MSG_FIRMWARE_MODE, MSG_FIRMWARE_MODE);
         }
         break;
       case kSetZones:
         if (m_zoneUnit) {
-          Check(Fleet::SetZones(*m_zoneUnit), *m_zoneUnit, MSG_SET_ZONES, MSG_SET_ZONES_LONG);
+          Check(SetZonesFor(m_zoneUnit->Announce(), m_zoneUnit->Zones()), *m_zoneUnit,
+                MSG_SET_ZONES, MSG_SET_ZONES_LONG);
         }
         break;
       case kDeferred:
@@ -281,7 +282,7 @@ class Run {
       m_selectedRow = 0;
       const UnitChoice choice = m_fleet.Selected(0);
       FUZZ_CHECK(choice.unit == listed.unit && !choice.refusal);
-      Check(Fleet::StatusRequest(*choice.unit), *choice.unit, MSG_GET_STATUS, 0);
+      Check(StatusRequestFor(choice.unit->Announce()), *choice.unit, MSG_GET_STATUS, 0);
     } else if (m_selectedRow >= listed.row) {
       ++m_selectedRow;  // the selected row moves down with the rows above it
     }
@@ -324,7 +325,8 @@ class Run {
     const UnitChoice choice = m_fleet.Selected(m_selectedRow);
     FUZZ_CHECK((choice.unit == nullptr) == (m_selectedRow >= static_cast<long>(m_rows.size())));
     FUZZ_CHECK((choice.refusal == nullptr) == (choice.unit != nullptr));
-    if (choice.unit) Check(Fleet::StatusRequest(*choice.unit), *choice.unit, MSG_GET_STATUS, 0);
+    if (choice.unit)
+      Check(StatusRequestFor(choice.unit->Announce()), *choice.unit, MSG_GET_STATUS, 0);
   }
 
   // An activation marks the one selected row and selects it again; an empty
@@ -406,8 +408,8 @@ class Run {
     chosen.hostName = wxString::FromAscii(name);
     CClockNode* unit = Choose(UnitAction::kUpdateNetwork);
     if (!unit) return;
-    Fold(Fleet::CurrentNetwork(*unit).hostName);
-    Check(Fleet::SetNetwork(*unit, chosen), *unit, MSG_SET_NETWORK, 0);
+    Fold(CurrentNetwork(unit->Announce()).hostName);
+    Check(SetNetworkFor(unit->Announce(), chosen), *unit, MSG_SET_NETWORK, 0);
   }
 
   void UpdateNtp(Input& in) {
@@ -419,8 +421,8 @@ class Run {
     CClockNode* unit = Choose(UnitAction::kUpdateNtp);
     if (!unit) return;
     FUZZ_CHECK(unit->LastStatus().has_value() && unit->IpMode() <= kIpModeDhcp);
-    for (const NtpServerSetting& s : Fleet::CurrentNtpServers(*unit)) Fold(s.address);
-    Check(Fleet::SetNtp(*unit, chosen), *unit, MSG_SET_NTP, 0);
+    for (const NtpServerSetting& s : CurrentNtpServers(unit->LastStatus())) Fold(s.address);
+    Check(SetNtpFor(unit->Announce(), chosen), *unit, MSG_SET_NTP, 0);
   }
 
   // A built command: one of the types the action may take (`other` 0 when

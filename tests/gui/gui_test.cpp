@@ -12,47 +12,9 @@
 #include <wx/utils.h>
 
 #include <chrono>
-#include <mutex>
 #include <thread>
 
 namespace tesk::test {
-namespace {
-
-// The primitive may be called from the listener thread too.
-std::mutex g_mutex;
-std::vector<SentDatagram> g_sent;
-
-SendResult Capture(const Datagram& d) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  SentDatagram s{d.address, d.port, d.broadcast, {}, d.interfaceIndex};
-  if (d.data) s.bytes.assign(d.data, d.data + d.length);
-  g_sent.push_back(std::move(s));
-  return SendResult::kSent;
-}
-
-std::vector<InterfaceEntry> NoInterfaces() { return {}; }
-
-}  // namespace
-
-CapturedSends::CapturedSends() : m_scope(&Capture), m_interfaces(&NoInterfaces) { Clear(); }
-CapturedSends::~CapturedSends() { Clear(); }
-
-std::vector<SentDatagram> CapturedSends::All() const {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  return g_sent;
-}
-
-std::vector<SentDatagram> CapturedSends::Take() {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  std::vector<SentDatagram> out;
-  out.swap(g_sent);
-  return out;
-}
-
-void CapturedSends::Clear() {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  g_sent.clear();
-}
 
 int ExpectErrorBox::OnInvoked(wxMessageDialog* dialog) const {
   EXPECT_EQ(dialog->GetCaption().utf8_string(), "Tesk Error");

@@ -19,6 +19,7 @@ class GTestModalHook;
 #include <wx/testing.h>
 
 #include "protocol/interfaces.h"
+#include "protocol/send_recorder.h"
 #include "protocol/transport.h"
 #include "tests/support/screened_block.h"
 #include "tools/unitwire/unit_blocks.h"
@@ -45,29 +46,14 @@ namespace tesk::test {
 using namespace tesk::unitwire;
 
 // One datagram as a send routine handed it to the transport primitive.
-struct SentDatagram {
-  std::uint32_t address;
-  std::uint16_t port;
-  bool broadcast;
-  Bytes bytes;
-  unsigned interfaceIndex;  // 0: left to the routing table
-};
+using SentDatagram = RecordedSend;
 
 // Captures every datagram sent while it lives; nothing reaches a socket. The
 // machine's interfaces are hidden meanwhile, so that a broadcast is one
 // datagram however many the machine has.
-class CapturedSends {
+class CapturedSends : public SendRecorder {
  public:
-  CapturedSends();
-  ~CapturedSends();
-  // A copy, taken under the lock: the listener thread may be sending.
-  std::vector<SentDatagram> All() const;
-  std::vector<SentDatagram> Take();  // returns and forgets what was captured
-  void Clear();
-
- private:
-  ScopedSendPrimitive m_scope;
-  ScopedInterfaceLister m_interfaces;
+  CapturedSends() : SendRecorder(Interfaces::kHidden) {}
 };
 
 // Expects a message box captioned "Tesk Error" with the error icon, an OK

@@ -99,15 +99,17 @@ TEST_F(LocaleTest, LegendsShowAndGoBackByteForByte) {
     reply.zones[9].legendLength = 6;
     reply.zones[8].legend = Legend("Caf\xC3\xA9");  // page 1, row 2: one character a byte
     reply.zones[8].legendLength = 5;
-    wxTEST_DIALOG(DeliverTable(ZoneTableBytes(reply)), ExpectDialog<CTZDialog>([&](CTZDialog* d) {
-                    return OperateDialog(d, [&] {
-                      EXPECT_EQ(d->Legend(0, 0)->GetValue().utf8_string(), "Z\xC3\xBCrich");
-                      EXPECT_EQ(d->Legend(0, 1)->GetValue().utf8_string(), "Caf\xC3\x83\xC2\xA9");
-                      // Edited: the text goes back to the bytes it was read from.
-                      TypeInto(d->Legend(0, 0), wxString::FromUTF8("Z\xC3\xBCrich-2"));
-                      TypeInto(d->Legend(0, 1), wxString::FromUTF8("Caf\xC3\x83\xC2\xA9"));
-                    });
-                  }));
+    wxTEST_DIALOG(
+        DeliverTable(ZoneTableBytes(reply)), ExpectDialog<CTZDialog>([&](CTZDialog* d) {
+          return OperateDialog(d, [&] {
+            EXPECT_EQ(TzDialogProbe::Legend(*d, 0, 0)->GetValue().utf8_string(), "Z\xC3\xBCrich");
+            EXPECT_EQ(TzDialogProbe::Legend(*d, 0, 1)->GetValue().utf8_string(),
+                      "Caf\xC3\x83\xC2\xA9");
+            // Edited: the text goes back to the bytes it was read from.
+            TypeInto(TzDialogProbe::Legend(*d, 0, 0), wxString::FromUTF8("Z\xC3\xBCrich-2"));
+            TypeInto(TzDialogProbe::Legend(*d, 0, 1), wxString::FromUTF8("Caf\xC3\x83\xC2\xA9"));
+          });
+        }));
     ZoneTableFields wire = reply;
     wire.zones[9].legend = Legend("Z\xFCrich-2");
     wire.zones[9].legendLength = 8;

@@ -16,6 +16,7 @@
 
 #include "dialogs/ntp_dialog.h"
 #include "dialogs/tz_dialog.h"
+#include "dialogs/tz_dialog_probe.h"
 #include "protocol/screening.h"
 #include "protocol/unit_event.h"
 #include "tests/gui/zone_fixture.h"
@@ -177,8 +178,8 @@ TEST_P(ReplyAttributionTest, AZoneTableFromAOpensNothingOnBUnlessBTakesAnyReply)
   auto open = [&](std::string* legend, int* location) {
     return ExpectDialog<CTZDialog>([=](CTZDialog* d) {
       return OperateDialog(d, [=] {
-        *legend = d->Legend(0, 0)->GetValue().utf8_string();
-        *location = d->ZoneChoice(0, 0)->GetSelection();
+        *legend = TzDialogProbe::Legend(*d, 0, 0)->GetValue().utf8_string();
+        *location = TzDialogProbe::ZoneChoice(*d, 0, 0)->GetSelection();
       });
     });
   };

@@ -30,18 +30,22 @@ struct Row {
 };
 
 bool RowShown(CTZDialog* d, Row r) {
-  return d->RowLabel(r.page, r.row)->IsShown() && d->Calendar(r.page, r.row)->IsShown() &&
-         d->ZoneChoice(r.page, r.row)->IsShown();
+  return TzDialogProbe::RowLabel(*d, r.page, r.row)->IsShown() &&
+         TzDialogProbe::Calendar(*d, r.page, r.row)->IsShown() &&
+         TzDialogProbe::ZoneChoice(*d, r.page, r.row)->IsShown();
 }
 
 bool RowHidden(CTZDialog* d, Row r) {
-  return !d->RowLabel(r.page, r.row)->IsShown() && !d->Calendar(r.page, r.row)->IsShown() &&
-         !d->Legend(r.page, r.row)->IsShown() && !d->ZoneChoice(r.page, r.row)->IsShown();
+  return !TzDialogProbe::RowLabel(*d, r.page, r.row)->IsShown() &&
+         !TzDialogProbe::Calendar(*d, r.page, r.row)->IsShown() &&
+         !TzDialogProbe::Legend(*d, r.page, r.row)->IsShown() &&
+         !TzDialogProbe::ZoneChoice(*d, r.page, r.row)->IsShown();
 }
 
 bool RowLive(CTZDialog* d, Row r) {
-  return RowShown(d, r) && d->RowLabel(r.page, r.row)->IsEnabled() &&
-         d->Calendar(r.page, r.row)->IsEnabled() && d->ZoneChoice(r.page, r.row)->IsEnabled();
+  return RowShown(d, r) && TzDialogProbe::RowLabel(*d, r.page, r.row)->IsEnabled() &&
+         TzDialogProbe::Calendar(*d, r.page, r.row)->IsEnabled() &&
+         TzDialogProbe::ZoneChoice(*d, r.page, r.row)->IsEnabled();
 }
 
 const char kFixedByUnit[] =
@@ -52,8 +56,8 @@ const char kFixedByUnit[] =
 // cell.
 bool RowFixed(CTZDialog* d, Row r) {
   const std::initializer_list<wxWindow*> cells = {
-      d->RowLabel(r.page, r.row), d->Calendar(r.page, r.row), d->Legend(r.page, r.row),
-      d->ZoneChoice(r.page, r.row)};
+      TzDialogProbe::RowLabel(*d, r.page, r.row), TzDialogProbe::Calendar(*d, r.page, r.row),
+      TzDialogProbe::Legend(*d, r.page, r.row), TzDialogProbe::ZoneChoice(*d, r.page, r.row)};
   return RowShown(d, r) && std::all_of(cells.begin(), cells.end(), [](wxWindow* w) {
            return !w->IsEnabled() && w->GetToolTipText() == kFixedByUnit;
          });
@@ -109,7 +113,7 @@ TEST_F(TZDialogTest, ControlsAsCreated) {
   EXPECT_EQ(outline[8], "    0 ALL|CENTER_V 5 button 5100 '&OK'");
   EXPECT_EQ(outline[9], "    0 ALL|CENTER_V 5 button 5101 '&Cancel'");
 
-  wxComboBox* pages = d.PageCountChoice();
+  wxComboBox* pages = TzDialogProbe::PageCountChoice(d);
   EXPECT_EQ(pages->GetValue(), "1 Page of Time Zones");
   ASSERT_EQ(pages->GetCount(), 3u);
   EXPECT_EQ(pages->GetString(0), "1 Page of Time Zones");
@@ -117,23 +121,23 @@ TEST_F(TZDialogTest, ControlsAsCreated) {
   EXPECT_EQ(pages->GetString(2), "3 Pages of Time Zones");
   EXPECT_TRUE(pages->HasFlag(wxCB_READONLY));
   EXPECT_TRUE(pages->IsEnabled());
-  wxSpinCtrl* hold = d.HoldTimeSpin();
+  wxSpinCtrl* hold = TzDialogProbe::HoldTimeSpin(d);
   EXPECT_EQ(hold->GetMin(), 1);
   EXPECT_EQ(hold->GetMax(), 20);
   EXPECT_EQ(hold->GetValue(), 10);
   EXPECT_TRUE(hold->HasFlag(wxSP_ARROW_KEYS));
   EXPECT_TRUE(hold->HasFlag(wxALIGN_RIGHT));
 
-  wxNotebook* book = d.Notebook();
+  wxNotebook* book = TzDialogProbe::Notebook(d);
   ASSERT_EQ(book->GetPageCount(), 3u);
   EXPECT_EQ(book->GetSelection(), 0);
   for (int p = 0; p < kZonePages; ++p) {
     SCOPED_TRACE(testing::Message() << "page " << p + 1);
     EXPECT_EQ(book->GetPageText(p), wxString::Format("Page %d", p + 1));
-    EXPECT_EQ(book->GetPage(p), d.Page(p));
-    EXPECT_EQ(d.Page(p)->GetWindowStyleFlag() & (wxTAB_TRAVERSAL | wxBORDER_MASK),
+    EXPECT_EQ(book->GetPage(p), TzDialogProbe::Page(d, p));
+    EXPECT_EQ(TzDialogProbe::Page(d, p)->GetWindowStyleFlag() & (wxTAB_TRAVERSAL | wxBORDER_MASK),
               wxTAB_TRAVERSAL | wxNO_BORDER);
-    auto* grid = wxDynamicCast(d.Page(p)->GetSizer(), wxFlexGridSizer);
+    auto* grid = wxDynamicCast(TzDialogProbe::Page(d, p)->GetSizer(), wxFlexGridSizer);
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->GetRows(), 10);
     EXPECT_EQ(grid->GetCols(), 4);
@@ -150,12 +154,12 @@ TEST_F(TZDialogTest, ControlsAsCreated) {
     EXPECT_EQ(OutlineDifference(SizerOutline(grid), cells), "");
     for (int r = 0; r < kZoneRows; ++r) {
       SCOPED_TRACE(testing::Message() << "row " << r + 1);
-      EXPECT_FALSE(d.RowLabel(p, r)->IsEnabled());
-      EXPECT_FALSE(d.Calendar(p, r)->IsEnabled());
-      EXPECT_FALSE(d.Calendar(p, r)->GetValue());
-      EXPECT_FALSE(d.Legend(p, r)->IsEnabled());
-      EXPECT_EQ(d.Legend(p, r)->GetValue(), "");
-      wxComboBox* zone = d.ZoneChoice(p, r);
+      EXPECT_FALSE(TzDialogProbe::RowLabel(d, p, r)->IsEnabled());
+      EXPECT_FALSE(TzDialogProbe::Calendar(d, p, r)->IsEnabled());
+      EXPECT_FALSE(TzDialogProbe::Calendar(d, p, r)->GetValue());
+      EXPECT_FALSE(TzDialogProbe::Legend(d, p, r)->IsEnabled());
+      EXPECT_EQ(TzDialogProbe::Legend(d, p, r)->GetValue(), "");
+      wxComboBox* zone = TzDialogProbe::ZoneChoice(d, p, r);
       EXPECT_FALSE(zone->IsEnabled());
       EXPECT_TRUE(zone->HasFlag(wxCB_READONLY));
       ASSERT_EQ(zone->GetCount(), 100u);
@@ -180,17 +184,18 @@ TEST_F(TZDialogTest, TenZonesPerPageListEachPagesZonesFromTheHighestDown) {
                       SCOPED_TRACE(testing::Message()
                                    << "page " << c.row.page + 1 << ", row " << c.row.row + 1);
                       EXPECT_TRUE(RowLive(d, c.row));
-                      EXPECT_EQ(d->RowLabel(c.row.page, c.row.row)->GetLabel(),
+                      EXPECT_EQ(TzDialogProbe::RowLabel(*d, c.row.page, c.row.row)->GetLabel(),
                                 wxString::Format("%d", c.row.row + 1));
-                      EXPECT_EQ(d->ZoneChoice(c.row.page, c.row.row)->GetSelection(),
-                                reply.zones[c.zone].location);
-                      EXPECT_EQ(d->Legend(c.row.page, c.row.row)->GetValue(),
+                      EXPECT_EQ(
+                          TzDialogProbe::ZoneChoice(*d, c.row.page, c.row.row)->GetSelection(),
+                          reply.zones[c.zone].location);
+                      EXPECT_EQ(TzDialogProbe::Legend(*d, c.row.page, c.row.row)->GetValue(),
                                 wxString::Format("L%d", c.zone));
                     }
-                    Choose(d->ZoneChoice(0, 0), 50);
-                    Choose(d->ZoneChoice(0, 9), 51);
-                    Choose(d->ZoneChoice(2, 0), 52);
-                    TypeInto(d->Legend(0, 0), "Nine");
+                    Choose(TzDialogProbe::ZoneChoice(*d, 0, 0), 50);
+                    Choose(TzDialogProbe::ZoneChoice(*d, 0, 9), 51);
+                    Choose(TzDialogProbe::ZoneChoice(*d, 2, 0), 52);
+                    TypeInto(TzDialogProbe::Legend(*d, 0, 0), "Nine");
                   });
                 }));
   ZoneTableFields wire = reply;
@@ -209,7 +214,8 @@ TEST_F(TZDialogTest, TenZonesPerPageListEachPagesZonesFromTheHighestDown) {
 void EditEveryShownRow(CTZDialog* d) {
   for (int p = 0; p < kZonePages; ++p) {
     for (int r = 0; r < kZoneRows; ++r) {
-      if (d->ZoneChoice(p, r)->IsShown()) Choose(d->ZoneChoice(p, r), 77);
+      if (TzDialogProbe::ZoneChoice(*d, p, r)->IsShown())
+        Choose(TzDialogProbe::ZoneChoice(*d, p, r), 77);
     }
   }
 }
@@ -268,23 +274,23 @@ TEST_F(TZDialogTest, PageCountEnablesTheHoldTimeAndTheRowsOfItsPages) {
   const ZoneTableFields reply = NumberedZones(true, 9, 1);
   wxTEST_DIALOG(DeliverTable(ZoneTableBytes(reply)), ExpectDialog<CTZDialog>([&](CTZDialog* d) {
                   return OperateDialog(d, [&] {
-                    EXPECT_EQ(d->PageCountChoice()->GetSelection(), 0);
-                    EXPECT_EQ(d->HoldTimeSpin()->GetValue(), 12);
-                    EXPECT_FALSE(d->HoldTimeSpin()->IsEnabled());
+                    EXPECT_EQ(TzDialogProbe::PageCountChoice(*d)->GetSelection(), 0);
+                    EXPECT_EQ(TzDialogProbe::HoldTimeSpin(*d)->GetValue(), 12);
+                    EXPECT_FALSE(TzDialogProbe::HoldTimeSpin(*d)->IsEnabled());
                     EXPECT_TRUE(RowLive(d, {0, 0}));
-                    EXPECT_FALSE(d->ZoneChoice(1, 0)->IsEnabled());
+                    EXPECT_FALSE(TzDialogProbe::ZoneChoice(*d, 1, 0)->IsEnabled());
 
-                    Choose(d->PageCountChoice(), 1);
-                    EXPECT_TRUE(d->HoldTimeSpin()->IsEnabled());
+                    Choose(TzDialogProbe::PageCountChoice(*d), 1);
+                    EXPECT_TRUE(TzDialogProbe::HoldTimeSpin(*d)->IsEnabled());
                     EXPECT_TRUE(RowLive(d, {1, 0}));
                     EXPECT_TRUE(RowLive(d, {1, 9}));
-                    EXPECT_FALSE(d->ZoneChoice(2, 0)->IsEnabled());
-                    d->HoldTimeSpin()->SetValue(20);
+                    EXPECT_FALSE(TzDialogProbe::ZoneChoice(*d, 2, 0)->IsEnabled());
+                    TzDialogProbe::HoldTimeSpin(*d)->SetValue(20);
 
-                    Choose(d->PageCountChoice(), 0);
-                    EXPECT_FALSE(d->HoldTimeSpin()->IsEnabled());
-                    Choose(d->PageCountChoice(), 2);
-                    EXPECT_TRUE(d->HoldTimeSpin()->IsEnabled());
+                    Choose(TzDialogProbe::PageCountChoice(*d), 0);
+                    EXPECT_FALSE(TzDialogProbe::HoldTimeSpin(*d)->IsEnabled());
+                    Choose(TzDialogProbe::PageCountChoice(*d), 2);
+                    EXPECT_TRUE(TzDialogProbe::HoldTimeSpin(*d)->IsEnabled());
                     EXPECT_TRUE(RowLive(d, {2, 0}));
                   });
                 }));
@@ -302,12 +308,12 @@ TEST_F(TZDialogTest, PagesBeyondTheCountCannotBeSelected) {
   wxTEST_DIALOG(DeliverTable(ZoneTableBytes(NumberedZones(true, 9, 1))),
                 ExpectDialog<CTZDialog>([&](CTZDialog* d) {
                   return OperateDialog(d, [&] {
-                    wxNotebook* pages = d->Notebook();
+                    wxNotebook* pages = TzDialogProbe::Notebook(*d);
                     pages->SetSelection(1);  // refused, box 1
                     selections.push_back(pages->GetSelection());
                     pages->SetSelection(2);  // refused, box 2
                     selections.push_back(pages->GetSelection());
-                    Choose(d->PageCountChoice(), 1);
+                    Choose(TzDialogProbe::PageCountChoice(*d), 1);
                     pages->SetSelection(1);  // allowed
                     selections.push_back(pages->GetSelection());
                     pages->SetSelection(2);  // refused, box 3
@@ -324,13 +330,13 @@ TEST_F(TZDialogTest, FewerPagesLeaveTheLaterPageOnDisplayButItsEditsUnstored) {
   int selection = -1;
   wxTEST_DIALOG(DeliverTable(ZoneTableBytes(reply)), ExpectDialog<CTZDialog>([&](CTZDialog* d) {
                   return OperateDialog(d, [&] {
-                    d->Notebook()->SetSelection(2);
-                    Choose(d->PageCountChoice(), 0);
-                    selection = d->Notebook()->GetSelection();
+                    TzDialogProbe::Notebook(*d)->SetSelection(2);
+                    Choose(TzDialogProbe::PageCountChoice(*d), 0);
+                    selection = TzDialogProbe::Notebook(*d)->GetSelection();
                     EXPECT_TRUE(RowLive(d, {2, 0}));  // still editable
-                    Choose(d->ZoneChoice(2, 0), 5);
-                    TypeInto(d->Legend(2, 0), "Lost");
-                    Choose(d->ZoneChoice(0, 0), 6);
+                    Choose(TzDialogProbe::ZoneChoice(*d, 2, 0), 5);
+                    TypeInto(TzDialogProbe::Legend(*d, 2, 0), "Lost");
+                    Choose(TzDialogProbe::ZoneChoice(*d, 0, 0), 6);
                   });
                 }));
   EXPECT_EQ(selection, 2);
@@ -351,21 +357,21 @@ TEST_F(TZDialogTest, CalendarHidesTheLegendAndKeepsTheOtherFlagBits) {
   reply.zones[8].legend = Legend("Date");
   wxTEST_DIALOG(DeliverTable(ZoneTableBytes(reply)), ExpectDialog<CTZDialog>([&](CTZDialog* d) {
                   return OperateDialog(d, [&] {
-                    wxTextCtrl* legend = d->Legend(0, 0);
-                    EXPECT_FALSE(d->Calendar(0, 0)->GetValue());
+                    wxTextCtrl* legend = TzDialogProbe::Legend(*d, 0, 0);
+                    EXPECT_FALSE(TzDialogProbe::Calendar(*d, 0, 0)->GetValue());
                     EXPECT_TRUE(legend->IsShown() && legend->IsEnabled());
-                    Click(d->Calendar(0, 0));
+                    Click(TzDialogProbe::Calendar(*d, 0, 0));
                     EXPECT_FALSE(legend->IsShown() || legend->IsEnabled());
-                    Click(d->Calendar(0, 0));
+                    Click(TzDialogProbe::Calendar(*d, 0, 0));
                     EXPECT_TRUE(legend->IsShown() && legend->IsEnabled());
                     EXPECT_EQ(legend->GetValue(), "L9");
-                    Click(d->Calendar(0, 0));
+                    Click(TzDialogProbe::Calendar(*d, 0, 0));
 
                     // A zone loaded with its calendar on starts with the legend hidden.
-                    EXPECT_TRUE(d->Calendar(0, 1)->GetValue());
-                    EXPECT_FALSE(d->Legend(0, 1)->IsShown());
-                    Click(d->Calendar(0, 1));
-                    EXPECT_TRUE(d->Legend(0, 1)->IsShown());
+                    EXPECT_TRUE(TzDialogProbe::Calendar(*d, 0, 1)->GetValue());
+                    EXPECT_FALSE(TzDialogProbe::Legend(*d, 0, 1)->IsShown());
+                    Click(TzDialogProbe::Calendar(*d, 0, 1));
+                    EXPECT_TRUE(TzDialogProbe::Legend(*d, 0, 1)->IsShown());
                   });
                 }));
   ZoneTableFields wire = reply;
@@ -382,7 +388,7 @@ TEST_F(TZDialogTest, AnEleventhLegendCharacterIsRefusedWithItsBox) {
   wxString kept;
   wxTEST_DIALOG(DeliverTable(ZoneTableBytes(reply)), ExpectDialog<CTZDialog>([&](CTZDialog* d) {
                   return OperateDialog(d, [&] {
-                    wxTextCtrl* legend = d->Legend(0, 0);
+                    wxTextCtrl* legend = TzDialogProbe::Legend(*d, 0, 0);
                     TypeInto(legend, "ABCDEFGHIJ");
                     legend->SetInsertionPointEnd();
                     legend->WriteText("K");
@@ -425,52 +431,54 @@ TEST_F(TZDialogTest, ShortFormShowsWhatItsSetCannotCarryFixedWithTheReason) {
     const ZoneTable before = record->Zones();
 
     const ZoneTableFields reply = NumberedZones(longForm, 9, 3);
-    wxTEST_DIALOG(
-        DeliverTable(ZoneTableBytes(reply)), ExpectDialog<CTZDialog>([&](CTZDialog* d) {
-          return OperateDialog(d, [&] {
-            wxComboBox* pages = d->PageCountChoice();
-            wxSpinCtrl* hold = d->HoldTimeSpin();
-            if (longForm) {
-              EXPECT_TRUE(pages->IsEnabled());
-              EXPECT_EQ(pages->GetSelection(), 2);
-              EXPECT_TRUE(hold->IsEnabled());
-              EXPECT_EQ(hold->GetValue(), 12);
-              EXPECT_EQ(pages->GetToolTipText(), "");
-              EXPECT_EQ(hold->GetToolTipText(), "");
-              for (int r = 0; r < kZoneRows; ++r) {
-                EXPECT_TRUE(RowLive(d, {1, r})) << "page 2, row " << r + 1;
-                EXPECT_EQ(d->ZoneChoice(1, r)->GetToolTipText(), "") << "page 2, row " << r + 1;
-              }
-            } else {
-              // Ten per page: pages 1 and 2 hold zones 0 to 15.
-              EXPECT_FALSE(pages->IsEnabled());
-              EXPECT_EQ(pages->GetSelection(), 1);
-              EXPECT_EQ(pages->GetToolTipText(), kFixedByUnit);
-              EXPECT_FALSE(hold->IsEnabled());
-              EXPECT_EQ(hold->GetValue(), 7);
-              EXPECT_EQ(hold->GetToolTipText(), kFixedByUnit);
-              for (int r = 0; r < 4; ++r) {  // zones 19 down to 16
-                EXPECT_TRUE(RowFixed(d, {1, r})) << "page 2, row " << r + 1;
-              }
-              EXPECT_EQ(d->ZoneChoice(1, 2)->GetSelection(), 33);  // zone 17, as held
-              EXPECT_EQ(d->Legend(1, 2)->GetValue(), "Kept");
-              for (int r = 4; r < kZoneRows; ++r) {  // zones 15 down to 10
-                EXPECT_TRUE(RowLive(d, {1, r})) << "page 2, row " << r + 1;
-                EXPECT_EQ(d->ZoneChoice(1, r)->GetToolTipText(), "") << "page 2, row " << r + 1;
-              }
-            }
-            for (int r = 0; r < kZoneRows; ++r) {
-              EXPECT_TRUE(RowLive(d, {0, r})) << "page 1, row " << r + 1;
-            }
-            Choose(d->ZoneChoice(1, 4), 51);  // zone 15
-            Click(d->Calendar(1, 5));         // zone 14
-            // The fixed controls, set all the same: nothing of them is taken.
-            Choose(pages, 1);
-            hold->SetValue(20);
-            Choose(d->ZoneChoice(1, 0), 50);    // zone 19
-            TypeInto(d->Legend(1, 2), "Lost");  // zone 17
-          });
-        }));
+    wxTEST_DIALOG(DeliverTable(ZoneTableBytes(reply)), ExpectDialog<CTZDialog>([&](CTZDialog* d) {
+                    return OperateDialog(d, [&] {
+                      wxComboBox* pages = TzDialogProbe::PageCountChoice(*d);
+                      wxSpinCtrl* hold = TzDialogProbe::HoldTimeSpin(*d);
+                      if (longForm) {
+                        EXPECT_TRUE(pages->IsEnabled());
+                        EXPECT_EQ(pages->GetSelection(), 2);
+                        EXPECT_TRUE(hold->IsEnabled());
+                        EXPECT_EQ(hold->GetValue(), 12);
+                        EXPECT_EQ(pages->GetToolTipText(), "");
+                        EXPECT_EQ(hold->GetToolTipText(), "");
+                        for (int r = 0; r < kZoneRows; ++r) {
+                          EXPECT_TRUE(RowLive(d, {1, r})) << "page 2, row " << r + 1;
+                          EXPECT_EQ(TzDialogProbe::ZoneChoice(*d, 1, r)->GetToolTipText(), "")
+                              << "page 2, row " << r + 1;
+                        }
+                      } else {
+                        // Ten per page: pages 1 and 2 hold zones 0 to 15.
+                        EXPECT_FALSE(pages->IsEnabled());
+                        EXPECT_EQ(pages->GetSelection(), 1);
+                        EXPECT_EQ(pages->GetToolTipText(), kFixedByUnit);
+                        EXPECT_FALSE(hold->IsEnabled());
+                        EXPECT_EQ(hold->GetValue(), 7);
+                        EXPECT_EQ(hold->GetToolTipText(), kFixedByUnit);
+                        for (int r = 0; r < 4; ++r) {  // zones 19 down to 16
+                          EXPECT_TRUE(RowFixed(d, {1, r})) << "page 2, row " << r + 1;
+                        }
+                        EXPECT_EQ(TzDialogProbe::ZoneChoice(*d, 1, 2)->GetSelection(),
+                                  33);  // zone 17, as held
+                        EXPECT_EQ(TzDialogProbe::Legend(*d, 1, 2)->GetValue(), "Kept");
+                        for (int r = 4; r < kZoneRows; ++r) {  // zones 15 down to 10
+                          EXPECT_TRUE(RowLive(d, {1, r})) << "page 2, row " << r + 1;
+                          EXPECT_EQ(TzDialogProbe::ZoneChoice(*d, 1, r)->GetToolTipText(), "")
+                              << "page 2, row " << r + 1;
+                        }
+                      }
+                      for (int r = 0; r < kZoneRows; ++r) {
+                        EXPECT_TRUE(RowLive(d, {0, r})) << "page 1, row " << r + 1;
+                      }
+                      Choose(TzDialogProbe::ZoneChoice(*d, 1, 4), 51);  // zone 15
+                      Click(TzDialogProbe::Calendar(*d, 1, 5));         // zone 14
+                      // The fixed controls, set all the same: nothing of them is taken.
+                      Choose(pages, 1);
+                      hold->SetValue(20);
+                      Choose(TzDialogProbe::ZoneChoice(*d, 1, 0), 50);    // zone 19
+                      TypeInto(TzDialogProbe::Legend(*d, 1, 2), "Lost");  // zone 17
+                    });
+                  }));
 
     ZoneTableFields wire = reply;
     wire.zones[15].location = 51;
@@ -521,20 +529,21 @@ TEST_F(TZDialogTest, LocationBeyondTheCatalogueShowsEmptyAndKeepsItsCodeUnlessCh
     reply.zones[6].location = 255;                 // page 1, row 4
     reply.zones[5].location = 99;                  // the last entry still shows
     if (longForm) reply.zones[19].location = 120;  // page 2: not read
-    wxTEST_DIALOG(DeliverTable(ZoneTableBytes(reply)), ExpectDialog<CTZDialog>([&](CTZDialog* d) {
-                    return OperateDialog(d, [&] {
-                      std::vector<Row> empty = {{0, 0}, {0, 1}, {0, 2}, {0, 3}};
-                      if (longForm) empty.push_back({1, 0});
-                      for (const Row r : empty) {
-                        EXPECT_EQ(d->ZoneChoice(r.page, r.row)->GetSelection(), wxNOT_FOUND)
-                            << "page " << r.page + 1 << ", row " << r.row + 1;
-                        EXPECT_EQ(d->ZoneChoice(r.page, r.row)->GetValue(), "");
-                      }
-                      EXPECT_EQ(d->ZoneChoice(0, 4)->GetValue(), "99 - Blank Display");
-                      if (c.chosen.page >= 0)
-                        Choose(d->ZoneChoice(c.chosen.page, c.chosen.row), 42);
-                    });
-                  }));
+    wxTEST_DIALOG(
+        DeliverTable(ZoneTableBytes(reply)), ExpectDialog<CTZDialog>([&](CTZDialog* d) {
+          return OperateDialog(d, [&] {
+            std::vector<Row> empty = {{0, 0}, {0, 1}, {0, 2}, {0, 3}};
+            if (longForm) empty.push_back({1, 0});
+            for (const Row r : empty) {
+              EXPECT_EQ(TzDialogProbe::ZoneChoice(*d, r.page, r.row)->GetSelection(), wxNOT_FOUND)
+                  << "page " << r.page + 1 << ", row " << r.row + 1;
+              EXPECT_EQ(TzDialogProbe::ZoneChoice(*d, r.page, r.row)->GetValue(), "");
+            }
+            EXPECT_EQ(TzDialogProbe::ZoneChoice(*d, 0, 4)->GetValue(), "99 - Blank Display");
+            if (c.chosen.page >= 0)
+              Choose(TzDialogProbe::ZoneChoice(*d, c.chosen.page, c.chosen.row), 42);
+          });
+        }));
     ZoneTableFields wire = reply;
     if (c.zone >= 0) wire.zones[c.zone].location = 42;
     const auto sent = m_sends.Take();

@@ -158,12 +158,12 @@ TEST_F(ZoneExchangeTest, CancelSendsNothingAndLeavesTheRecordAsLoaded) {
     ZoneTable loaded;
     wxTEST_DIALOG(DeliverTable(ZoneTableBytes(NumberedZones(c.longForm, 9, 1))),
                   ExpectDialog<CTZDialog>([&loaded](CTZDialog* d) {
-                    loaded = d->Unit()->Zones();
+                    loaded = TzDialogProbe::Unit(*d)->Zones();
                     return CancelDialog(d, [d] {
-                      Choose(d->PageCountChoice(), 2);
-                      Choose(d->ZoneChoice(0, 0), 42);
-                      Click(d->Calendar(0, 1));
-                      TypeInto(d->Legend(0, 2), "Changed");
+                      Choose(TzDialogProbe::PageCountChoice(*d), 2);
+                      Choose(TzDialogProbe::ZoneChoice(*d, 0, 0), 42);
+                      Click(TzDialogProbe::Calendar(*d, 0, 1));
+                      TypeInto(TzDialogProbe::Legend(*d, 0, 2), "Changed");
                     });
                   }));
     ASSERT_NE(SelectedRecord(), nullptr);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dialogs/tz_dialog.h"
+#include "dialogs/tz_dialog_probe.h"
 #include "tests/gui/frame_fixture.h"
 #include "units/clock_node.h"
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "protocol/announce.h"
+#include "protocol/set_zones.h"
 #include "protocol/status_reply.h"
 #include "protocol/zone_table.h"
 #include "tools/unitwire/unit_commands.h"
@@ -230,9 +231,7 @@ TEST(SetZones, TheNextTableReadsBackAsTheToolWroteIt) {
     edited.flags[2] = 1;
     edited.legendLength[3] = 5;
     edited.legend[3] = {'P', 'A', 'R', 'I', 'S'};
-    Bytes set = Command(isLong ? MSG_SET_ZONES_LONG : MSG_SET_ZONES, isLong ? 1052 : 604,
-                        unit.announce.unitId);
-    isLong ? edited.WriteLong(set.data()) : edited.WriteShort(set.data());
+    const Bytes set = BuildSetZones(unit.announce.unitId, edited, isLong);
     ASSERT_TRUE(Offer(unit, set).acted) << version;
 
     const Bytes table = ZoneTableOf(unit);

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "protocol/announce.h"
+#include "protocol/set_zones.h"
 #include "protocol/status_reply.h"
 #include "protocol/zone_table.h"
 #include "tests/sim/sim_process.h"
@@ -209,9 +210,7 @@ TEST_F(UnitSim, SetNtpAndSetZonesShowInTheNextReplies) {
   edited.pageCount = 3;
   edited.holdTime = 15;
   edited.location[29] = 88;
-  Bytes zones(kZoneTableLongSize);
-  WriteCommandHeader(zones.data(), zones.size(), MSG_SET_ZONES_LONG, kAlpha);
-  edited.WriteLong(zones.data());
+  const Bytes zones = BuildSetZones(kAlpha, edited, true);
   m_sim->Send(zones, "127.0.1.1");
 
   m_sim->Send(Short(MSG_GET_STATUS, kAlpha), "127.0.1.1");

@@ -37,6 +37,7 @@
 #include "protocol/messages.h"
 #include "protocol/narrow_text.h"
 #include "protocol/transport.h"
+#include "protocol/unit_port.h"
 #include "tools/loadbench/kernel_figures.h"
 #include "tools/perfbench/unit_port.h"
 #include "units/format.h"
@@ -71,9 +72,10 @@ class Receiver {
   Receiver& operator=(const Receiver&) = delete;
 
   bool Start() {
-    const char* failed = "";
-    m_fd = tesk::bench::BindUnitPort(&m_granted, &failed);
-    if (m_fd < 0) return false;
+    tesk::UnitPort port = tesk::OpenUnitPort();
+    if (port.error != tesk::PortError::kNone) return false;
+    m_granted = port.grantedBuffer;
+    m_fd = port.socket.Release();
     m_thread = std::thread([this] { Run(); });
     return true;
   }

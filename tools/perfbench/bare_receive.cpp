@@ -25,6 +25,7 @@
 
 #include "protocol/messages.h"
 #include "protocol/transport.h"
+#include "protocol/unit_port.h"
 #include "tools/perfbench/unit_port.h"
 
 namespace {
@@ -86,13 +87,14 @@ void Drain(int fd, std::uint8_t* buffer, std::size_t size) {
 
 int main(int argc, char** argv) {
   const Options o = Parse(argc, argv);
-  int granted = 0;
-  const char* failed = "";
-  const int fd = tesk::bench::BindUnitPort(&granted, &failed);
-  if (fd < 0) {
-    std::fprintf(stderr, "tesk_bare_receive: %s: %s\n", failed, std::strerror(errno));
+  const tesk::UnitPort port = tesk::OpenUnitPort();
+  if (port.error != tesk::PortError::kNone) {
+    std::fprintf(stderr, "tesk_bare_receive: %s: %s\n", port.failedCall,
+                 std::strerror(port.errorNumber));
     return 1;
   }
+  const int fd = port.socket.Get();
+  const int granted = port.grantedBuffer;
 
   std::uint8_t buffer[tesk::kReceiveBufferSize];
   int code = 0;
@@ -131,6 +133,5 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     if (counted != o.expected) code = 1;
   }
-  ::close(fd);
   return code;
 }
