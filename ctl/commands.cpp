@@ -30,6 +30,8 @@ const char kPortInUse[] = "teskctl: port 11110 is in use, is Tesk running?";
 const char kNoNetwork[] = "no network: the discovery could not be sent";
 const char kNtpUnknown[] = "never answered a status request, so its servers are unknown";
 const char kNtpFromDhcp[] = "takes its NTP servers from DHCP (full DHCP mode)";
+const char kAddressShared[] =
+    "shares its address with another unit, so a reply from there could be either's";
 
 // A read-back that does not show the value yet is asked again after this
 // pause, until the unit's time is up: a unit may apply a set a moment after
@@ -208,6 +210,10 @@ class Runner {
       m_console.err << "teskctl: warning: " << mac
                     << " is announced by units that differ in address or identifier;"
                        " each is listed, and the MAC alone names none of them\n";
+    }
+    for (const std::string& line : scan.sharedAddresses) {
+      m_console.err << "teskctl: warning: one address, several units: " << line
+                    << "; a reply from there could be any of theirs, so none of them is asked\n";
     }
     m_units = std::move(scan.units);
     return true;
@@ -448,8 +454,14 @@ class Runner {
     // The servers not given are kept from what each unit reports now.
     AskStatus(m_session, m_units, *chosen, m_inv.timeout, m_progress);
     Indices sent;
+    const std::vector<bool> shared = AddressShared(m_units);
     for (std::size_t i : *chosen) {
       const FoundUnit& u = m_units[i];
+      if (shared[i]) {
+        m_results.Add(u, Verdict::kRefused).reason =
+            std::string(kAddressShared) + ", and its servers are unknown";
+        continue;
+      }
       if (!u.status) {
         m_results.Add(u, Verdict::kNotAnswering).reason = kNtpUnknown;
         continue;
@@ -513,6 +525,11 @@ class Runner {
     if (!IsZoneDisplay(u.announce.deviceType)) {
       m_code = Usage(Label(u) + ": not a time zone display (" + ModelText(u) +
                      "); it has no zone table");
+      return std::nullopt;
+    }
+    if (AddressShared(m_units)[chosen->front()]) {
+      m_code = Message(Label(u) + ": " + kAddressShared + "; its zone table cannot be read",
+                       kExitUnitFailed);
       return std::nullopt;
     }
     const std::string refusal = ZoneRefusal(u);

@@ -8,6 +8,7 @@
 
 #include "ctl/attribution.h"
 #include "ctl/outgoing.h"
+#include "ctl/printable.h"
 #include "protocol/messages.h"
 #include "protocol/screening.h"
 #include "protocol/transport.h"
@@ -102,7 +103,27 @@ ScanResult Scan(Session& session, const ScanPlan& plan, Progress& progress) {
     }
   }
   SortUnits(result.units);
+  const std::vector<bool> shared = AddressShared(result.units);
+  std::map<std::uint32_t, std::string> byAddress;
+  for (std::size_t i = 0; i < result.units.size(); ++i) {
+    if (!shared[i]) continue;
+    const FoundUnit& u = result.units[i];
+    std::string& line = byAddress[u.announce.address];
+    line += (line.empty() ? AddressText(u.announce.address) + ": " : ", ") + MacText(u) + " " +
+            Printable(HostNameText(u));
+  }
+  for (auto& entry : byAddress) result.sharedAddresses.push_back(std::move(entry.second));
   return result;
+}
+
+std::vector<bool> AddressShared(const std::vector<FoundUnit>& units) {
+  const AddressBook book(units);
+  std::vector<bool> shared(units.size(), false);
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const std::uint32_t a = units[i].announce.address;
+    shared[i] = a != kAddressAny && a != kAddressBroadcast && !book.HasAddressOfItsOwn(i);
+  }
+  return shared;
 }
 
 void AskStatus(Session& session, std::vector<FoundUnit>& units,
@@ -110,7 +131,12 @@ void AskStatus(Session& session, std::vector<FoundUnit>& units,
                Progress& progress) {
   std::size_t answered = 0;
   const AddressBook book(units);
-  for (const std::vector<std::size_t>& round : QueryRounds(units, indices)) {
+  const std::vector<bool> shared = AddressShared(units);
+  std::vector<std::size_t> asked;
+  for (std::size_t i : indices) {
+    if (!shared[i]) asked.push_back(i);
+  }
+  for (const std::vector<std::size_t>& round : QueryRounds(units, asked)) {
     std::size_t waiting = round.size();
     const RoundAttribution attribution(units, book, round);
     AskRound(session, units, round, &StatusRequest, timeout, [&](const Received& r) {
@@ -133,6 +159,7 @@ std::optional<Bytes> AskZoneTable(Session& session, const std::vector<FoundUnit>
                                   std::size_t index, std::chrono::milliseconds timeout) {
   const std::vector<std::size_t> round{index};
   std::optional<Bytes> table;
+  if (AddressShared(units)[index]) return table;
   AskRound(session, units, round, &ZoneRequest, timeout, [&](const Received& r) {
     if (r.type != ZoneTableType(units[index])) return false;
     if (!Attribute(units, round, r.source)) return false;

@@ -44,7 +44,15 @@ struct ScanResult {
   bool discoverySent = true;
   // The MACs that more than one unit announced, in the window's text.
   std::vector<std::string> sharedMacs;
+  // Each address of a unit's own that more than one unit announced, with
+  // those units: "10.77.5.20: 00:1A:... name, 00:1A:... name".
+  std::vector<std::string> sharedAddresses;
 };
+
+// Which units announced an address of a unit's own (neither 0.0.0.0 nor
+// the broadcast) that another unit announced too. A reply names no unit, so
+// a reply from such an address could be either's: none is taken for them.
+std::vector<bool> AddressShared(const std::vector<FoundUnit>& units);
 
 // Sends the discovery as the plan says: the window's own, or the same
 // datagram to each target. False when it could not be sent at all.
@@ -62,13 +70,15 @@ ScanResult Scan(Session& session, const ScanPlan& plan, Progress& progress);
 
 // Asks the units at `indices` for their status, in the rounds attribution
 // needs, each round waiting at most `timeout`. A unit that answers gets its
-// status; one that does not keeps none.
+// status; one that does not keeps none, nor does one whose address another
+// unit shares (it is not asked).
 void AskStatus(Session& session, std::vector<FoundUnit>& units,
                const std::vector<std::size_t>& indices, std::chrono::milliseconds timeout,
                Progress& progress);
 
 // Asks one time zone display for its zone table, in the form its software
-// speaks; empty when no table of that form arrives in time.
+// speaks; empty when no table of that form arrives in time, or when another
+// unit shares the display's address (it is not asked).
 std::optional<Bytes> AskZoneTable(Session& session, const std::vector<FoundUnit>& units,
                                   std::size_t index, std::chrono::milliseconds timeout);
 

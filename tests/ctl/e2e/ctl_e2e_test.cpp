@@ -1122,5 +1122,43 @@ TEST_F(CtlEndToEnd, SetNetworkSendsNoModeTheOperatorDidNotGiveOrTheUnitReport) {
   for (const Json& c : Commands(Settled(Log()))) ADD_FAILURE() << "sent: " << c.dump();
 }
 
+// Two units given one static address: a reply from there could be either's,
+// so neither is asked, neither is given the other's status, and no set is
+// built from a reply that could be the other unit's.
+TEST_F(CtlEndToEnd, UnitsOnOneAddressAreNamedAndNeitherTakesTheOthersReply) {
+  const std::string a = Mac(Unit("shared-a"));
+  const std::string b = Mac(Unit("shared-b"));
+  const Outcome scan = Ctl({"scan", "--status", "--timeout", "0.5", "--format", "json"});
+  EXPECT_EQ(scan.exit, 1) << scan;
+  const Json doc = ParseJson(scan);
+  for (const std::string& mac : {a, b}) {
+    const Json* u = UnitByMac(doc, mac);
+    ASSERT_NE(u, nullptr) << mac << "\n" << scan;
+    EXPECT_EQ((*u)["address"], "10.77.5.20") << mac;
+    EXPECT_EQ((*u)["status"]["answered"], false) << mac;
+    EXPECT_EQ((*u)["status"]["ntpServers"], Json::array()) << mac;
+  }
+  EXPECT_NE(scan.err.find("teskctl: warning: one address, several units: 10.77.5.20: " + a +
+                          " shared-a, " + b + " shared-b"),
+            std::string::npos)
+      << scan;
+
+  const Outcome set = Ctl({"set-ntp", "--match", "shared-*", "--server", "1=10.77.0.200",
+                           "--dry-run", "--format", "json"});
+  EXPECT_EQ(set.exit, 1) << set;
+  const Json results = ParseJson(set)["results"];
+  ASSERT_EQ(results.size(), 2u) << set;
+  for (const Json& r : results) {
+    EXPECT_EQ(r["outcome"], "refused") << r.dump();
+    EXPECT_NE(r["reason"].get<std::string>().find("shares its address with another unit"),
+              std::string::npos)
+        << r.dump();
+    EXPECT_EQ(r["datagrams"], Json::array()) << r.dump();
+  }
+  for (const Json& j : Settled(Log())) {
+    if (j.value("to", "") == "10.77.5.20") ADD_FAILURE() << "asked: " << j.dump();
+  }
+}
+
 }  // namespace
 }  // namespace tesk::test
