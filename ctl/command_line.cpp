@@ -110,6 +110,9 @@ void AddSelectors(CLI::App* sub, Invocation& inv, Raw& raw, bool units) {
   sub->add_flag("--all", inv.selection.all, "every unit the scan finds");
   sub->add_option("--match", inv.selection.match, "units whose host name matches a shell pattern")
       ->type_name("GLOB");
+  sub->add_option("--exclude", inv.selection.exclude,
+                  "leave out units whose host name matches a shell pattern (repeatable)")
+      ->type_name("GLOB");
   sub->add_option("--model", raw.model, "units of one model class")
       ->type_name("master|digital|zones");
 }
@@ -181,6 +184,9 @@ void Finish(Invocation& inv, const Raw& raw) {
     throw Fault("name the document to send: a FILE, or - for standard input");
   }
 
+  if (inv.waitBack && inv.dryRun) {
+    throw Fault("--wait-back waits for units that were rebooted; a dry run reboots none");
+  }
   const std::string selectionFault = CheckSelection(inv.selection);
   if (!selectionFault.empty()) throw Fault(selectionFault);
   if (inv.command != Command::kScan && inv.selection.Empty()) {
@@ -339,6 +345,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
   net->add_option("--mask", raw.mask, "static subnet mask")->type_name("ADDRESS");
   net->add_option("--gateway", raw.gateway, "static gateway")->type_name("ADDRESS");
   AddSending(net, inv, true, true);
+  AddFormat(net, raw, {"table", "json"});
 
   CLI::App* ntp = app.add_subcommand("set-ntp", "change the four NTP servers");
   AddSelectors(ntp, inv, raw, true);
@@ -346,6 +353,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
   ntp->add_option("--server", raw.servers, "server N (1-4): an address, or off (repeatable)")
       ->type_name("N=ADDRESS|off");
   AddSending(ntp, inv, false, true);
+  AddFormat(ntp, raw, {"table", "json"});
 
   CLI::App* zones = app.add_subcommand("zones", "a time zone display's zone table");
   zones->require_subcommand(1);
@@ -358,16 +366,24 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
   zset->add_option("FILE", inv.zonesFile, "the document (- for standard input)");
   AddScanOptions(zset, raw);
   AddSending(zset, inv, false, true);
+  AddFormat(zset, raw, {"table", "json"});
+  zset->add_flag("--other-unit", inv.otherUnit,
+                 "the document may be another display's: copy its pages to this one");
 
   CLI::App* reboot = app.add_subcommand("reboot", "restart units");
   AddSelectors(reboot, inv, raw, true);
   AddScanOptions(reboot, raw);
   AddSending(reboot, inv, true, false);
+  AddFormat(reboot, raw, {"table", "json"});
+  reboot->add_flag(
+      "--wait-back", inv.waitBack,
+      "wait until each unit announces again, at most --timeout seconds, and say how long it took");
 
   CLI::App* fw = app.add_subcommand("firmware-mode", "put units into firmware-update mode");
   AddSelectors(fw, inv, raw, true);
   AddScanOptions(fw, raw);
   AddSending(fw, inv, true, false);
+  AddFormat(fw, raw, {"table", "json"});
 
   for (CLI::App* sub : {scan, show, net, ntp, zones, zget, zset, reboot, fw}) AddQuiet(sub, raw);
 

@@ -2,9 +2,9 @@
 
 #include "ctl/commands.h"
 
-#include <fstream>
+#include <algorithm>
+#include <cstdio>
 #include <iostream>
-#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -12,23 +12,43 @@
 #include "ctl/dry_run.h"
 #include "ctl/input_file.h"
 #include "ctl/json_format.h"
+#include "ctl/outcome.h"
 #include "ctl/outgoing.h"
+#include "ctl/printable.h"
 #include "ctl/queries.h"
 #include "ctl/table_format.h"
 #include "ctl/zones_document.h"
 #include "protocol/announce.h"
 #include "protocol/messages.h"
+#include "protocol/set_network.h"
 
 namespace tesk::ctl {
 namespace {
 
-const char kPortInUse[] = "port 11110 is in use, is Tesk running?";
+const char kPortInUse[] = "teskctl: port 11110 is in use, is Tesk running?";
+const char kNoNetwork[] = "no network: the discovery could not be sent";
+const char kNtpUnknown[] = "never answered a status request, so its servers are unknown";
+const char kNtpFromDhcp[] = "takes its NTP servers from DHCP (full DHCP mode)";
+const char kAddressShared[] =
+    "shares its address with another unit, so a reply from there could be either's";
+
+// A read-back that does not show the value yet is asked again after this
+// pause, until the unit's time is up: a unit may apply a set a moment after
+// it has answered.
+constexpr auto kRecheckPause = std::chrono::milliseconds(100);
+// How long a scan that has heard the units it names still listens for a
+// second unit that answers for one of their MACs or addresses. Units answer
+// a discovery at once; this is what a named unit's command costs over its
+// answer.
+constexpr auto kNamedLinger = std::chrono::milliseconds(150);
+// How often a rebooted unit is looked for.
+constexpr auto kBackPollInterval = std::chrono::milliseconds(250);
 
 using Units = std::vector<FoundUnit>;
 using Indices = std::vector<std::size_t>;
 
-// The window's messages span lines; a report line must not.
-std::string OneLine(std::string text) {
+// Messages from the fleet model span lines; a report line must not.
+std::string OneLine(const std::string& text) {
   std::string line;
   for (char c : text) {
     if (c == '\n') {
@@ -40,12 +60,95 @@ std::string OneLine(std::string text) {
   return line;
 }
 
-std::string Label(const FoundUnit& u) { return MacText(u) + " " + HostNameText(u); }
+std::string Label(const FoundUnit& u) { return MacText(u) + " " + Printable(HostNameText(u)); }
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// The same unit as announced before and after a command: its MAC and its
+// identifier, whatever address it now has.
+bool SameIdentity(const FoundUnit& a, const FoundUnit& b) {
+  return a.announce.mac == b.announce.mac && a.announce.unitId == b.announce.unitId;
+}
+
+bool ModeReported(const FoundUnit& u) {
+  return u.announce.softwareVersion >= announce::kIpModeReportedVersion;
+}
+
+// Every mode above DHCP takes address and servers from the DHCP server, as
+// the window's rule has it; the set names that family kIpModeFullDhcp.
+bool IsFullDhcp(std::int32_t mode) { return mode > kIpModeDhcp; }
+
+// Whether the unit holds the IP mode asked for.
+bool HoldsMode(std::int32_t held, std::int32_t asked) {
+  return held == asked || (IsFullDhcp(asked) && IsFullDhcp(held));
+}
+
+std::vector<Difference> NetworkDifferences(const FoundUnit& now, const NetworkChoice& asked) {
+  std::vector<Difference> d;
+  if (asked.hostName && HostNameText(now) != *asked.hostName) {
+    d.push_back({"hostName", Quoted(*asked.hostName), Quoted(HostNameText(now))});
+  }
+  // Units whose software is older than the IP mode report do not say.
+  if (asked.ipMode && ModeReported(now) && !HoldsMode(now.announce.ipMode, *asked.ipMode)) {
+    d.push_back({"ipMode", std::to_string(*asked.ipMode), std::to_string(now.announce.ipMode)});
+  }
+  const struct {
+    const char* field;
+    const std::optional<std::uint32_t>& value;
+    std::uint32_t held;
+  } addresses[] = {{"address", asked.address, now.announce.address},
+                   {"subnet", asked.subnet, now.announce.subnet},
+                   {"gateway", asked.gateway, now.announce.gateway}};
+  for (const auto& a : addresses) {
+    if (a.value && *a.value != a.held)
+      d.push_back({a.field, AddressText(*a.value), AddressText(a.held)});
+  }
+  return d;
+}
+
+std::vector<Difference> NtpDifferences(const StatusInfo& status, const NtpChoice& asked) {
+  std::vector<Difference> d;
+  for (std::size_t k = 0; k < asked.size(); ++k) {
+    if (!asked[k]) continue;
+    const NtpServerInfo& held = status.servers[k];
+    const std::string heldText = held.enabled ? AddressText(held.address) : "off";
+    const std::string askedText = asked[k]->off ? "off" : AddressText(asked[k]->address);
+    if (heldText != askedText)
+      d.push_back({"server " + std::to_string(k + 1), askedText, heldText});
+  }
+  return d;
+}
+
+const char* CommandName(Command c) {
+  switch (c) {
+    case Command::kScan:
+      return "scan";
+    case Command::kShow:
+      return "show";
+    case Command::kSetNetwork:
+      return "set-network";
+    case Command::kSetNtp:
+      return "set-ntp";
+    case Command::kZonesGet:
+      return "zones get";
+    case Command::kZonesSet:
+      return "zones set";
+    case Command::kReboot:
+      return "reboot";
+    case Command::kFirmwareMode:
+      return "firmware-mode";
+  }
+  return "";
+}
 
 class Runner {
  public:
   Runner(const Invocation& inv, Console& console, Session& session)
-      : m_inv(inv), m_console(console), m_session(session), m_progress(Progress::StandardError()) {}
+      : m_inv(inv),
+        m_console(console),
+        m_session(session),
+        m_progress(Progress::StandardError()),
+        m_results(CommandName(inv.command)) {}
 
   int Execute() {
     switch (m_inv.command) {
@@ -62,9 +165,9 @@ class Runner {
       case Command::kZonesSet:
         return ZonesSet();
       case Command::kReboot:
-        return Short(&RebootCommand, "Reboot", "reboot");
+        return Short(&RebootCommand, "Reboot");
       case Command::kFirmwareMode:
-        return Short(&FirmwareModeCommand, "Put into firmware-update mode", "firmware-mode");
+        return Short(&FirmwareModeCommand, "Put into firmware-update mode");
     }
     return kExitUsage;
   }
@@ -77,21 +180,62 @@ class Runner {
     return p;
   }
 
-  void Scan() { m_units = ctl::Scan(m_session, Plan(m_inv.wait), m_progress); }
-
-  int Usage(const std::string& message) {
-    m_console.err << "teskctl: " << message << "\n";
-    return kExitUsage;
+  // Scans for the units; with `untilNamed`, a selection that names each of
+  // its units by MAC or address ends the scan once they have all answered.
+  // False, with `m_code` set, when the discovery could not leave at all.
+  bool Scan(bool untilNamed) {
+    ScanPlan plan = Plan(m_inv.wait);
+    const std::vector<std::string>& named = m_inv.selection.units;
+    std::vector<bool> heard(named.size(), false);
+    std::size_t left = named.size();
+    if (untilNamed && NamesUnitsExactly(m_inv.selection)) {
+      plan.enough = [&](const FoundUnit& u) {
+        for (std::size_t i = 0; i < named.size(); ++i) {
+          if (!heard[i] && IsNamedBy(u, named[i])) {
+            heard[i] = true;
+            --left;
+          }
+        }
+        return left == 0;
+      };
+      plan.linger = kNamedLinger;
+    }
+    ScanResult scan = ctl::Scan(m_session, plan, m_progress);
+    if (!scan.discoverySent) {
+      m_code = Message(kNoNetwork, kExitUnitFailed);
+      return false;
+    }
+    for (const std::string& mac : scan.sharedMacs) {
+      m_console.err << "teskctl: warning: " << mac
+                    << " is announced by units that differ in address or identifier;"
+                       " each is listed, and the MAC alone names none of them\n";
+    }
+    for (const std::string& line : scan.sharedAddresses) {
+      m_console.err << "teskctl: warning: one address, several units: " << line
+                    << "; a reply from there could be any of theirs, so none of them is asked\n";
+    }
+    m_units = std::move(scan.units);
+    return true;
   }
 
-  std::optional<Indices> Choose(bool exactlyOne) {
-    Selected s = Select(m_units, m_inv.selection, exactlyOne);
+  int Message(const std::string& message, int code) {
+    m_console.err << "teskctl: " << message << "\n";
+    return code;
+  }
+
+  int Usage(const std::string& message) { return Message(message, kExitUsage); }
+
+  std::optional<Indices> Choose(const Selection& selection, bool exactlyOne) {
+    Selected s = Select(m_units, selection, exactlyOne);
     if (!s.error.empty()) {
-      Usage(s.error);
+      m_code =
+          Message(s.error, s.fault == SelectFault::kNotAnswering ? kExitUnitFailed : kExitUsage);
       return std::nullopt;
     }
     return s.indices;
   }
+
+  std::optional<Indices> Choose(bool exactlyOne) { return Choose(m_inv.selection, exactlyOne); }
 
   // Commands on more than one unit that can take it off the network or out
   // of service go ahead only with --yes or the operator's word.
@@ -100,26 +244,44 @@ class Runner {
     const std::string question = what + " " + std::to_string(count) + " units?";
     const std::optional<bool> answer = m_console.ask ? m_console.ask(question) : std::nullopt;
     if (!answer) {
-      Usage(what + " of " + std::to_string(count) + " units needs --yes; nothing was sent");
+      m_code =
+          Usage(what + " of " + std::to_string(count) + " units needs --yes; nothing was sent");
       return false;
     }
-    if (!*answer) m_console.err << "teskctl: nothing was sent\n";
-    return *answer;
+    if (!*answer) {
+      m_code = Message("nothing was sent", kExitUsage);
+      return false;
+    }
+    return true;
   }
 
-  // Sends a command, or under --dry-run prints the datagrams it would send.
-  void Deliver(const FoundUnit& unit, const UnitCommand& command) {
-    if (!m_inv.dryRun) {
-      Send(command);
-      return;
+  // Sends a command, or under --dry-run records the datagrams it would
+  // send. False when it was not sent (and the outcome says so).
+  bool Deliver(const FoundUnit& unit, const UnitCommand& command) {
+    if (m_inv.dryRun) {
+      m_results.Add(unit, Verdict::kWouldSend).datagrams = CaptureSends([&] { Send(command); });
+      return false;
     }
-    for (const Captured& d : CaptureSends([&] { Send(command); })) {
-      m_console.out << Label(unit) << ": would send " << DescribeDatagram(d) << "\n";
+    if (!Send(command)) {
+      m_results.Add(unit, Verdict::kNotAnswering).reason = "the command could not be sent";
+      return false;
     }
+    return true;
   }
 
-  void Report(const FoundUnit& unit, const std::string& outcome) {
-    m_console.out << Label(unit) << ": " << outcome << "\n";
+  int Emit() {
+    if (m_inv.format == Format::kJson) {
+      m_console.out << m_results.Document().dump(2) << "\n";
+    } else {
+      m_console.out << m_results.Table();
+    }
+    return m_results.ExitCode();
+  }
+
+  // Waits `pause`, taking nothing that arrives for an answer.
+  void Pause(std::chrono::milliseconds pause, Clock::time_point deadline) {
+    m_session.Receive(std::min(Clock::now() + pause, deadline),
+                      [](const Received&) { return false; });
   }
 
   void PrintUnits(const Units& units, bool withStatus) {
@@ -147,13 +309,16 @@ class Runner {
   }
 
   int ScanCommand() {
-    Scan();
+    if (!Scan(false)) return m_code;
     Indices indices;
-    if (m_inv.selection.Empty()) {
+    if (m_inv.selection.Empty() && m_inv.selection.exclude.empty()) {
       for (std::size_t i = 0; i < m_units.size(); ++i) indices.push_back(i);
     } else {
-      auto chosen = Choose(false);
-      if (!chosen) return kExitUsage;
+      // --exclude alone leaves out of every unit.
+      Selection s = m_inv.selection;
+      s.all = s.units.empty() && s.match.empty() && !s.model;
+      auto chosen = Choose(s, false);
+      if (!chosen) return m_code;
       indices = *chosen;
     }
     if (m_inv.status) AskStatus(m_session, m_units, indices, m_inv.timeout, m_progress);
@@ -166,154 +331,183 @@ class Runner {
   }
 
   int ShowCommand() {
-    Scan();
+    if (!Scan(true)) return m_code;
     auto chosen = Choose(true);
-    if (!chosen) return kExitUsage;
+    if (!chosen) return m_code;
     AskStatus(m_session, m_units, *chosen, m_inv.timeout, m_progress);
     PrintUnits(Picked(*chosen), true);
     return m_units[chosen->front()].status ? kExitDone : kExitUnitFailed;
   }
 
   int SetNetwork() {
-    Scan();
+    if (!Scan(true)) return m_code;
     auto chosen = Choose(false);
-    if (!chosen) return kExitUsage;
+    if (!chosen) return m_code;
+    // One address or one name on several units would make them clash.
     if (chosen->size() > 1 && m_inv.network.address) {
       return Usage("--ip would give " + std::to_string(chosen->size()) +
                    " units one address; name one unit");
     }
+    if (chosen->size() > 1 && m_inv.network.hostName) {
+      return Usage("--hostname would give " + std::to_string(chosen->size()) +
+                   " units one host name; name one unit");
+    }
     std::vector<NetworkSettings> settings;
     std::string faults;
     for (std::size_t i : *chosen) {
+      const std::string unasked = UnaskedMode(m_units[i]);
+      if (!unasked.empty()) faults += "\n  " + Label(m_units[i]) + ": " + unasked;
       std::string error;
       settings.push_back(ChosenNetwork(m_units[i], m_inv.network, &error));
-      if (!error.empty()) faults += "\n  " + Label(m_units[i]) + ": " + error;
+      if (!error.empty()) faults += "\n  " + Label(m_units[i]) + ": " + Printable(error);
     }
     if (!faults.empty()) return Usage("cannot change the network settings of" + faults);
-    if (!Confirmed("Change the network settings of", chosen->size())) return kExitUsage;
+    if (!Confirmed("Change the network settings of", chosen->size())) return m_code;
 
+    Indices sent;
     for (std::size_t n = 0; n < chosen->size(); ++n) {
       const FoundUnit& u = m_units[(*chosen)[n]];
-      Deliver(u, SetNetworkCommand(u, settings[n]));
+      if (Deliver(u, SetNetworkCommand(u, settings[n]))) sent.push_back((*chosen)[n]);
     }
-    if (m_inv.dryRun) return kExitDone;
-    if (!m_inv.verify) {
-      for (std::size_t i : *chosen) Report(m_units[i], "sent");
-      return kExitDone;
+    if (m_inv.verify) {
+      VerifyNetwork(sent);
+    } else {
+      for (std::size_t i : sent) m_results.Add(m_units[i], Verdict::kSent);
     }
-    return VerifyNetwork(*chosen, settings);
+    return Emit();
+  }
+
+  // A set carries a mode whatever the operator asked: where neither the
+  // operator nor the unit gives one the set could send back, teskctl would
+  // choose it, so it asks for it instead.
+  std::string UnaskedMode(const FoundUnit& u) const {
+    if (m_inv.network.ipMode) return std::string();
+    const std::string give = "; give --dhcp, --full-dhcp or --static";
+    if (!ModeReported(u)) return "its software does not report its IP mode" + give;
+    if (u.announce.ipMode > kIpModeFullDhcp) {
+      return "it reports IP mode " + std::to_string(u.announce.ipMode) +
+             ", which a set cannot send back" + give;
+    }
+    return std::string();
   }
 
   // The announce holds everything a set-network changes, so a new scan
   // reads it back; a unit now at a static address it was given answers
-  // from there.
-  int VerifyNetwork(const Indices& chosen, const std::vector<NetworkSettings>& settings) {
-    const Units after = ctl::Scan(m_session, Plan(std::max(m_inv.wait, m_inv.timeout)), m_progress);
-    std::map<std::array<std::uint8_t, announce::kMacSize>, const FoundUnit*> byMac;
-    for (const FoundUnit& a : after) byMac[a.announce.mac] = &a;
-    int code = kExitDone;
-    for (std::size_t n = 0; n < chosen.size(); ++n) {
-      const FoundUnit& before = m_units[chosen[n]];
-      const auto it = byMac.find(before.announce.mac);
-      if (it == byMac.end()) {
-        Report(before, "not answering");
-        code = kExitUnitFailed;
-        continue;
+  // from there. A scan ends as soon as every unit set has answered, and is
+  // made again while one does not show the values yet.
+  void VerifyNetwork(const Indices& sent) {
+    const auto deadline = Clock::now() + std::max(m_inv.wait, m_inv.timeout);
+    ReadBacks state;
+    for (std::size_t i : sent) state[i] = std::nullopt;
+    for (;;) {
+      std::size_t waiting = 0;
+      for (const auto& s : state) waiting += !s.second || !s.second->empty();
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      if (waiting == 0 || left.count() <= 0) break;
+      ScanPlan plan = Plan(left);
+      std::vector<bool> heard(m_units.size(), false);
+      plan.enough = [&](const FoundUnit& a) {
+        for (auto& s : state) {
+          if (!heard[s.first] && SameIdentity(a, m_units[s.first])) {
+            heard[s.first] = true;
+            --waiting;
+          }
+        }
+        return waiting == 0;
+      };
+      const ScanResult after = ctl::Scan(m_session, plan, m_progress);
+      for (auto& s : state) {
+        if (s.second && s.second->empty()) continue;  // applied already
+        for (const FoundUnit& a : after.units) {
+          if (SameIdentity(a, m_units[s.first])) s.second = NetworkDifferences(a, m_inv.network);
+        }
       }
-      const std::string differences = NetworkDifferences(*it->second, settings[n]);
-      Report(before, differences.empty() ? "applied" : "not applied: " + differences);
-      if (!differences.empty()) code = kExitUnitFailed;
+      if (!AllApplied(state)) Pause(kRecheckPause, deadline);
     }
-    return code;
+    for (const auto& s : state) Judge(m_units[s.first], s.second);
   }
 
-  static std::string NetworkDifferences(const FoundUnit& now, const NetworkSettings& sent) {
-    std::string d;
-    const UnitCommand command = SetNetworkCommand(now, sent);
-    const std::uint8_t* name = &command.bytes[set_network::kHostName];
-    const auto& held = now.announce.hostName;
-    for (std::size_t i = 0; i < set_network::kHostNameSize; ++i) {
-      if (name[i] != held[i]) {
-        d += "host name is \"" + HostNameText(now) + "\"; ";
-        break;
-      }
-      if (name[i] == 0) break;
+  using ReadBacks = std::map<std::size_t, std::optional<std::vector<Difference>>>;
+
+  static bool AllApplied(const ReadBacks& state) {
+    return std::all_of(state.begin(), state.end(),
+                       [](const auto& s) { return s.second && s.second->empty(); });
+  }
+
+  // The outcome of a read-back: never heard, or the values not held.
+  void Judge(const FoundUnit& u, const std::optional<std::vector<Difference>>& differences) {
+    if (!differences) {
+      m_results.Add(u, Verdict::kNotAnswering).reason = "the read-back was not answered";
+    } else if (differences->empty()) {
+      m_results.Add(u, Verdict::kApplied);
+    } else {
+      m_results.Add(u, Verdict::kNotApplied).differences = *differences;
     }
-    // Units whose software is older than the IP mode report do not say.
-    const bool modeReported = now.announce.softwareVersion >= announce::kIpModeReportedVersion;
-    const auto fullDhcp = [](std::int32_t m) { return m == 2 || m == 3; };
-    if (sent.ipMode >= 0 && modeReported && now.announce.ipMode != sent.ipMode &&
-        !(fullDhcp(sent.ipMode) && fullDhcp(now.announce.ipMode))) {
-      d += "IP mode is " + std::to_string(now.announce.ipMode) + "; ";
-    }
-    if (sent.ipMode == 0) {
-      if (now.announce.address != sent.address)
-        d += "address is " + AddressText(now.announce.address) + "; ";
-      if (now.announce.subnet != sent.subnet)
-        d += "subnet is " + AddressText(now.announce.subnet) + "; ";
-      if (now.announce.gateway != sent.gateway)
-        d += "gateway is " + AddressText(now.announce.gateway) + "; ";
-    }
-    if (d.size() >= 2) d.resize(d.size() - 2);
-    return d;
   }
 
   int SetNtp() {
-    Scan();
+    if (!Scan(true)) return m_code;
     auto chosen = Choose(false);
-    if (!chosen) return kExitUsage;
+    if (!chosen) return m_code;
     // The servers not given are kept from what each unit reports now.
     AskStatus(m_session, m_units, *chosen, m_inv.timeout, m_progress);
-    int code = kExitDone;
     Indices sent;
-    std::map<std::size_t, NtpServerSettings> chosenServers;
+    const std::vector<bool> shared = AddressShared(m_units);
     for (std::size_t i : *chosen) {
-      std::string refusal;
-      const auto servers = ChosenNtp(m_units[i], m_inv.ntp, &refusal);
-      if (!servers) {
-        const bool silent = !m_units[i].status;
-        Report(m_units[i],
-               std::string(silent ? "not answering: " : "refused: ") + OneLine(refusal));
-        code = kExitUnitFailed;
+      const FoundUnit& u = m_units[i];
+      if (shared[i]) {
+        m_results.Add(u, Verdict::kRefused).reason =
+            std::string(kAddressShared) + ", and its servers are unknown";
         continue;
       }
-      Deliver(m_units[i], SetNtpCommand(m_units[i], *servers));
-      chosenServers[i] = *servers;
-      sent.push_back(i);
+      if (!u.status) {
+        m_results.Add(u, Verdict::kNotAnswering).reason = kNtpUnknown;
+        continue;
+      }
+      if (IsFullDhcp(u.announce.ipMode)) {
+        m_results.Add(u, Verdict::kRefused).reason = kNtpFromDhcp;
+        continue;
+      }
+      std::string refusal;
+      const auto servers = ChosenNtp(u, m_inv.ntp, &refusal);
+      if (!servers) {
+        m_results.Add(u, Verdict::kRefused).reason = OneLine(refusal);
+        continue;
+      }
+      if (Deliver(u, SetNtpCommand(u, *servers))) sent.push_back(i);
     }
-    if (m_inv.dryRun || sent.empty()) return code;
-    if (!m_inv.verify) {
-      for (std::size_t i : sent) Report(m_units[i], "sent");
-      return code;
+    if (m_inv.verify) {
+      VerifyNtp(sent);
+    } else {
+      for (std::size_t i : sent) m_results.Add(m_units[i], Verdict::kSent);
     }
-    for (std::size_t i : sent) {
-      m_units[i].status.reset();
-    }
-    AskStatus(m_session, m_units, sent, m_inv.timeout, m_progress);
-    for (std::size_t i : sent) {
-      const std::string d = NtpDifferences(m_units[i], chosenServers[i]);
-      Report(m_units[i], d.empty() ? "applied" : d);
-      if (!d.empty()) code = kExitUnitFailed;
-    }
-    return code;
+    return Emit();
   }
 
-  static std::string NtpDifferences(const FoundUnit& u, const NtpServerSettings& sent) {
-    if (!u.status) return "not answering";
-    std::string d;
-    for (std::size_t k = 0; k < sent.size(); ++k) {
-      const NtpServerInfo& held = u.status->servers[k];
-      const bool on = sent[k].enabled != 0;
-      const std::string n = "server " + std::to_string(k + 1);
-      if ((held.enabled != 0) != on) {
-        d += n + " is " + (held.enabled ? "on" : "off") + "; ";
-      } else if (on && held.address != sent[k].address) {
-        d += n + " is " + AddressText(held.address) + "; ";
+  // Each read-back is a new question, asked after the set with what was
+  // queued before it thrown away; a unit that does not show the servers yet
+  // is asked again until its time is up.
+  void VerifyNtp(const Indices& sent) {
+    const auto deadline = Clock::now() + m_inv.timeout;
+    ReadBacks state;
+    for (std::size_t i : sent) state[i] = std::nullopt;
+    for (;;) {
+      Indices ask;
+      for (const auto& s : state) {
+        if (!s.second || !s.second->empty()) ask.push_back(s.first);
       }
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      if (ask.empty() || left.count() <= 0) break;
+      for (std::size_t i : ask) m_units[i].status.reset();
+      AskStatus(m_session, m_units, ask, left, m_progress);
+      for (std::size_t i : ask) {
+        if (m_units[i].status) state[i] = NtpDifferences(*m_units[i].status, m_inv.ntp);
+      }
+      if (!AllApplied(state)) Pause(kRecheckPause, deadline);
     }
-    if (d.empty()) return d;
-    d.resize(d.size() - 2);
-    return "not applied: " + d;
+    for (const auto& s : state) Judge(m_units[s.first], s.second);
   }
 
   // The display, its current table, and the table loaded from it.
@@ -322,23 +516,36 @@ class Runner {
     ZoneTable table;
   };
 
-  std::optional<Display> ReadDisplay(int* code) {
-    Scan();
+  std::optional<Display> ReadDisplay() {
+    if (!Scan(true)) return std::nullopt;
     auto chosen = Choose(true);
-    if (!chosen) {
-      *code = kExitUsage;
+    if (!chosen) return std::nullopt;
+    const FoundUnit& u = m_units[chosen->front()];
+    if (!IsZoneDisplay(u.announce.deviceType)) {
+      m_code = Usage(Label(u) + ": not a time zone display (" + ModelText(u) +
+                     "); it has no zone table");
       return std::nullopt;
     }
-    const FoundUnit& u = m_units[chosen->front()];
+    if (AddressShared(m_units)[chosen->front()]) {
+      m_code = Message(Label(u) + ": " + kAddressShared + "; its zone table cannot be read",
+                       kExitUnitFailed);
+      return std::nullopt;
+    }
     const std::string refusal = ZoneRefusal(u);
     if (!refusal.empty()) {
-      *code = Usage(Label(u) + ": " + OneLine(refusal));
+      m_code = Usage(Label(u) + ": " + OneLine(refusal));
       return std::nullopt;
     }
     Display d{chosen->front(), ZoneTable{}};
     if (!LoadTable(u, d.table)) {
-      Report(u, "not answering");
-      *code = kExitUnitFailed;
+      // zones get writes its document alone to standard output, often to a
+      // file; the fault goes beside it.
+      if (m_inv.command == Command::kZonesGet) {
+        m_code = Message(Label(u) + ": did not send its zone table", kExitUnitFailed);
+      } else {
+        m_results.Add(u, Verdict::kNotAnswering).reason = "did not send its zone table";
+        m_code = Emit();
+      }
       return std::nullopt;
     }
     return d;
@@ -354,9 +561,8 @@ class Runner {
   }
 
   int ZonesGet() {
-    int code = kExitDone;
-    const auto display = ReadDisplay(&code);
-    if (!display) return code;
+    const auto display = ReadDisplay();
+    if (!display) return m_code;
     m_console.out << ZonesDocument(m_units[display->index], display->table).dump(2) << "\n";
     return kExitDone;
   }
@@ -366,42 +572,101 @@ class Runner {
     if (const std::string unread = ReadInputFile(m_inv.zonesFile, &text); !unread.empty()) {
       return Usage(unread);
     }
-    int code = kExitDone;
-    auto display = ReadDisplay(&code);
-    if (!display) return code;
+    auto display = ReadDisplay();
+    if (!display) return m_code;
     const FoundUnit& u = m_units[display->index];
     ZoneTable table = display->table;
     std::string error;
+    ZonesOptions options;
+    options.otherUnit = m_inv.otherUnit;
+    ZonesGiven given;
     if (!ApplyZonesDocument(text, m_inv.zonesFile == "-" ? "standard input" : m_inv.zonesFile, u,
-                            table, &error)) {
+                            table, &error, options, &given)) {
       return Usage(error);
     }
-    Deliver(u, SetZonesCommand(u, table));
-    if (m_inv.dryRun) return kExitDone;
+    if (!Deliver(u, SetZonesCommand(u, table))) return Emit();
     if (!m_inv.verify) {
-      Report(u, "sent");
-      return kExitDone;
+      m_results.Add(u, Verdict::kSent);
+      return Emit();
     }
-    ZoneTable read = table;  // a short table leaves what it does not carry
-    if (!LoadTable(u, read)) {
-      Report(u, "not answering");
-      return kExitUnitFailed;
+    const auto deadline = Clock::now() + m_inv.timeout;
+    std::optional<std::vector<Difference>> differences;
+    while (Clock::now() < deadline && (!differences || !differences->empty())) {
+      ZoneTable read = table;  // a short table leaves what it does not carry
+      if (LoadTable(u, read)) differences = ZoneDifferences(u, table, given, read);
+      if (!differences || !differences->empty()) Pause(kRecheckPause, deadline);
     }
-    const std::string d = ZoneDifferences(u, table, read);
-    Report(u, d.empty() ? "applied" : "not applied: " + OneLine(d));
-    return d.empty() ? kExitDone : kExitUnitFailed;
+    Judge(u, differences);
+    return Emit();
   }
 
-  int Short(UnitCommand (*build)(const FoundUnit&), const std::string& verb, const char* what) {
-    Scan();
+  int Short(UnitCommand (*build)(const FoundUnit&), const std::string& verb) {
+    if (!Scan(true)) return m_code;
     auto chosen = Choose(false);
-    if (!chosen) return kExitUsage;
-    if (!Confirmed(verb, chosen->size())) return kExitUsage;
+    if (!chosen) return m_code;
+    if (!Confirmed(verb, chosen->size())) return m_code;
+    Indices sent;
     for (std::size_t i : *chosen) {
-      Deliver(m_units[i], build(m_units[i]));
-      if (!m_inv.dryRun) Report(m_units[i], std::string(what) + " sent");
+      if (Deliver(m_units[i], build(m_units[i]))) sent.push_back(i);
     }
-    return kExitDone;
+    if (m_inv.waitBack) {
+      WaitBack(sent);
+    } else {
+      for (std::size_t i : sent) m_results.Add(m_units[i], Verdict::kSent);
+    }
+    return Emit();
+  }
+
+  // A rebooted unit is back when it answers a discovery after one it did
+  // not answer, or announces of itself after that: a unit that answers every
+  // discovery has not been seen to restart, and is not reported back.
+  void WaitBack(const Indices& sent) {
+    const auto start = Clock::now();
+    const auto deadline = start + m_inv.timeout;
+    struct Watch {
+      bool missed = false;
+      std::optional<double> back;
+    };
+    std::map<std::size_t, Watch> watch;
+    for (std::size_t i : sent) watch[i];
+    std::size_t waiting = watch.size();
+    while (waiting > 0 && Clock::now() < deadline) {
+      std::map<std::size_t, bool> heard;
+      const auto roundEnd = std::min(Clock::now() + kBackPollInterval, deadline);
+      SendScanDiscovery(Plan(m_inv.wait));
+      m_session.Receive(roundEnd, [&](const Received& r) {
+        if (r.type != MSG_ANNOUNCE) return false;
+        const auto unit = UnitFromAnnounce(r.block, r.source);
+        if (!unit) return false;
+        for (auto& w : watch) {
+          if (w.second.back || !SameIdentity(*unit, m_units[w.first])) continue;
+          heard[w.first] = true;
+          if (w.second.missed) {
+            w.second.back = std::chrono::duration<double>(Clock::now() - start).count();
+            --waiting;
+          }
+        }
+        return waiting == 0;
+      });
+      for (auto& w : watch) {
+        if (!heard[w.first]) w.second.missed = true;
+      }
+    }
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.1f",
+                  std::chrono::duration<double>(m_inv.timeout).count());
+    const std::string within = std::string(" within ") + seconds + " s (--timeout)";
+    for (const auto& w : watch) {
+      const FoundUnit& u = m_units[w.first];
+      if (w.second.back) {
+        m_results.Add(u, Verdict::kBack).seconds = *w.second.back;
+      } else if (w.second.missed) {
+        m_results.Add(u, Verdict::kNotBack).reason = "did not announce again" + within;
+      } else {
+        m_results.Add(u, Verdict::kNotBack).reason =
+            "answered throughout, not seen to restart" + within;
+      }
+    }
   }
 
   const Invocation& m_inv;
@@ -409,6 +674,8 @@ class Runner {
   Session& m_session;
   Progress m_progress;
   Units m_units;
+  Results m_results;
+  int m_code = kExitDone;
 };
 
 }  // namespace

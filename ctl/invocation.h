@@ -46,6 +46,8 @@ struct Invocation {
   NetworkChoice network;
   NtpChoice ntp;
   std::string zonesFile;
+  bool otherUnit = false;  // zones set: the document may be another unit's
+  bool waitBack = false;   // reboot: wait until each unit announces again
 };
 
 }  // namespace tesk::ctl

@@ -2,10 +2,13 @@
 
 #include "ctl/queries.h"
 
+#include <algorithm>
 #include <map>
+#include <tuple>
 
 #include "ctl/attribution.h"
 #include "ctl/outgoing.h"
+#include "ctl/printable.h"
 #include "protocol/messages.h"
 #include "protocol/screening.h"
 #include "protocol/transport.h"
@@ -21,10 +24,12 @@ constexpr std::size_t kQuestionsBetweenReads = 64;
 
 // As the window asks a unit it selects (a unit without an address of its
 // own is asked by broadcast), then waits for the replies until `timeout`
-// after the last question or until `take` has all it wants.
+// after the last question or until `take` has all it wants. What was queued
+// before the round is no answer to it.
 void AskRound(Session& session, const std::vector<FoundUnit>& units,
               const std::vector<std::size_t>& round, UnitCommand (*question)(const FoundUnit&),
               std::chrono::milliseconds timeout, const Session::Take& take) {
+  DrainQueued(session);
   for (std::size_t n = 0; n < round.size(); ++n) {
     Send(question(units[round[n]]));
     if ((n + 1) % kQuestionsBetweenReads == 0 && session.Drain(take)) return;
@@ -36,45 +41,107 @@ std::uint16_t ZoneTableType(const FoundUnit& unit) {
   return UsesLongZoneForm(unit.announce.softwareVersion) ? MSG_ZONE_TABLE_LONG : MSG_ZONE_TABLE;
 }
 
-}  // namespace
+// How often a scan that may end early looks whether it has.
+constexpr auto kEnoughCheck = std::chrono::milliseconds(10);
 
-void SendScanDiscovery(const ScanPlan& plan) {
-  if (plan.targets.empty()) {
-    SendDiscovery();
-  } else {
-    for (std::uint32_t target : plan.targets) SendDiscoveryTo(target);
-  }
+using UnitKey = std::tuple<std::array<std::uint8_t, announce::kMacSize>, UnitId, std::uint32_t>;
+
+UnitKey KeyOf(const FoundUnit& u) {
+  return UnitKey{u.announce.mac, u.announce.unitId, u.announce.address};
 }
 
-std::vector<FoundUnit> Scan(Session& session, const ScanPlan& plan, Progress& progress) {
+}  // namespace
+
+bool SendScanDiscovery(const ScanPlan& plan) {
+  if (plan.targets.empty()) return BroadcastDiscovery() == SendResult::kSent;
+  bool any = false;
+  for (std::uint32_t target : plan.targets) any = SendDiscoveryTo(target) || any;
+  return any;
+}
+
+bool SameUnit(const FoundUnit& a, const FoundUnit& b) { return KeyOf(a) == KeyOf(b); }
+
+ScanResult Scan(Session& session, const ScanPlan& plan, Progress& progress) {
   const auto deadline = Clock::now() + plan.wait;
-  SendScanDiscovery(plan);
-  std::map<std::array<std::uint8_t, announce::kMacSize>, FoundUnit> byMac;
-  session.Receive(deadline, [&](const Received& r) {
+  ScanResult result;
+  // Announces still queued from before are not answers to this discovery.
+  DrainQueued(session);
+  result.discoverySent = SendScanDiscovery(plan);
+  if (!result.discoverySent) return result;
+  std::map<UnitKey, FoundUnit> heard;
+  auto end = deadline;
+  bool enough = false;
+  // Every announce of a batch is taken, the one that made it enough and
+  // those after it alike; the scan then listens on until the linger ends.
+  const Session::Take take = [&](const Received& r) {
     if (r.type != MSG_ANNOUNCE) return false;
     auto unit = UnitFromAnnounce(r.block, r.source);
     if (!unit) return false;
-    byMac[unit->announce.mac] = std::move(*unit);
-    progress.Show("scanning: " + std::to_string(byMac.size()) + " units");
+    FoundUnit& kept = heard[KeyOf(*unit)];
+    kept = std::move(*unit);
+    progress.Show("scanning: " + std::to_string(heard.size()) + " units");
+    if (!enough && plan.enough && plan.enough(kept)) {
+      enough = true;
+      end = std::min(end, Clock::now() + plan.linger);
+    }
     return false;
-  });
+  };
+  while (Clock::now() < end) {
+    session.Receive(plan.enough ? std::min(end, Clock::now() + kEnoughCheck) : end, take);
+  }
   progress.Done();
-  std::vector<FoundUnit> units;
-  units.reserve(byMac.size());
-  for (auto& entry : byMac) units.push_back(std::move(entry.second));
-  SortUnits(units);
-  return units;
+  result.units.reserve(heard.size());
+  for (auto& entry : heard) result.units.push_back(std::move(entry.second));
+  // The map's order puts units of one MAC next to each other.
+  for (std::size_t i = 1; i < result.units.size(); ++i) {
+    const FoundUnit& a = result.units[i - 1];
+    const FoundUnit& b = result.units[i];
+    if (a.announce.mac != b.announce.mac) continue;
+    const std::string mac = MacText(b);
+    if (result.sharedMacs.empty() || result.sharedMacs.back() != mac) {
+      result.sharedMacs.push_back(mac);
+    }
+  }
+  SortUnits(result.units);
+  const std::vector<bool> shared = AddressShared(result.units);
+  std::map<std::uint32_t, std::string> byAddress;
+  for (std::size_t i = 0; i < result.units.size(); ++i) {
+    if (!shared[i]) continue;
+    const FoundUnit& u = result.units[i];
+    std::string& line = byAddress[u.announce.address];
+    line += (line.empty() ? AddressText(u.announce.address) + ": " : ", ") + MacText(u) + " " +
+            Printable(HostNameText(u));
+  }
+  for (auto& entry : byAddress) result.sharedAddresses.push_back(std::move(entry.second));
+  return result;
+}
+
+std::vector<bool> AddressShared(const std::vector<FoundUnit>& units) {
+  const AddressBook book(units);
+  std::vector<bool> shared(units.size(), false);
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const std::uint32_t a = units[i].announce.address;
+    shared[i] = a != kAddressAny && a != kAddressBroadcast && !book.HasAddressOfItsOwn(i);
+  }
+  return shared;
 }
 
 void AskStatus(Session& session, std::vector<FoundUnit>& units,
                const std::vector<std::size_t>& indices, std::chrono::milliseconds timeout,
                Progress& progress) {
   std::size_t answered = 0;
-  for (const std::vector<std::size_t>& round : QueryRounds(units, indices)) {
+  const AddressBook book(units);
+  const std::vector<bool> shared = AddressShared(units);
+  std::vector<std::size_t> asked;
+  for (std::size_t i : indices) {
+    if (!shared[i]) asked.push_back(i);
+  }
+  for (const std::vector<std::size_t>& round : QueryRounds(units, asked)) {
     std::size_t waiting = round.size();
+    const RoundAttribution attribution(units, book, round);
     AskRound(session, units, round, &StatusRequest, timeout, [&](const Received& r) {
       if (r.type != MSG_STATUS) return false;
-      const auto owner = Attribute(units, round, r.source);
+      const auto owner = attribution.Owner(r.source);
       // The first reply counts; a second one from the same unit changes
       // nothing a script could rely on.
       if (!owner || units[*owner].status) return false;
@@ -92,6 +159,7 @@ std::optional<Bytes> AskZoneTable(Session& session, const std::vector<FoundUnit>
                                   std::size_t index, std::chrono::milliseconds timeout) {
   const std::vector<std::size_t> round{index};
   std::optional<Bytes> table;
+  if (AddressShared(units)[index]) return table;
   AskRound(session, units, round, &ZoneRequest, timeout, [&](const Received& r) {
     if (r.type != ZoneTableType(units[index])) return false;
     if (!Attribute(units, round, r.source)) return false;
@@ -99,6 +167,10 @@ std::optional<Bytes> AskZoneTable(Session& session, const std::vector<FoundUnit>
     return true;
   });
   return table;
+}
+
+void DrainQueued(Session& session) {
+  session.Drain([](const Received&) { return false; });
 }
 
 }  // namespace tesk::ctl

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "ctl/printable.h"
 #include "units/address.h"
 
 namespace tesk::ctl {
@@ -51,10 +52,14 @@ bool Matches(const FoundUnit& unit, const std::string& selector, SelectorKind ki
   return false;
 }
 
+bool Glob(const std::string& pattern, const FoundUnit& unit) {
+  return ::fnmatch(pattern.c_str(), HostNameText(unit).c_str(), FNM_CASEFOLD) == 0;
+}
+
 bool PassesFilters(const FoundUnit& unit, const Selection& s) {
-  if (!s.match.empty() &&
-      ::fnmatch(s.match.c_str(), HostNameText(unit).c_str(), FNM_CASEFOLD) != 0) {
-    return false;
+  if (!s.match.empty() && !Glob(s.match, unit)) return false;
+  for (const std::string& pattern : s.exclude) {
+    if (Glob(pattern, unit)) return false;
   }
   return !s.model || ModelClassOf(unit.announce.deviceType) == *s.model;
 }
@@ -76,6 +81,9 @@ std::string Describe(const Selection& s) {
   if (s.all) d = "--all";
   if (!s.match.empty()) d += (d.empty() ? "" : " ") + std::string("--match \"") + s.match + "\"";
   if (s.model) d += (d.empty() ? "" : " ") + std::string("--model ") + ModelClassName(*s.model);
+  for (const std::string& pattern : s.exclude) {
+    d += (d.empty() ? "" : " ") + std::string("--exclude \"") + pattern + "\"";
+  }
   return d;
 }
 
@@ -125,12 +133,22 @@ Selected Select(const std::vector<FoundUnit>& units, const Selection& selection,
       if (Matches(units[i], selector, kind)) hits.push_back(i);
     }
     if (hits.empty()) {
-      result.error = WithCandidates("no unit matches \"" + selector + "\"", units, everyone);
+      result.error =
+          WithCandidates("\"" + Printable(selector) + "\" did not answer", units, everyone);
+      result.fault = SelectFault::kNotAnswering;
+      return result;
+    }
+    if (hits.size() > 1 && kind != SelectorKind::kHostName) {
+      result.error = WithCandidates("\"" + Printable(selector) + "\" is ambiguous: " +
+                                        std::to_string(hits.size()) + " units answer for it",
+                                    units, hits);
+      result.fault = SelectFault::kAmbiguous;
       return result;
     }
     if (hits.size() > 1 && exactlyOne) {
-      result.error = WithCandidates("\"" + selector + "\" matches " + std::to_string(hits.size()) +
-                                        " units; name one by its MAC",
+      result.fault = SelectFault::kAmbiguous;
+      result.error = WithCandidates("\"" + Printable(selector) + "\" matches " +
+                                        std::to_string(hits.size()) + " units; name one by its MAC",
                                     units, hits);
       return result;
     }
@@ -147,16 +165,35 @@ Selected Select(const std::vector<FoundUnit>& units, const Selection& selection,
     const std::string what = selection.units.empty()
                                  ? Describe(selection)
                                  : "the units named, narrowed by " + Describe(selection) + ",";
-    result.error = WithCandidates(what + " matches no unit", units, everyone);
+    result.error = WithCandidates(what + " matches no unit that answered", units, everyone);
+    result.fault = SelectFault::kNotAnswering;
     return result;
   }
   if (exactlyOne && result.indices.size() > 1) {
+    result.fault = SelectFault::kAmbiguous;
     result.error = WithCandidates(
         std::to_string(result.indices.size()) + " units are selected where one is needed", units,
         result.indices);
     result.indices.clear();
   }
   return result;
+}
+
+bool NamesUnitsExactly(const Selection& selection) {
+  if (selection.units.empty() || selection.all || !selection.match.empty() || selection.model ||
+      !selection.exclude.empty()) {
+    return false;
+  }
+  return std::all_of(selection.units.begin(), selection.units.end(), [](const std::string& u) {
+    const SelectorKind kind = KindOf(u);
+    return kind == SelectorKind::kMac || kind == SelectorKind::kAddress;
+  });
+}
+
+bool IsNamedBy(const FoundUnit& unit, const std::string& selector) {
+  const SelectorKind kind = KindOf(selector);
+  return (kind == SelectorKind::kMac || kind == SelectorKind::kAddress) &&
+         Matches(unit, selector, kind);
 }
 
 std::string CandidateLines(const std::vector<FoundUnit>& units,
@@ -169,8 +206,8 @@ std::string CandidateLines(const std::vector<FoundUnit>& units,
       break;
     }
     const FoundUnit& u = units[i];
-    lines +=
-        "  " + MacText(u) + "  " + AddressText(u.announce.address) + "  " + HostNameText(u) + "\n";
+    lines += "  " + MacText(u) + "  " + AddressText(u.announce.address) + "  " +
+             Printable(HostNameText(u)) + "\n";
     ++shown;
   }
   if (!lines.empty()) lines.pop_back();

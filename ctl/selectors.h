@@ -16,7 +16,8 @@ namespace tesk::ctl {
 struct Selection {
   std::vector<std::string> units;  // each a MAC, a host name or an IPv4 address
   bool all = false;
-  std::string match;  // a shell pattern over host names; empty for none
+  std::string match;                 // a shell pattern over host names; empty for none
+  std::vector<std::string> exclude;  // shell patterns over host names to leave out
   std::optional<ModelClass> model;
 
   bool Empty() const { return units.empty() && !all && match.empty() && !model; }
@@ -32,16 +33,31 @@ SelectorKind KindOf(const std::string& selector);
 // it is refused before anything is sent; empty when there is none.
 std::string CheckSelection(const Selection& selection);
 
+// Why a selection could not be met: a selector well formed but unanswered
+// is the network's fault (a unit that is off), one that names several units
+// where one is meant is the operator's.
+enum class SelectFault { kNone, kAmbiguous, kNotAnswering };
+
 struct Selected {
   std::vector<std::size_t> indices;  // into the units given, in their order
   std::string error;                 // set when the selection cannot be met
+  SelectFault fault = SelectFault::kNone;
 };
 
 // The units the selection names. Each UNIT must name at least one unit; a
-// host name that several units carry is an error where only one unit is
-// wanted. --match and --model narrow what the rest selects, or select on
-// their own when nothing else is given. An error lists the candidates.
+// MAC or an address that several units answer for is ambiguous, and so is a
+// host name that several units carry where only one unit is wanted. --match
+// and --model narrow what the rest selects, or select on their own when
+// nothing else is given; --exclude leaves out what it matches. An error
+// lists the candidates.
 Selected Select(const std::vector<FoundUnit>& units, const Selection& selection, bool exactlyOne);
+
+// Whether the selection names each of its units by MAC or address alone, so
+// that a scan can end as soon as each has answered.
+bool NamesUnitsExactly(const Selection& selection);
+
+// Whether the unit is the one `selector` (a MAC or an address) names.
+bool IsNamedBy(const FoundUnit& unit, const std::string& selector);
 
 // One line per unit, as the error messages list candidates.
 std::string CandidateLines(const std::vector<FoundUnit>& units,

@@ -5,8 +5,10 @@
 #include <wx/arrstr.h>
 
 #include <algorithm>
+#include <cctype>
 #include <vector>
 
+#include "ctl/printable.h"
 #include "protocol/announce.h"
 #include "protocol/messages.h"
 #include "protocol/zone_rules.h"
@@ -105,8 +107,9 @@ class Reader {
   std::string* m_error;
 };
 
-bool ApplyZone(Reader& r, const Json& z, std::size_t j, std::uint8_t unitLocation,
-               ZoneTable& table) {
+bool ApplyZone(Reader& r, const Json& z, std::size_t j, const ZoneTable& held, bool longForm,
+               ZoneTable& table, ZonesGiven& given) {
+  const std::uint8_t unitLocation = held.location[j];
   const std::string where = "zones[" + std::to_string(j) + "]";
   if (!z.is_object()) return r.Fail(where, "expected an object");
   if (!r.OnlyKeys(z, where, {"zone", "location", "locationName", "calendar", "flags", "legend"})) {
@@ -150,23 +153,41 @@ bool ApplyZone(Reader& r, const Json& z, std::size_t j, std::uint8_t unitLocatio
     location = code;
   }
   if (location) table.location[j] = *location;
+  given.location[j] = location.has_value();
 
+  const bool flagsGiven = z.contains("flags") && !z["flags"].is_null();
   if (!r.Integer(z, "flags", where + ".", 0, 255, &table.flags[j])) return false;
+  // The set carries only some bits: others would be lost on the way, unless
+  // the unit holds them already (a document as `zones get` wrote it).
+  if (flagsGiven && !SetCarriesFlags(table.flags[j]) &&
+      (table.flags[j] & ~zones::kSentFlagsMask) != (held.flags[j] & ~zones::kSentFlagsMask)) {
+    return r.Fail(where + ".flags", "the set carries only bits 0 and 1 (values 0 to " +
+                                        std::to_string(zones::kSentFlagsMask) + "), got " +
+                                        std::to_string(table.flags[j]));
+  }
   if (z.contains("calendar") && !z["calendar"].is_null()) {
     if (!z["calendar"].is_boolean()) {
       return r.Fail(where + ".calendar", "expected true or false, got " + z["calendar"].dump());
     }
+    const bool calendar = z["calendar"].get<bool>();
+    if (flagsGiven && IsCalendar(table.flags[j]) != calendar) {
+      return r.Fail(where + ".calendar",
+                    std::string(calendar ? "true" : "false") + " contradicts flags " +
+                        std::to_string(table.flags[j]) + ", whose bit 0 is the calendar option");
+    }
     // Bit 0, as the dialog's check box sets it; the other bits stay.
-    table.flags[j] = WithCalendar(table.flags[j], z["calendar"].get<bool>());
+    table.flags[j] = WithCalendar(table.flags[j], calendar);
+    given.flags[j] = true;
   }
+  given.flags[j] = given.flags[j] || flagsGiven;
 
   if (z.contains("legend") && !z["legend"].is_null()) {
     const Json& v = z["legend"];
     if (!v.is_string()) return r.Fail(where + ".legend", "expected text, got " + v.dump());
     const wxString text = wxString::FromUTF8(v.get<std::string>());
     if (text.length() > kMaxLegendLength) {
-      return r.Fail(where + ".legend",
-                    "longer than " + std::to_string(kMaxLegendLength) + " characters: " + v.dump());
+      return r.Fail(where + ".legend", "longer than " + std::to_string(kMaxLegendLength) +
+                                           " characters (one byte each): " + v.dump());
     }
     std::vector<std::uint8_t> bytes;
     for (const wxUniChar c : text) {
@@ -176,7 +197,57 @@ bool ApplyZone(Reader& r, const Json& z, std::size_t j, std::uint8_t unitLocatio
       }
       bytes.push_back(static_cast<std::uint8_t>(c.GetValue()));
     }
+    // A legend the unit holds already goes back as the window's OK sends
+    // it; a new one must be one the form carries unchanged.
+    const bool unchanged = bytes == LegendBytes(held, j);
+    for (std::size_t i = 0; i < bytes.size() && !unchanged; ++i) {
+      if (!LegendByteFitsForm(bytes[i], longForm)) {
+        return r.Fail(where + ".legend", "character " + std::to_string(i + 1) +
+                                             " is above U+007F, and a short-form display takes "
+                                             "7-bit legends only");
+      }
+    }
     StoreLegendBytes(table, j, bytes);
+    // Nothing new was asked of an unchanged legend the form cannot carry,
+    // so a read-back holds the unit to none.
+    given.legend[j] = !unchanged || LegendFitsForm(bytes, longForm);
+  }
+  return true;
+}
+
+// The document names the unit it came from; sent to another unit it would
+// copy one display's pages over another's, which the operator must ask for.
+bool CheckIdentity(Reader& r, const Json& doc, const FoundUnit& unit, const ZonesOptions& options) {
+  if (options.otherUnit) return true;
+  const std::string mac = MacText(unit);
+  const std::string name = HostNameText(unit);
+  if (doc.contains("mac") && !doc["mac"].is_null()) {
+    const Json& v = doc["mac"];
+    std::string upper = v.is_string() ? v.get<std::string>() : v.dump();
+    for (char& c : upper)
+      c = c == '-' ? ':' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (upper != mac) {
+      return r.Fail("mac", "the document is of " + Printable(v.dump()) + ", the unit is " + mac +
+                               "; give --other-unit to copy it to this unit");
+    }
+  }
+  if (doc.contains("hostName") && !doc["hostName"].is_null() && doc["hostName"] != name) {
+    return r.Fail("hostName", "the document is of " + Printable(doc["hostName"].dump()) +
+                                  ", the unit is \"" + Printable(name) +
+                                  "\"; give --other-unit to copy it to this unit");
+  }
+  return true;
+}
+
+// No set carries the zones per page: a document that asks for another
+// value than the unit's would be reported sent and never applied.
+bool CheckReadOnly(Reader& r, const Json& doc, const ZoneTable& held) {
+  if (!doc.contains("zonesPerPage") || doc["zonesPerPage"].is_null()) return true;
+  const Json& v = doc["zonesPerPage"];
+  const long long unitValue = held.zonesPerPageCode + 1;
+  if (!v.is_number_integer() || v.get<long long>() != unitValue) {
+    return r.Fail("zonesPerPage", "read-only: the unit shows " + std::to_string(unitValue) +
+                                      " and no set can change it, got " + v.dump());
   }
   return true;
 }
@@ -214,7 +285,9 @@ Json ZonesDocument(const FoundUnit& unit, const ZoneTable& table) {
 }
 
 bool ApplyZonesDocument(const std::string& text, const std::string& fileName, const FoundUnit& unit,
-                        ZoneTable& table, std::string* error) {
+                        ZoneTable& table, std::string* error, const ZonesOptions& options,
+                        ZonesGiven* given) {
+  ZonesGiven noted;
   Reader r(fileName, error);
   Json doc;
   try {
@@ -234,6 +307,7 @@ bool ApplyZonesDocument(const std::string& text, const std::string& fileName, co
     return r.Fail("version", "this teskctl reads version " + std::to_string(kZonesSchemaVersion) +
                                  ", got " + doc["version"].dump());
   }
+  if (!CheckIdentity(r, doc, unit, options) || !CheckReadOnly(r, doc, table)) return false;
   const bool longForm = UsesLongZoneForm(unit.announce.softwareVersion);
   const char* form = longForm ? kLong : kShort;
   if (!doc.contains("form") || doc["form"] != form) {
@@ -247,6 +321,8 @@ bool ApplyZonesDocument(const std::string& text, const std::string& fileName, co
                    &table.holdTime)) {
       return false;
     }
+    noted.pageCount = doc.contains("pageCount") && !doc["pageCount"].is_null();
+    noted.holdTime = doc.contains("holdTime") && !doc["holdTime"].is_null();
   } else {
     for (const char* key : {"pageCount", "holdTime"}) {
       if (doc.contains(key) && !doc[key].is_null()) {
@@ -264,35 +340,38 @@ bool ApplyZonesDocument(const std::string& text, const std::string& fileName, co
   }
   const ZoneTable held = table;
   for (std::size_t j = 0; j < list.size(); ++j) {
-    if (!ApplyZone(r, list[j], j, held.location[j], table)) return false;
+    if (!ApplyZone(r, list[j], j, held, longForm, table, noted)) return false;
   }
+  if (given) *given = noted;
   return true;
 }
 
-std::string ZoneDifferences(const FoundUnit& unit, const ZoneTable& sent, const ZoneTable& read) {
+std::vector<Difference> ZoneDifferences(const FoundUnit& unit, const ZoneTable& asked,
+                                        const ZonesGiven& given, const ZoneTable& read) {
   const bool longForm = UsesLongZoneForm(unit.announce.softwareVersion);
-  std::string out;
-  auto differ = [&out](const std::string& what, int sentValue, int readValue) {
-    if (sentValue == readValue) return;
-    out += what + ": sent " + std::to_string(sentValue) + ", unit has " +
-           std::to_string(readValue) + "\n";
+  std::vector<Difference> out;
+  auto differ = [&out](const std::string& field, int askedValue, int heldValue) {
+    if (askedValue != heldValue) {
+      out.push_back({field, std::to_string(askedValue), std::to_string(heldValue)});
+    }
   };
   if (CarriesPageSettings(longForm)) {
-    differ("pageCount", sent.pageCount, read.pageCount);
-    differ("holdTime", sent.holdTime, read.holdTime);
+    if (given.pageCount) differ("pageCount", asked.pageCount, read.pageCount);
+    if (given.holdTime) differ("holdTime", asked.holdTime, read.holdTime);
   }
   for (std::size_t j = 0; j < ZoneCount(unit); ++j) {
-    const std::string z = "zone " + std::to_string(j);
-    differ(z + " location", sent.location[j], read.location[j]);
-    differ(z + " flags", SentFlags(sent.flags[j]), SentFlags(read.flags[j]));
-    const int length = static_cast<int>(LegendLengthOf(sent.legendLength[j]));
-    differ(z + " legend length", length, read.legendLength[j]);
-    for (int i = 0; i < length && length == read.legendLength[j]; ++i) {
-      differ(z + " legend byte " + std::to_string(i), SentLegendByte(sent.legend[j][i], longForm),
-             read.legend[j][i]);
+    const std::string z = "zones[" + std::to_string(j) + "].";
+    if (given.location[j]) differ(z + "location", asked.location[j], read.location[j]);
+    if (given.flags[j]) {
+      // Bits the set cannot carry were let through only as the unit held
+      // them; what the set carried is what it can be held to.
+      differ(z + "flags", SentFlags(asked.flags[j]), SentFlags(read.flags[j]));
+    }
+    if (given.legend[j] && LegendBytes(asked, j) != LegendBytes(read, j)) {
+      out.push_back(
+          {z + "legend", Json(LegendText(asked, j)).dump(), Json(LegendText(read, j)).dump()});
     }
   }
-  if (!out.empty()) out.pop_back();
   return out;
 }
 

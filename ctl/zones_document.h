@@ -14,9 +14,12 @@
 // each one byte on the wire: U+0000 to U+00FF stand for bytes 0x00 to 0xFF.
 #pragma once
 
+#include <array>
 #include <string>
+#include <vector>
 
 #include "ctl/found_unit.h"
+#include "ctl/outcome.h"
 #include "ctl/unit_fields.h"
 #include "protocol/zone_table.h"
 
@@ -30,16 +33,38 @@ std::size_t ZoneCount(const FoundUnit& unit);
 // The document for a table the unit sent.
 Json ZonesDocument(const FoundUnit& unit, const ZoneTable& table);
 
+// Which values a document gave, so that a read-back compares exactly those.
+struct ZonesGiven {
+  bool pageCount = false;
+  bool holdTime = false;
+  std::array<bool, ZoneTable::kZones> location{};
+  std::array<bool, ZoneTable::kZones> flags{};  // by "flags" or "calendar"
+  std::array<bool, ZoneTable::kZones> legend{};
+};
+
+struct ZonesOptions {
+  // The document may name another unit (its pages copied to this one).
+  bool otherUnit = false;
+};
+
 // Applies a document to the table the unit holds now, as the dialog's OK
 // writes its controls into the record: what the document leaves out keeps
-// the unit's value. On a fault leaves `table` unusable and sets `error` to
-// one line naming the file and the position or key at fault.
+// the unit's value. A value the unit's form or the set cannot carry is
+// refused rather than masked: a legend byte above 0x7F for the short form,
+// flag bits the set does not carry (unless the unit holds them already), a
+// calendar option that contradicts the flags given beside it, a
+// zonesPerPage other than the unit's (no set carries it), a legend longer
+// than ten bytes; and so is a document of another unit unless the options
+// allow it. On a fault leaves `table` unusable and sets `error` to one line
+// naming the file and the position or key at fault. `given`, when not
+// null, learns which values the document gave.
 bool ApplyZonesDocument(const std::string& text, const std::string& fileName, const FoundUnit& unit,
-                        ZoneTable& table, std::string* error);
+                        ZoneTable& table, std::string* error, const ZonesOptions& options = {},
+                        ZonesGiven* given = nullptr);
 
-// The differences between what was sent and what the unit now holds, as
-// one line each ("zone 3: location 54, unit has 0"); empty when it holds
-// everything the set carried.
-std::string ZoneDifferences(const FoundUnit& unit, const ZoneTable& sent, const ZoneTable& read);
+// Each value the document gave (`asked`, as asked) that the unit does not
+// hold now (`read`); empty when it holds them all.
+std::vector<Difference> ZoneDifferences(const FoundUnit& unit, const ZoneTable& asked,
+                                        const ZonesGiven& given, const ZoneTable& read);
 
 }  // namespace tesk::ctl

@@ -240,6 +240,7 @@ TEST_F(WindowIdentityTest, SetZonesInBothForms) {
         document["zones"][3]["locationName"] = nullptr;
         document["zones"][3]["legend"] = "TOKYO";
         document["zones"][2]["calendar"] = !document["zones"][2]["calendar"].get<bool>();
+        document["zones"][2].erase("flags");  // the check box alone, as the dialog's click
       }
       ZoneTable table = read;
       std::string error;

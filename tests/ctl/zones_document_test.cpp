@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "protocol/zone_rules.h"
 #include "tests/ctl/ctl_units.h"
 
 namespace tesk::ctl {
@@ -75,10 +78,16 @@ TEST(ZonesDocument, AnUnchangedDocumentSetsTheTableAsLoaded) {
     const ZoneTable held = Loaded(form.longForm);
     ZoneTable table = held;
     std::string error;
-    ASSERT_TRUE(
-        ApplyZonesDocument(ZonesDocument(unit, held).dump(2), "z.json", unit, table, &error))
+    ZonesGiven given;
+    ASSERT_TRUE(ApplyZonesDocument(ZonesDocument(unit, held).dump(2), "z.json", unit, table, &error,
+                                   {}, &given))
         << error;
-    EXPECT_EQ(ZoneDifferences(unit, held, table), "") << form.name;
+    EXPECT_TRUE(ZoneDifferences(unit, table, given, held).empty()) << form.name;
+    // Every value the document holds is one a read-back compares.
+    EXPECT_EQ(given.pageCount, form.longForm) << form.name;
+    for (std::size_t j = 0; j < form.zones; ++j) {
+      EXPECT_TRUE(given.location[j] && given.flags[j] && given.legend[j]) << form.name << " " << j;
+    }
   }
 }
 
@@ -191,21 +200,125 @@ TEST(ZonesDocument, ACodeBeyondTheCatalogueRestoresWhereTheUnitHoldsIt) {
   EXPECT_EQ(t.location[9], 150);
 }
 
-TEST(ZonesDocument, DifferencesNameEachFieldTheUnitDidNotTake) {
+std::string Described(const std::vector<Difference>& differences) {
+  std::string text;
+  for (const Difference& d : differences) {
+    text += d.field + ": " + d.asked + " / " + d.held + "\n";
+  }
+  return text;
+}
+
+TEST(ZonesDocument, DifferencesNameEachFieldTheDocumentGaveAndTheUnitDoesNotHold) {
   const FoundUnit shortUnit = Display(0x0253);
-  const ZoneTable sent = Loaded(false);
-  ZoneTable read = sent;
-  EXPECT_EQ(ZoneDifferences(shortUnit, sent, read), "");
-  read.legend[0][0] = 'l';
-  read.location[3] = 0;
-  EXPECT_EQ(ZoneDifferences(shortUnit, sent, read),
-            "zone 0 legend byte 0: sent 76, unit has 108\nzone 3 location: sent 31, unit has 0");
-  // A short-form set clears the top bit of each legend byte, as a unit keeps it.
-  ZoneTable high = sent;
-  high.legend[0][0] = 0xC1;
-  ZoneTable kept = sent;
-  kept.legend[0][0] = 0x41;
-  EXPECT_EQ(ZoneDifferences(shortUnit, high, kept), "");
+  const ZoneTable held = Loaded(false);
+  Json doc = ZonesDocument(shortUnit, held);
+  doc["zones"][0]["legend"] = "PARIS";
+  doc["zones"][3]["location"] = 9;
+  doc["zones"][3]["locationName"] = nullptr;
+  // Zone 5 is left out: what the unit does there is no concern of the set.
+  doc["zones"][5] = Json::object();
+  ZoneTable asked = held;
+  ZonesGiven given;
+  std::string error;
+  ASSERT_TRUE(ApplyZonesDocument(doc.dump(), "z.json", shortUnit, asked, &error, {}, &given))
+      << error;
+  EXPECT_TRUE(ZoneDifferences(shortUnit, asked, given, asked).empty());
+
+  ZoneTable read = held;  // a unit that took nothing
+  read.location[5] = 40;
+  EXPECT_EQ(Described(ZoneDifferences(shortUnit, asked, given, read)),
+            "zones[0].legend: \"PARIS\" / \"LONDON\"\n"
+            "zones[3].location: 9 / 31\n");
+}
+
+// A value the set would mask or drop is refused before anything is sent,
+// rather than reported sent and read back as something else.
+TEST(ZonesDocument, ValuesTheFormOrTheSetCannotCarryAreRefused) {
+  const FoundUnit shortUnit = Display(0x0253);
+  const FoundUnit longUnit = Display(0x0260);
+  struct Case {
+    const char* what;
+    const FoundUnit* unit;
+    std::function<void(Json&)> edit;
+    const char* message;  // empty: accepted
+  };
+  const Case cases[] = {
+      {"an 8-bit legend on the short form", &shortUnit,
+       [](Json& d) { d["zones"][0]["legend"] = "K\u00f6ln"; },
+       "z.json: zones[0].legend: character 2 is above U+007F, and a short-form display takes "
+       "7-bit legends only"},
+      {"the same legend on the long form", &longUnit,
+       [](Json& d) { d["zones"][0]["legend"] = "K\u00f6ln"; }, ""},
+      {"flag bits the set does not carry", &longUnit, [](Json& d) { d["zones"][3]["flags"] = 4; },
+       "z.json: zones[3].flags: the set carries only bits 0 and 1 (values 0 to 3), got 4"},
+      {"calendar contradicting the flags", &longUnit,
+       [](Json& d) {
+         d["zones"][1]["flags"] = 2;
+         d["zones"][1]["calendar"] = true;
+       },
+       "z.json: zones[1].calendar: true contradicts flags 2"},
+      {"calendar agreeing with the flags", &longUnit,
+       [](Json& d) {
+         d["zones"][1]["flags"] = 3;
+         d["zones"][1]["calendar"] = true;
+       },
+       ""},
+      {"another zones per page", &longUnit, [](Json& d) { d["zonesPerPage"] = 6; },
+       "z.json: zonesPerPage: read-only: the unit shows 5 and no set can change it, got 6"},
+      {"zones per page as text", &longUnit, [](Json& d) { d["zonesPerPage"] = "5"; },
+       "z.json: zonesPerPage: read-only"},
+      {"another unit's MAC", &longUnit, [](Json& d) { d["mac"] = "00:1A:2B:00:00:09"; },
+       "z.json: mac: the document is of \"00:1A:2B:00:00:09\", the unit is 00:1A:2B:00:00:02; "
+       "give --other-unit"},
+      {"the unit's MAC in lower case", &longUnit, [](Json& d) { d["mac"] = "00:1a:2b:00:00:02"; },
+       ""},
+      {"another unit's host name", &longUnit, [](Json& d) { d["hostName"] = "Lobby-Zones"; },
+       "z.json: hostName: the document is of \"Lobby-Zones\", the unit is \"World-Wall\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool longForm = c.unit == &longUnit;
+    Json doc = ZonesDocument(*c.unit, Loaded(longForm));
+    c.edit(doc);
+    ZoneTable t = Loaded(longForm);
+    std::string error;
+    const bool accepted = ApplyZonesDocument(doc.dump(), "z.json", *c.unit, t, &error);
+    if (*c.message == '\0') {
+      EXPECT_TRUE(accepted) << error;
+    } else {
+      EXPECT_FALSE(accepted);
+      EXPECT_NE(error.find(c.message), std::string::npos) << "got: " << error;
+    }
+  }
+}
+
+TEST(ZonesDocument, AnotherUnitsDocumentIsTakenWhenTheOperatorSaysSo) {
+  const FoundUnit unit = Display(0x0260);
+  Json doc = ZonesDocument(unit, Loaded(true));
+  doc["mac"] = "00:1A:2B:00:00:09";
+  doc["hostName"] = "Other-Wall";
+  doc["zones"][0]["legend"] = "OSLO";
+  ZoneTable t = Loaded(true);
+  std::string error;
+  ZonesOptions options;
+  options.otherUnit = true;
+  ASSERT_TRUE(ApplyZonesDocument(doc.dump(), "z.json", unit, t, &error, options)) << error;
+  EXPECT_EQ(LegendBytes(t, 0), (std::vector<std::uint8_t>{'O', 'S', 'L', 'O'}));
+}
+
+// A unit that holds flag bits beyond the set's gets its own document back
+// unrefused: an honest echo changes nothing.
+TEST(ZonesDocument, FlagBitsTheUnitHoldsAlreadyPassUnchanged) {
+  const FoundUnit unit = Display(0x0260);
+  ZoneTable held = Loaded(true);
+  held.flags[6] = 0x85;
+  ZoneTable t = held;
+  std::string error;
+  ZonesGiven given;
+  ASSERT_TRUE(
+      ApplyZonesDocument(ZonesDocument(unit, held).dump(), "z.json", unit, t, &error, {}, &given))
+      << error;
+  EXPECT_TRUE(ZoneDifferences(unit, t, given, held).empty());
 }
 
 }  // namespace

@@ -221,10 +221,11 @@ void ReadIgnores(const json& value, const std::string& path, std::vector<std::st
 }
 
 SimUnit ReadUnit(const json& value, const std::string& path) {
-  RequireObject(value, path,
-                {"mac", "hostName", "address", "subnet", "gateway", "unitId", "deviceType",
-                 "bootloaderVersion", "softwareVersion", "timeZoneVersion", "ipMode",
-                 "announceBytes", "replyDelayMs", "ignores", "status", "zones"});
+  RequireObject(
+      value, path,
+      {"mac", "hostName", "address", "subnet", "gateway", "unitId", "deviceType",
+       "bootloaderVersion", "softwareVersion", "timeZoneVersion", "ipMode", "announceBytes",
+       "replyDelayMs", "ignores", "echoesOldState", "rebootMs", "status", "zones"});
   for (const char* required : {"mac", "address"}) {
     if (!value.contains(required)) Fail(path, std::string("needs the field \"") + required + "\"");
   }
@@ -259,6 +260,14 @@ SimUnit ReadUnit(const json& value, const std::string& path) {
         static_cast<int>(Unsigned(value["replyDelayMs"], path + ".replyDelayMs", 60000));
   }
   if (value.contains("ignores")) ReadIgnores(value["ignores"], path + ".ignores", &u.ignores);
+  if (value.contains("echoesOldState")) {
+    if (!value["echoesOldState"].is_boolean())
+      Fail(path + ".echoesOldState", "must be true or false");
+    u.echoesOldState = value["echoesOldState"].get<bool>();
+  }
+  if (value.contains("rebootMs")) {
+    u.rebootMs = static_cast<int>(Unsigned(value["rebootMs"], path + ".rebootMs", 60000));
+  }
   u.status = unitwire::StatusFields{};
   u.status.syncSource = 0;
   u.status.locked = 0;

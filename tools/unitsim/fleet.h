@@ -24,6 +24,13 @@ struct SimUnit {
   // ("status", "set-ntp", ...): a unit that never answers, or one that
   // ignores every set.
   std::vector<std::string> ignores;
+  // A unit that answers a set with the state it held before it, as some
+  // units send their old table straight after a set and apply it after.
+  bool echoesOldState = false;
+  // How long a reboot keeps the unit silent; 0: it carries on at once.
+  int rebootMs = 0;
+  // While restarting (simulator time in microseconds), it hears nothing.
+  long long downUntilUs = 0;
 };
 
 // Reads a fleet from JSON text. On any fault returns nothing and sets

@@ -299,6 +299,10 @@ void Simulator::Handle(const std::uint8_t* data, std::size_t length, std::uint32
     const bool hears = broadcast || (to != 0 && unit.announce.address == to);
     heard = heard || hears;
     if (!hears || !IsFor(unit, request)) continue;
+    if (unit.downUntilUs > NowUs()) {
+      refusal = "the unit is restarting";
+      continue;
+    }
     const std::uint32_t before = unit.announce.address;
     const UnitReaction r = Apply(unit, request);
     if (!r.acted) {
@@ -306,6 +310,9 @@ void Simulator::Handle(const std::uint8_t* data, std::size_t length, std::uint32
       continue;
     }
     ++acted;
+    if (request.action == Action::kReboot && unit.rebootMs > 0) {
+      unit.downUntilUs = NowUs() + 1000LL * unit.rebootMs;
+    }
     if (macs.size() < kLoggedUnits) macs.push_back(MacText(unit.announce.mac));
     if (r.reply) {
       m_pending.push_back(PendingReply{NowUs() + 1000LL * unit.replyDelayMs, m_nextOrder++, before,

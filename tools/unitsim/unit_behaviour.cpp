@@ -141,9 +141,11 @@ UnitReaction Apply(SimUnit& unit, const Request& request) {
       r.reply = ZoneTableOf(unit);
       break;
     case Action::kSetNetwork:
+      if (unit.echoesOldState) r.reply = AnnounceOf(unit);
       ApplyNetwork(unit, *unitwire::DecodeSetNetwork(request.data, request.length), r);
       break;
     case Action::kSetNtp:
+      if (unit.echoesOldState) r.reply = StatusOf(unit);
       ApplyNtp(unit, *unitwire::DecodeSetNtp(request.data, request.length));
       break;
     case Action::kSetZones:
@@ -151,6 +153,7 @@ UnitReaction Apply(SimUnit& unit, const Request& request) {
         r.refusal = "not a zone display";
         return r;
       }
+      if (unit.echoesOldState) r.reply = ZoneTableOf(unit);
       ApplyZones(unit, *unitwire::DecodeSetZones(request.data, request.length));
       break;
     case Action::kReboot:

@@ -20,6 +20,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -98,9 +100,10 @@ Terminal OpenTerminal() {
 // Runs teskctl with these arguments, standard input from /dev/null (so never
 // a terminal), and collects both outputs; a run past the deadline is killed.
 // With `errOnTerminal`, standard error is a terminal of its own. With
-// `typed`, standard input is a terminal on which that line is typed.
+// `typed`, standard input is a terminal on which that line is typed. A
+// `wrapper` (a program and its arguments) runs teskctl in its stead.
 Outcome Ctl(const std::vector<std::string>& args, bool errOnTerminal = false,
-            const char* typed = nullptr) {
+            const char* typed = nullptr, const std::vector<std::string>& wrapper = {}) {
   Outcome o;
   int outPipe[2], errPipe[2];
   if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0) {
@@ -138,9 +141,10 @@ Outcome Ctl(const std::vector<std::string>& args, bool errOnTerminal = false,
   }
   posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
-  const std::string program = Env("TESKCTL");
-  std::vector<std::string> argv{program};
+  std::vector<std::string> argv = wrapper;
+  argv.push_back(Env("TESKCTL"));
   argv.insert(argv.end(), args.begin(), args.end());
+  const std::string program = argv.front();
   std::vector<char*> cargv;
   for (std::string& a : argv) cargv.push_back(a.data());
   cargv.push_back(nullptr);
@@ -468,7 +472,7 @@ TEST_F(CtlEndToEnd, ShowFindsOneUnitByMacNameOrAddress) {
   EXPECT_NE(several.err.find("master-dhcp"), std::string::npos) << several;
   EXPECT_NE(several.err.find("master-generic"), std::string::npos) << several;
   const Outcome none = Ctl({"show", "no-such-clock"});
-  EXPECT_EQ(none.exit, 2) << none;
+  EXPECT_EQ(none.exit, 1) << "a name no unit answers for is a unit that is off\n" << none;
   EXPECT_NE(none.err.find("no-such-clock"), std::string::npos) << none;
 }
 
@@ -516,11 +520,9 @@ TEST_F(CtlEndToEnd, SetNtpWithVerifyIsAppliedAndTheFullDhcpGuardHolds) {
   const SimUnit& full = Unit("birch-full-dhcp");
   const Outcome refused = Ctl({"set-ntp", "birch-full-dhcp", "--server", "1=10.77.0.9"});
   EXPECT_EQ(refused.exit, 1) << refused;
-  EXPECT_EQ(refused.out,
-            Mac(full) +
-                " birch-full-dhcp: refused: Currently selected unit is set for full DHCP mode. "
-                "NTP time servers are configured via option 42 on your DHCP server "
-                "Contact your Network admin / IT support team for more information\n")
+  EXPECT_EQ(refused.out, Mac(full) +
+                             " birch-full-dhcp: refused: takes its NTP servers from DHCP "
+                             "(full DHCP mode)\n")
       << refused;
   for (const Json& c : Commands(Settled(Log()))) {
     EXPECT_NE(c["units"], Json::array({Mac(full)})) << "sent to the full-DHCP unit: " << c.dump();
@@ -548,6 +550,7 @@ TEST_F(CtlEndToEnd, ZonesGetEditSetRoundTripsInBothForms) {
     doc["zones"][2].erase("location");
     doc["zones"][2]["locationName"] = doc["zones"][0]["locationName"];
     doc["zones"][2]["calendar"] = true;
+    doc["zones"][2].erase("flags");  // the calendar option alone: the other bits stay
     if (doc["form"] == "long") doc["holdTime"] = 12;
     const std::string file = WriteFile(std::string(c.hostName) + ".json", doc.dump(2));
 
@@ -576,12 +579,17 @@ TEST_F(CtlEndToEnd, SetsAUnitIgnoresAreReportedNotApplied) {
   const std::string stubborn = Mac(Unit("stubborn-master"));
   const Outcome net = Ctl({"set-network", "stubborn-master", "--hostname", "renamed", "--verify"});
   EXPECT_EQ(net.exit, 1) << net;
-  EXPECT_EQ(net.out, stubborn + " stubborn-master: not applied: host name is \"stubborn-master\"\n")
+  EXPECT_EQ(net.out, stubborn +
+                         " stubborn-master: not applied: hostName: asked \"renamed\", unit has "
+                         "\"stubborn-master\"\n")
       << net;
 
   const Outcome ntp = Ctl({"set-ntp", "stubborn-master", "--server", "1=10.77.0.9", "--verify"});
   EXPECT_EQ(ntp.exit, 1) << ntp;
-  EXPECT_EQ(ntp.out, stubborn + " stubborn-master: not applied: server 1 is 10.77.0.123\n") << ntp;
+  EXPECT_EQ(
+      ntp.out,
+      stubborn + " stubborn-master: not applied: server 1: asked 10.77.0.9, unit has 10.77.0.123\n")
+      << ntp;
 
   const Outcome get = Ctl({"zones", "get", "stubborn-zones"});
   ASSERT_EQ(get.exit, 0) << get;
@@ -590,7 +598,11 @@ TEST_F(CtlEndToEnd, SetsAUnitIgnoresAreReportedNotApplied) {
   const Outcome zones =
       Ctl({"zones", "set", "stubborn-zones", WriteFile("stubborn.json", doc.dump()), "--verify"});
   EXPECT_EQ(zones.exit, 1) << zones;
-  EXPECT_NE(zones.out.find("stubborn-zones: not applied: "), std::string::npos) << zones;
+  EXPECT_NE(
+      zones.out.find("stubborn-zones: not applied: zones[0].legend: asked \"PARIS\", unit has "
+                     "\"LONDON\"\n"),
+      std::string::npos)
+      << zones;
 
   // The same sets to a unit that obeys, on the same run of units, apply.
   const Outcome many =
@@ -629,6 +641,18 @@ TEST_F(CtlEndToEnd, AUnitThatNeverAnswersIsReportedAsNotAnswering) {
       Ctl({"set-ntp", "silent-master", "--server", "1=10.77.0.9", "--timeout", "0.5"});
   EXPECT_EQ(ntp.exit, 1) << ntp;
   EXPECT_EQ(ntp.out.rfind(silent + " silent-master: not answering", 0), 0u) << ntp;
+
+  // A display that never sends its table: zones get keeps standard output
+  // for the document alone.
+  const std::string mute = Mac(Unit("mute-zones"));
+  const Outcome get = Ctl({"zones", "get", "mute-zones", "--timeout", "0.5"});
+  EXPECT_EQ(get.exit, 1) << get;
+  EXPECT_EQ(get.out, "") << get;
+  EXPECT_EQ(get.err, "teskctl: " + mute + " mute-zones: did not send its zone table\n") << get;
+  const Outcome set =
+      Ctl({"zones", "set", "mute-zones", WriteFile("mute.json", "{}"), "--timeout", "0.5"});
+  EXPECT_EQ(set.exit, 1) << set;
+  EXPECT_EQ(set.out, mute + " mute-zones: not answering: did not send its zone table\n") << set;
   for (const Json& c : Commands(Settled(Log()))) {
     ADD_FAILURE() << "a command was sent: " << c.dump();
   }
@@ -693,7 +717,7 @@ TEST_F(CtlEndToEnd, APortHeldElsewhereIsReportedAndNothingIsSent) {
        {std::vector<std::string>{"scan"}, {"reboot", "--all", "--yes"}}) {
     const Outcome o = Ctl(args);
     EXPECT_EQ(o.exit, 2) << o;
-    EXPECT_EQ(o.err, "port 11110 is in use, is Tesk running?\n") << o;
+    EXPECT_EQ(o.err, "teskctl: port 11110 is in use, is Tesk running?\n") << o;
     EXPECT_EQ(o.out, "") << o;
   }
   ::close(held);
@@ -778,6 +802,361 @@ TEST_F(CtlEndToEnd, DryRunAndUnconfirmedBulkCommandsSendNoCommand) {
   for (const SimUnit& u : m_fleet) {
     EXPECT_TRUE(WaitForAction(Log(), "reboot", Mac(u)).is_object())
         << "no reboot reached " << Mac(u);
+  }
+}
+
+// A script tells a unit that is off (exit 1) from a selector it got wrong
+// (exit 2), and in neither case is anything sent.
+TEST_F(CtlEndToEnd, ASelectorNobodyAnswersForIsToldFromAMalformedOne) {
+  struct Case {
+    std::vector<std::string> args;
+    int exit;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"show", "00:1A:2B:00:09:99"}, 1, "teskctl: \"00:1A:2B:00:09:99\" did not answer"},
+      {{"reboot", "10.77.9.9"}, 1, "teskctl: \"10.77.9.9\" did not answer"},
+      {{"set-ntp", "no-such-clock", "--server", "1=off"},
+       1,
+       "teskctl: \"no-such-clock\" did not answer"},
+      {{"reboot", "--match", "nothing-*", "--yes"},
+       1,
+       "teskctl: --match \"nothing-*\" matches no unit that answered"},
+      {{"show", "10.77.1"}, 2, "teskctl: UNIT \"10.77.1\": not an IPv4 address"},
+      {{"set-ntp", "10.77.1.300", "--server", "1=off"},
+       2,
+       "teskctl: UNIT \"10.77.1.300\": not an IPv4 address"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    const Outcome o = Ctl(c.args);
+    EXPECT_EQ(o.exit, c.exit) << o;
+    EXPECT_EQ(o.err.rfind(c.message, 0), 0u) << o;
+    EXPECT_EQ(o.out, "") << "messages belong on standard error\n" << o;
+  }
+  for (const Json& c : Commands(Settled(Log()))) ADD_FAILURE() << "sent: " << c.dump();
+
+  // --exclude leaves out what it matches, beside a selection or alone.
+  const Outcome scan =
+      Ctl({"scan", "--exclude", "master-*", "--exclude", "*zones", "--format", "json"});
+  ASSERT_EQ(scan.exit, 0) << scan;
+  const Json doc = ParseJson(scan);
+  for (const SimUnit& u : m_fleet) {
+    const std::string name = Utf8(u.announce.hostName);
+    const bool left = name.rfind("master-", 0) == 0 || name == "Lobby-Zones";
+    EXPECT_EQ(UnitByMac(doc, Mac(u)) == nullptr, left) << name;
+  }
+}
+
+// A discovery that cannot leave is no empty network: a network namespace
+// of its own, with no interface up, has no way out.
+TEST_F(CtlEndToEnd, WithoutANetworkTheDiscoveryIsSaidToHaveFailed) {
+  const std::vector<std::string> alone = {"/usr/bin/unshare", "--net"};
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"scan"},
+                                               {"scan", "--format", "json"},
+                                               {"show", Mac(Unit("master-dhcp"))},
+                                               {"reboot", "--all", "--yes"}}) {
+    SCOPED_TRACE(args[0]);
+    const Outcome o = Ctl(args, false, nullptr, alone);
+    EXPECT_EQ(o.exit, 1) << o;
+    EXPECT_EQ(o.err, "teskctl: no network: the discovery could not be sent\n") << o;
+    EXPECT_EQ(o.out, "") << o;
+  }
+  // Where the discovery leaves and nothing answers, the list is empty.
+  const Outcome nobody = Ctl({"scan", "--to", "10.77.250.250", "--wait", "0.3"});
+  EXPECT_EQ(nobody.exit, 0) << nobody;
+}
+
+// Each is refused before anything is sent: the unit could not hold what
+// was asked, or the command would make units clash.
+TEST_F(CtlEndToEnd, SetsTheUnitOrTheSetCannotCarryAreRefusedAndNothingIsSent) {
+  const Outcome get = Ctl({"zones", "get", "Lobby-Zones"});
+  ASSERT_EQ(get.exit, 0) << get;
+  const Outcome wallGet = Ctl({"zones", "get", "World-Wall"});
+  ASSERT_EQ(wallGet.exit, 0) << wallGet;
+  const std::string wall = Mac(Unit("World-Wall"));
+  struct Case {
+    const char* what;
+    std::function<std::vector<std::string>()> args;
+    const char* message;
+  };
+  const auto document = [this](const Outcome& from, const char* display, const char* name,
+                               std::function<void(Json&)> edit) {
+    return [this, &from, display, name, edit] {
+      Json d = ParseJson(from);
+      edit(d);
+      return std::vector<std::string>{"zones", "set", display, WriteFile(name, d.dump(2))};
+    };
+  };
+  const Case cases[] = {
+      {"an 8-bit legend on a short-form display",
+       document(get, "Lobby-Zones", "koeln.json",
+                [](Json& d) { d["zones"][0]["legend"] = "K\u00f6ln"; }),
+       "koeln.json: zones[0].legend: character 2 is above U+007F"},
+      {"flag bits the set does not carry",
+       document(wallGet, "World-Wall", "flags.json", [](Json& d) { d["zones"][0]["flags"] = 8; }),
+       "flags.json: zones[0].flags: the set carries only bits 0 and 1"},
+      {"a calendar option against its flags",
+       document(wallGet, "World-Wall", "calendar.json",
+                [](Json& d) { d["zones"][2]["calendar"] = true; }),
+       "calendar.json: zones[2].calendar: true contradicts flags 2"},
+      {"another zones per page",
+       document(wallGet, "World-Wall", "pages.json", [](Json& d) { d["zonesPerPage"] = 3; }),
+       "pages.json: zonesPerPage: read-only: the unit shows 5"},
+      {"another display's document",
+       document(get, "Lobby-Zones", "other.json", [&wall](Json& d) { d["mac"] = wall; }),
+       "other.json: mac: the document is of"},
+      {"one host name on several units",
+       [] {
+         return std::vector<std::string>{"set-network", "--match",   "master-*",
+                                         "--hostname",  "same-name", "--yes"};
+       },
+       "teskctl: --hostname would give 2 units one host name; name one unit"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome o = Ctl(c.args());
+    EXPECT_EQ(o.exit, 2) << o;
+    EXPECT_NE(o.err.find(c.message), std::string::npos) << o;
+    EXPECT_EQ(o.err.find(std::string("teskctl: ")), 0u) << o;
+  }
+  for (const Json& c : Commands(Settled(Log()))) ADD_FAILURE() << "sent: " << c.dump();
+
+  // Copying one display's pages to another is the operator's to ask for.
+  Json other = ParseJson(get);
+  other["mac"] = wall;
+  other["hostName"] = "World-Wall";
+  const Outcome copied = Ctl({"zones", "set", "Lobby-Zones", WriteFile("copy.json", other.dump()),
+                              "--other-unit", "--verify"});
+  EXPECT_EQ(copied.exit, 0) << copied;
+  EXPECT_EQ(copied.out, Mac(Unit("Lobby-Zones")) + " Lobby-Zones: applied\n") << copied;
+}
+
+TEST_F(CtlEndToEnd, UnitsSharingAMacAreListedApartAndTheMacIsAmbiguous) {
+  const std::string mac = Mac(Unit("twin-a"));
+  ASSERT_EQ(mac, Mac(Unit("twin-b"))) << "the fleet's twins share a MAC";
+  // Heard by the broadcast and at each twin's own address: still two units.
+  const Outcome scan = Ctl({"scan", "--to", "10.77.255.255", "--to", "10.77.5.10", "--to",
+                            "10.77.5.11", "--format", "json"});
+  ASSERT_EQ(scan.exit, 0) << scan;
+  std::set<std::string> twins;
+  const Json listed = ParseJson(scan);
+  for (const Json& u : listed["units"]) {
+    if (u["mac"] == mac)
+      twins.insert(u["hostName"].get<std::string>() + " " + u["address"].get<std::string>());
+  }
+  EXPECT_EQ(twins, (std::set<std::string>{"twin-a 10.77.5.10", "twin-b 10.77.5.11"})) << scan;
+  EXPECT_NE(scan.err.find("teskctl: warning: " + mac + " is announced by units that differ"),
+            std::string::npos)
+      << scan;
+
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"show", mac}, {"reboot", mac}, {"reboot", mac, "--yes"}}) {
+    SCOPED_TRACE(args[0] + " " + args.back());
+    const Outcome o = Ctl(args);
+    EXPECT_EQ(o.exit, 2) << o;
+    EXPECT_NE(o.err.find("is ambiguous: 2 units answer for it"), std::string::npos) << o;
+    EXPECT_NE(o.err.find("10.77.5.10  twin-a"), std::string::npos) << o;
+    EXPECT_NE(o.err.find("10.77.5.11  twin-b"), std::string::npos) << o;
+  }
+  for (const Json& c : Commands(Settled(Log()))) ADD_FAILURE() << "sent: " << c.dump();
+
+  // Each twin is still named by its address.
+  const Outcome one = Ctl({"show", "10.77.5.11", "--format", "json"});
+  ASSERT_EQ(one.exit, 0) << one;
+  EXPECT_EQ(ParseJson(one)["units"][0]["hostName"], "twin-b");
+}
+
+// The unit answers every set with the state it held before it: that echo,
+// queued before the read-back's question, is no answer to it.
+TEST_F(CtlEndToEnd, AReadBackIsANewQuestionAskedAfterTheSet) {
+  const std::string echo = Mac(Unit("echo-master"));
+  const Outcome ntp = Ctl({"set-ntp", "echo-master", "--server", "1=10.77.0.9", "--verify"});
+  EXPECT_EQ(ntp.exit, 0) << ntp;
+  EXPECT_EQ(ntp.out, echo + " echo-master: applied\n") << ntp;
+
+  const Outcome get = Ctl({"zones", "get", "echo-zones"});
+  ASSERT_EQ(get.exit, 0) << get;
+  Json doc = ParseJson(get);
+  doc["zones"][0]["legend"] = "PARIS";
+  const Outcome zones =
+      Ctl({"zones", "set", "echo-zones", WriteFile("echo.json", doc.dump()), "--verify"});
+  EXPECT_EQ(zones.exit, 0) << zones;
+  EXPECT_EQ(zones.out, Mac(Unit("echo-zones")) + " echo-zones: applied\n") << zones;
+
+  const Outcome net = Ctl({"set-network", "echo-master", "--hostname", "echo-renamed", "--verify"});
+  EXPECT_EQ(net.exit, 0) << net;
+  EXPECT_EQ(net.out, echo + " echo-master: applied\n") << net;
+}
+
+TEST_F(CtlEndToEnd, RebootWaitBackSaysWhenEachUnitIsBack) {
+  const Outcome back =
+      Ctl({"reboot", "restarting-master", "--wait-back", "--timeout", "20", "--format", "json"});
+  EXPECT_EQ(back.exit, 0) << back;
+  const Json doc = ParseJson(back);
+  EXPECT_EQ(doc["version"], 1);
+  EXPECT_EQ(doc["command"], "reboot");
+  ASSERT_EQ(doc["results"].size(), 1u) << back;
+  const Json& r = doc["results"][0];
+  EXPECT_EQ(r["mac"], Mac(Unit("restarting-master")));
+  EXPECT_EQ(r["outcome"], "back") << back;
+  ASSERT_TRUE(r["seconds"].is_number()) << back;
+  EXPECT_GT(r["seconds"].get<double>(), 0.0) << back;
+  EXPECT_TRUE(WaitForAction(Log(), "reboot", Mac(Unit("restarting-master"))).is_object());
+
+  // A unit that answers throughout has not been seen to restart.
+  const Outcome steady = Ctl({"reboot", "steady-master", "--wait-back", "--timeout", "1"});
+  EXPECT_EQ(steady.exit, 1) << steady;
+  EXPECT_EQ(steady.out, Mac(Unit("steady-master")) +
+                            " steady-master: not back: answered throughout, not seen to restart "
+                            "within 1.0 s (--timeout)\n")
+      << steady;
+  const Outcome dry = Ctl({"reboot", "steady-master", "--wait-back", "--dry-run"});
+  EXPECT_EQ(dry.exit, 2) << dry;
+}
+
+// One object per unit with what was done and how it went, under the
+// versioned schema, for a script to read instead of lines.
+TEST_F(CtlEndToEnd, TheResultsOfEveryCommandComeAsJson) {
+  const Outcome set = Ctl({"set-ntp", "obliging-master", "stubborn-master", "--server",
+                           "1=10.77.0.9", "--verify", "--format", "json"});
+  EXPECT_EQ(set.exit, 1) << set;
+  const Json doc = ParseJson(set);
+  EXPECT_EQ(doc["version"], 1);
+  EXPECT_EQ(doc["command"], "set-ntp");
+  std::map<std::string, Json> byName;
+  for (const Json& r : doc["results"]) byName[r["hostName"].get<std::string>()] = r;
+  ASSERT_EQ(byName.size(), 2u) << set;
+  EXPECT_EQ(byName["obliging-master"]["outcome"], "applied");
+  EXPECT_EQ(byName["obliging-master"]["address"], "10.77.2.10");
+  EXPECT_EQ(byName["obliging-master"]["notApplied"], Json::array());
+  EXPECT_EQ(byName["stubborn-master"]["outcome"], "not applied");
+  EXPECT_EQ(byName["stubborn-master"]["mac"], Mac(Unit("stubborn-master")));
+  EXPECT_EQ(byName["stubborn-master"]["notApplied"],
+            Json::parse(R"([{"field": "server 1", "asked": "10.77.0.9", "unit": "10.77.0.123"}])"));
+
+  struct Case {
+    std::vector<std::string> args;
+    int exit;
+    const char* outcome;
+    const char* reason;  // empty: null
+  };
+  const Case cases[] = {
+      {{"set-ntp", "silent-master", "--server", "1=off", "--timeout", "0.3"},
+       1,
+       "not answering",
+       "never answered a status request, so its servers are unknown"},
+      {{"set-network", "obliging-master", "--hostname", "obliging-master"}, 0, "sent", ""},
+      {{"firmware-mode", "stubborn-master"}, 0, "sent", ""},
+      {{"reboot", "obliging-master", "--dry-run"}, 0, "would send", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--format", "json"});
+    const Outcome o = Ctl(args);
+    EXPECT_EQ(o.exit, c.exit) << o;
+    const Json d = ParseJson(o);
+    ASSERT_EQ(d["results"].size(), 1u) << o;
+    const Json& r = d["results"][0];
+    EXPECT_EQ(r["outcome"], c.outcome) << o;
+    EXPECT_EQ(r["reason"], *c.reason ? Json(c.reason) : Json()) << o;
+    EXPECT_EQ(r["datagrams"].empty(), std::string(c.outcome) != "would send") << o;
+  }
+  const Outcome dry = Ctl({"reboot", "obliging-master", "--dry-run", "--format", "json"});
+  const Json datagram = ParseJson(dry)["results"][0]["datagrams"][0];
+  EXPECT_EQ(datagram["to"], "10.77.2.10");
+  EXPECT_EQ(datagram["length"], 16);
+  EXPECT_EQ(datagram["hex"].get<std::string>().rfind("7700", 0), 0u) << dry;
+}
+
+// Named by MAC or address, a unit is acted on once it has answered: with a
+// scan window far beyond the run's deadline, each command still ends, and
+// with the one discovery.
+TEST_F(CtlEndToEnd, ANamedUnitEndsTheScanOnceItHasAnswered) {
+  const SimUnit& u = Unit("master-dhcp");
+  const auto discoveries = [this] {
+    std::size_t n = 0;
+    for (const Json& j : Settled(Log())) n += j.value("type", 0) == kDiscover;
+    return n;
+  };
+  const std::size_t before = discoveries();
+  const std::vector<std::vector<std::string>> runs = {
+      {"show", Mac(u), "--wait", "600"},
+      {"show", Dotted(u.announce.address), "--wait", "600"},
+      {"reboot", Mac(u), "--wait", "600"},
+      {"set-ntp", Mac(u), "--server", "4=10.77.0.9", "--verify", "--wait", "600"}};
+  for (const auto& args : runs) {
+    SCOPED_TRACE(args[0] + " " + args[1]);
+    const Outcome o = Ctl(args);
+    EXPECT_EQ(o.exit, 0) << o;
+  }
+  // One discovery for each run, and the one of each Settled() marker.
+  EXPECT_EQ(discoveries() - before, runs.size() + 1);
+}
+
+// A set-network carries a mode and addresses whatever was asked: where the
+// unit does not report a mode the set can send back, the operator names it.
+TEST_F(CtlEndToEnd, SetNetworkSendsNoModeTheOperatorDidNotGiveOrTheUnitReport) {
+  struct Case {
+    const char* unit;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"mode-four", "it reports IP mode 4, which a set cannot send back; give --dhcp"},
+      {"old-software", "its software does not report its IP mode; give --dhcp"},
+      {"short-announce", "its software does not report its IP mode"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.unit);
+    const Outcome alone = Ctl({"set-network", c.unit, "--hostname", "renamed"});
+    EXPECT_EQ(alone.exit, 2) << alone;
+    EXPECT_NE(alone.err.find(Mac(Unit(c.unit)) + " " + c.unit + ": " + c.message),
+              std::string::npos)
+        << alone;
+    const Outcome given =
+        Ctl({"set-network", c.unit, "--hostname", "renamed", "--dhcp", "--dry-run"});
+    EXPECT_EQ(given.exit, 0) << given;
+    EXPECT_NE(given.out.find(": would send to "), std::string::npos) << given;
+  }
+  for (const Json& c : Commands(Settled(Log()))) ADD_FAILURE() << "sent: " << c.dump();
+}
+
+// Two units given one static address: a reply from there could be either's,
+// so neither is asked, neither is given the other's status, and no set is
+// built from a reply that could be the other unit's.
+TEST_F(CtlEndToEnd, UnitsOnOneAddressAreNamedAndNeitherTakesTheOthersReply) {
+  const std::string a = Mac(Unit("shared-a"));
+  const std::string b = Mac(Unit("shared-b"));
+  const Outcome scan = Ctl({"scan", "--status", "--timeout", "0.5", "--format", "json"});
+  EXPECT_EQ(scan.exit, 1) << scan;
+  const Json doc = ParseJson(scan);
+  for (const std::string& mac : {a, b}) {
+    const Json* u = UnitByMac(doc, mac);
+    ASSERT_NE(u, nullptr) << mac << "\n" << scan;
+    EXPECT_EQ((*u)["address"], "10.77.5.20") << mac;
+    EXPECT_EQ((*u)["status"]["answered"], false) << mac;
+    EXPECT_EQ((*u)["status"]["ntpServers"], Json::array()) << mac;
+  }
+  EXPECT_NE(scan.err.find("teskctl: warning: one address, several units: 10.77.5.20: " + a +
+                          " shared-a, " + b + " shared-b"),
+            std::string::npos)
+      << scan;
+
+  const Outcome set = Ctl({"set-ntp", "--match", "shared-*", "--server", "1=10.77.0.200",
+                           "--dry-run", "--format", "json"});
+  EXPECT_EQ(set.exit, 1) << set;
+  const Json results = ParseJson(set)["results"];
+  ASSERT_EQ(results.size(), 2u) << set;
+  for (const Json& r : results) {
+    EXPECT_EQ(r["outcome"], "refused") << r.dump();
+    EXPECT_NE(r["reason"].get<std::string>().find("shares its address with another unit"),
+              std::string::npos)
+        << r.dump();
+    EXPECT_EQ(r["datagrams"], Json::array()) << r.dump();
+  }
+  for (const Json& j : Settled(Log())) {
+    if (j.value("to", "") == "10.77.5.20") ADD_FAILURE() << "asked: " << j.dump();
   }
 }
 
