@@ -103,9 +103,9 @@ desktop_entry_speaks_german() {
   for key in GenericName Comment Keywords; do
     local english german
     english=$(desktop_key "$desktop" "$key")
-    german=$(desktop_key "$desktop" "$key[de]")
+    german=$(desktop_key "$desktop" "${key}[de]")
     if [ -z "$german" ] || [ "$german" = "$english" ]; then
-      echo "  $key[de] is '$german' beside $key '$english'" >&2
+      echo "  ${key}[de] is '$german' beside $key '$english'" >&2
       ok=1
     fi
   done
@@ -180,8 +180,8 @@ metainfo_speaks_german() {
   fi
   for element in p li; do
     equals "German <$element> elements" \
-      "$(xpath "count(/component/description//$element[@xml:lang=\"de\"])")" \
-      "$(xpath "count(/component/description//$element[not(@xml:lang)])")" || ok=1
+      "$(xpath "count(/component/description//${element}[@xml:lang=\"de\"])")" \
+      "$(xpath "count(/component/description//${element}[not(@xml:lang)])")" || ok=1
   done
   return $ok
 }
