@@ -19,6 +19,8 @@
 #             installed): the German menus and captions
 #   messages  LANG=C.UTF-8 with LC_MESSAGES=de_DE.UTF-8: the messages alone
 #             name the language, so the German ones too
+#   box       LANG=de_DE.UTF-8 with the unit port held by another program:
+#             the error box, its title and its text, in German
 #
 # The German cases are skipped (exit 77) where localedef cannot make the
 # locale. The program finds its catalogues in the build tree by LC_PATH.
@@ -109,6 +111,7 @@ case "$case_name" in
   english) locale=C.UTF-8 name=436166c3a9 language=english ;;
   german) locale=de_DE.UTF-8 name=436166c3a9 language=german ;;
   messages) locale=C.UTF-8 messages=de_DE.UTF-8 name=436166c3a9 language=german ;;
+  box) locale=de_DE.UTF-8 ;;
   *) fail "unknown case" ;;
 esac
 
@@ -129,21 +132,42 @@ make_locale() {
 }
 case "$case_name" in
   latin1) make_locale "$locale" ISO-8859-1 ;;
-  german) make_locale "$locale" UTF-8 ;;
+  german | box) make_locale "$locale" UTF-8 ;;
   messages) make_locale "$messages" UTF-8 ;;
 esac
 
 start_env=(env -u LC_ALL -u LC_CTYPE -u LC_MESSAGES -u LANGUAGE LANG="$locale")
 [ -z "$messages" ] || start_env+=(LC_MESSAGES="$messages")
 [ -z "${4:-}" ] || start_env+=(LC_PATH="$(realpath "$4")")
+if [ "$case_name" = box ]; then
+  # Another program's socket on the unit port of this namespace.
+  /usr/bin/python3 -u -c '
+import socket, sys, time
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+s.bind(("0.0.0.0", 11110))
+print("bound", flush=True)
+time.sleep(3600)' >"$work/holder" 2>&1 &
+  holder=$!
+  wait_for 10 grep -qs '^bound$' "$work/holder" || fail "the other program could not bind the unit port"
+fi
+
 runtime="$work/runtime"
 mkdir -m 700 "$runtime"
 (cd "$work" && exec "${start_env[@]}" HOME="$work/home" \
    XDG_RUNTIME_DIR="$runtime" "$tesk" >"$work/tesk.log" 2>&1) &
 tool=$!
-trap 'tesk_stop_pid "$tool"' EXIT
+trap 'tesk_stop_pid "$tool"; [ -z "${holder:-}" ] || tesk_stop_pid "$holder"' EXIT
 
 wait_for "$deadline" has_window "$tool" Tesk || fail "no main window \"Tesk\""
+if [ "$case_name" = box ]; then
+  wait_for "$deadline" has_window "$tool" Tesk-Fehler || fail "no error box \"Tesk-Fehler\""
+  text=$(timeout $((deadline + 10)) /usr/bin/python3 "$here/read_alert.py" "$tool" "$deadline") ||
+    fail "could not read the error box"
+  expected="UDP-Port 11110 wird von einem anderen Programm belegt, daher kann Tesk keine Uhr hören."
+  grep -qxF -- "$expected" <<<"$text" || fail "the box lacks the line [$expected]: [$text]"
+  echo "PASS [$case_name]"
+  exit 0
+fi
 # The unit speaks once the tool's listener holds the unit port.
 wait_for "$deadline" bash -c "ss -Hlun 'sport = :11110' | grep -q ." ||
   fail "the listener never bound the unit port"
