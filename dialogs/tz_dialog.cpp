@@ -98,7 +98,8 @@ void CTZDialog::CreateControls() {
 
   m_notebook = new wxNotebook(this, ID_TZ_PAGES);
   column->Add(m_notebook, 0, wxEXPAND | wxALL, kBorder);
-  const wxArrayString catalogue = tesk::BuildZoneCatalogue();
+  wxArrayString catalogue = tesk::BuildZoneCatalogue();
+  for (wxString& label : catalogue) label = wxGetTranslation(label);
   for (int p = 0; p < tesk::kZonePages; ++p) {
     auto* page = new wxPanel(m_notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                              wxTAB_TRAVERSAL | wxNO_BORDER);

@@ -17,6 +17,7 @@
 #include "units/clock_node.h"
 #include "units/fleet.h"
 #include "units/unit_rules.h"
+#include "units/zone_catalogue.h"
 
 namespace tesk {
 namespace {
@@ -177,6 +178,29 @@ TEST_F(German, EveryRefusalHasItsGermanText) {
     const wxString german = wxGetTranslation(c.refusal);
     EXPECT_NE(german, wxString(c.refusal));
     EXPECT_FALSE(german.empty());
+  }
+}
+
+// The catalogue of locations stays English for teskctl's zones documents
+// even with the German catalogue installed; the dialog looks each label up.
+TEST_F(German, ZoneLabelsStayEnglishUntilLookedUp) {
+  const wxArrayString labels = BuildZoneCatalogue();
+  ASSERT_EQ(labels.size(), static_cast<std::size_t>(kZoneCatalogueSize));
+  struct Case {
+    int location;
+    const char* english;
+    const char* german;
+  };
+  const Case cases[] = {
+      {0, "00 - UTC+0 (ZULU) UTC, GMT", "00 - UTC+0 (ZULU) UTC, GMT"},
+      {9, "09 - MSK Moscow", "09 - MSK Moskau"},
+      {65, "65 - PMST/PMDT US Pierre & Miq.", "65 - PMST/PMDT Saint-Pierre & Miquelon"},
+      {99, "99 - Blank Display", "99 - Leere Anzeige"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.english);
+    EXPECT_EQ(labels[c.location].utf8_string(), c.english);
+    EXPECT_EQ(wxGetTranslation(labels[c.location]).utf8_string(), c.german);
   }
 }
 
