@@ -11,6 +11,7 @@
 #include "app/icon.h"
 #include "app/instance_lock.h"
 #include "app/socket_library.h"
+#include "app/translations.h"
 #include "dialogs/error_box.h"
 #include "protocol/character_type.h"
 #include "ui/main_frame.h"
@@ -34,6 +35,8 @@ bool CTeskApp::OnInit() {
   // Host names and legends are read in the operator's character set; a
   // locale that is not installed leaves the C locale and its fallbacks.
   tesk::TakeCharacterTypeFromEnvironment();
+  // Before the first text is made: the instance check below already speaks.
+  tesk::TakeLanguageFromEnvironment(TESK_LOCALE_DIR, TESK_TEXT_DOMAIN);
 
   SetVendorName("Kestrin Electronics Ltd");
   SetAppName("Tesk");

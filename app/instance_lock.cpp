@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <wx/filename.h>
 #include <wx/strconv.h>
+#include <wx/translation.h>
 #include <wx/utils.h>
 
 #include <cerrno>
@@ -51,27 +52,27 @@ wxString InstanceLockProblem(const wxString& path) {
     // Missing, so it could not be made: the folder is the reason.
     const wxString folder = wxFileName(path).GetPath();
     if (::access(folder.fn_str(), W_OK | X_OK) != 0) {
-      return wxString::Format("no file can be made in \"%s\": %s", folder, SystemReason(errno));
+      return wxString::Format(_("no file can be made in \"%s\": %s"), folder, SystemReason(errno));
     }
-    return "it could not be made";
+    return _("it could not be made");
   }
-  if (S_ISDIR(info.st_mode)) return "a folder of that name is in its place";
-  if (!S_ISREG(info.st_mode)) return "something other than a plain file is in its place";
-  if (info.st_uid != ::geteuid()) return "it belongs to another user";
+  if (S_ISDIR(info.st_mode)) return _("a folder of that name is in its place");
+  if (!S_ISREG(info.st_mode)) return _("something other than a plain file is in its place");
+  if (info.st_uid != ::geteuid()) return _("it belongs to another user");
   const int fd = ::open(file, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return SystemReason(errno);
   ::close(fd);
   if ((info.st_mode & 07777) != (S_IRUSR | S_IWUSR)) {
-    return "others may read or change it (it must be readable and writable by its owner only)";
+    return _("others may read or change it (it must be readable and writable by its owner only)");
   }
-  return "the toolkit could not take it";
+  return _("the toolkit could not take it");
 }
 
 wxString InstanceCheckOffMessage(const wxString& path) {
   return wxString::Format(
-      "The check that stops a second copy of Tesk is off: the lock file \"%s\" cannot be "
-      "used (%s).\n\nTesk works as usual, but it cannot stop a second copy from being started "
-      "in this logon.",
+      _("The check that stops a second copy of Tesk is off: the lock file \"%s\" cannot be "
+        "used (%s).\n\nTesk works as usual, but it cannot stop a second copy from being started "
+        "in this logon."),
       path, InstanceLockProblem(path));
 }
 

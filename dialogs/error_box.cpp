@@ -3,11 +3,12 @@
 #include "dialogs/error_box.h"
 
 #include <wx/msgdlg.h>
+#include <wx/translation.h>
 
 namespace tesk {
 
 void ShowErrorBox(wxWindow* parent, const wxString& message) {
-  wxMessageBox(message, "Tesk Error", wxOK | wxICON_ERROR, parent);
+  wxMessageBox(message, _("Tesk Error"), wxOK | wxICON_ERROR, parent);
 }
 
 }  // namespace tesk

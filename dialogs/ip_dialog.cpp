@@ -6,6 +6,7 @@
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
+#include <wx/translation.h>
 #include <wx/valtext.h>
 
 #include "dialogs/address_validator.h"
@@ -18,7 +19,7 @@
 namespace {
 
 // Mode box entries, in the order of the IP mode values the unit takes.
-const wxString kModeNames[] = {"Static IP", "DHCP", "Full DHCP"};
+const char* const kModeNames[] = {wxTRANSLATE("Static IP"), "DHCP", wxTRANSLATE("Full DHCP")};
 constexpr int kModeCount = static_cast<int>(sizeof kModeNames / sizeof kModeNames[0]);
 
 // A host name field as wide as the longest name a unit keeps.
@@ -55,28 +56,30 @@ void CIPDialog::CreateControls() {
   auto* inner = new wxBoxSizer(wxVERTICAL);
   top->Add(inner, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 10);
 
-  inner->Add(
-      new wxStaticText(this, wxID_STATIC, "Please select Network configuration \nfor clock unit."),
-      0, wxALL, 5);
+  inner->Add(new wxStaticText(this, wxID_STATIC,
+                              _("Please select Network configuration \nfor clock unit.")),
+             0, wxALL, 5);
   tesk::AddDialogSpacer(inner);
 
-  auto* hostBox = new wxStaticBoxSizer(new wxStaticBox(this, wxID_ANY, "Host Name"), wxVERTICAL);
+  auto* hostBox = new wxStaticBoxSizer(new wxStaticBox(this, wxID_ANY, _("Host Name")), wxVERTICAL);
   inner->Add(hostBox, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 5);
   m_hostNameField =
       new wxTextCtrl(this, ID_IP_HOST_NAME, wxEmptyString, wxDefaultPosition,
                      tesk::FieldSize(this, kHostNameSample), 0, wxTextValidator(wxFILTER_ASCII));
-  m_hostNameField->SetToolTip("Hostname, up to 32 characters\n");
+  m_hostNameField->SetToolTip(_("Hostname, up to 32 characters\n"));
   hostBox->Add(m_hostNameField, 0, wxALL, 10);
   tesk::AddDialogSpacer(inner);
 
-  inner->Add(new wxStaticText(this, wxID_STATIC, "IP Mode"), 0, wxALL | wxALIGN_CENTER, 0);
-  m_modeBox = new wxComboBox(this, ID_IP_MODE, "Static", wxDefaultPosition, wxDefaultSize,
-                             kModeCount, kModeNames, wxCB_DROPDOWN);
+  inner->Add(new wxStaticText(this, wxID_STATIC, _("IP Mode")), 0, wxALL | wxALIGN_CENTER, 0);
+  wxArrayString modeNames;
+  for (const char* name : kModeNames) modeNames.Add(wxGetTranslation(name));
+  m_modeBox = new wxComboBox(this, ID_IP_MODE, _("Static"), wxDefaultPosition, wxDefaultSize,
+                             modeNames, wxCB_DROPDOWN);
   inner->Add(m_modeBox, 0, wxALL | wxALIGN_CENTER, 0);
   tesk::AddDialogSpacer(inner);
 
   auto* staticBox =
-      new wxStaticBoxSizer(new wxStaticBox(this, wxID_ANY, "Static IP Settings"), wxVERTICAL);
+      new wxStaticBoxSizer(new wxStaticBox(this, wxID_ANY, _("Static IP Settings")), wxVERTICAL);
   inner->Add(staticBox, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 5);
   const wxSize addressSize = tesk::FieldSize(this, tesk::kAddressFieldSample);
   auto addField = [&](const wxString& caption, int id) {
@@ -86,16 +89,17 @@ void CIPDialog::CreateControls() {
     staticBox->Add(field, 0, wxALL | wxALIGN_CENTER, 10);
     return field;
   };
-  m_addressField = addField("IP Address", ID_IP_ADDRESS);
+  m_addressField = addField(_("IP Address"), ID_IP_ADDRESS);
   m_addressField->SetToolTip(
-      "Four [0-255] decimal numbers separated by periods\nFormat: A.B.C.D\nEx.: 10.1.0.100");
-  m_subnetField = addField("Subnet", ID_IP_SUBNET);
-  m_gatewayField = addField("Gateway", ID_IP_GATEWAY);
+      _("Four [0-255] decimal numbers separated by periods\nFormat: A.B.C.D\nEx.: 10.1.0.100"));
+  m_subnetField = addField(_("Subnet"), ID_IP_SUBNET);
+  m_gatewayField = addField(_("Gateway"), ID_IP_GATEWAY);
 
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   inner->Add(buttons, 0, wxALIGN_CENTER, 0);
-  buttons->Add(new wxButton(this, wxID_OK, "&OK"), 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
-  buttons->Add(new wxButton(this, wxID_CANCEL, "&Cancel"), 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+  buttons->Add(new wxButton(this, wxID_OK, _("&OK")), 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+  buttons->Add(new wxButton(this, wxID_CANCEL, _("&Cancel")), 0, wxALL | wxALIGN_CENTER_VERTICAL,
+               5);
 }
 
 void CIPDialog::ApplyEnablingRule() {

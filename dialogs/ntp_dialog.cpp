@@ -8,6 +8,7 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/translation.h>
 
 #include "dialogs/address_validator.h"
 #include "dialogs/field_size.h"
@@ -47,15 +48,15 @@ void CNTPSDialog::CreateControls() {
   auto* inner = new wxBoxSizer(wxVERTICAL);
   top->Add(inner, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 5);
 
-  inner->Add(new wxStaticText(this, wxID_STATIC, "Configure NTP Time Servers"), 0, wxALL, 5);
+  inner->Add(new wxStaticText(this, wxID_STATIC, _("Configure NTP Time Servers")), 0, wxALL, 5);
   tesk::AddDialogSpacer(inner);
 
   const wxSize fieldSize = tesk::FieldSize(this, tesk::kAddressFieldSample);
   for (std::size_t k = 0; k < kServerCount; ++k) {
-    const wxString caption = wxString::Format("NTP Server %zu", k + 1);
+    const wxString caption = wxString::Format(_("NTP Server %zu"), k + 1);
     auto* box = new wxStaticBoxSizer(new wxStaticBox(this, wxID_ANY, caption), wxHORIZONTAL);
     inner->Add(box, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 5);
-    box->Add(new wxCheckBox(this, EnableId(k), "Enable"), 0, wxALL, 5);
+    box->Add(new wxCheckBox(this, EnableId(k), _("Enable")), 0, wxALL, 5);
     // The constructor has just zeroed the addresses, so every field starts
     // out showing 0.0.0.0.
     m_serverText[k] = tesk::FormatAddress(m_server[k]);
@@ -66,14 +67,15 @@ void CNTPSDialog::CreateControls() {
 
   tesk::AddDialogSpacer(inner);
   inner->Add(new wxStaticText(this, wxID_STATIC,
-                              "Please note, full DHCP mode will\n override these settings"),
+                              _("Please note, full DHCP mode will\n override these settings")),
              0, wxALL, 5);
   tesk::AddDialogSpacer(inner);
 
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   inner->Add(buttons, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 5);
-  buttons->Add(new wxButton(this, wxID_OK, "&OK"), 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
-  buttons->Add(new wxButton(this, wxID_CANCEL, "&Cancel"), 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+  buttons->Add(new wxButton(this, wxID_OK, _("&OK")), 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+  buttons->Add(new wxButton(this, wxID_CANCEL, _("&Cancel")), 0, wxALL | wxALIGN_CENTER_VERTICAL,
+               5);
 }
 
 wxTextCtrl* CNTPSDialog::Field(std::size_t k) const {

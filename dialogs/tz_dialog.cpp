@@ -12,6 +12,7 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/translation.h>
 
 #include <algorithm>
 #include <initializer_list>
@@ -30,9 +31,9 @@ constexpr int kGridGap = 5;
 constexpr int kGridColumns = 4;
 
 // On the controls a short-form unit's set does not carry.
-const char kFixedByUnit[] =
+const char kFixedByUnit[] = wxTRANSLATE(
     "This unit's software keeps this fixed: its zone table has no page count or hold time, "
-    "and only 16 zones";
+    "and only 16 zones");
 
 }  // namespace
 
@@ -69,15 +70,16 @@ void CTZDialog::CreateControls() {
   auto* column = new wxBoxSizer(wxVERTICAL);
   top->Add(column, 0, wxALL, kBorder);
 
-  column->Add(new wxStaticText(this, wxID_STATIC, "Configure Time Zones\n"), 0, wxALL, kBorder);
+  column->Add(new wxStaticText(this, wxID_STATIC, _("Configure Time Zones\n")), 0, wxALL, kBorder);
 
-  auto* group =
-      new wxStaticBoxSizer(wxVERTICAL, this, "Select Number of Time Zone Pages and page hold time");
+  auto* group = new wxStaticBoxSizer(wxVERTICAL, this,
+                                     _("Select Number of Time Zone Pages and page hold time"));
   column->Add(group, 0, wxEXPAND | wxALL, kBorder);
   wxArrayString pageCounts;
-  pageCounts.Add("1 Page of Time Zones");
-  pageCounts.Add("2 Pages of Time Zones");
-  pageCounts.Add("3 Pages of Time Zones");
+  for (int count = 1; count <= tesk::kZonePages; ++count) {
+    pageCounts.Add(wxString::Format(
+        wxPLURAL("%d Page of Time Zones", "%d Pages of Time Zones", count), count));
+  }
   m_pageCountChoice =
       new wxComboBox(group->GetStaticBox(), ID_TZ_PAGE_COUNT, pageCounts[0], wxDefaultPosition,
                      wxDefaultSize, pageCounts, wxCB_DROPDOWN | wxCB_READONLY);
@@ -90,13 +92,14 @@ void CTZDialog::CreateControls() {
 
   // Information only: the display decides what it can show.
   column->Add(new wxStaticText(this, wxID_STATIC,
-                               "Each location legend can support up to 10 ASCII characters\n"
-                               "'A' - 'Z', 'a' - 'z', '0' - '9', '_', '-'"),
+                               _("Each location legend can support up to 10 ASCII characters\n"
+                                 "'A' - 'Z', 'a' - 'z', '0' - '9', '_', '-'")),
               0, wxALL, kBorder);
 
   m_notebook = new wxNotebook(this, ID_TZ_PAGES);
   column->Add(m_notebook, 0, wxEXPAND | wxALL, kBorder);
-  const wxArrayString catalogue = tesk::BuildZoneCatalogue();
+  wxArrayString catalogue = tesk::BuildZoneCatalogue();
+  for (wxString& label : catalogue) label = wxGetTranslation(label);
   for (int p = 0; p < tesk::kZonePages; ++p) {
     auto* page = new wxPanel(m_notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                              wxTAB_TRAVERSAL | wxNO_BORDER);
@@ -107,7 +110,7 @@ void CTZDialog::CreateControls() {
       // Every row starts disabled; the first transfer brings the active
       // pages to life.
       auto* label = new wxStaticText(page, ID_TZ_ROW_LABEL + r, wxString::Format("%d", r + 1));
-      auto* calendar = new wxCheckBox(page, ID_TZ_CALENDAR + r, "Calendar");
+      auto* calendar = new wxCheckBox(page, ID_TZ_CALENDAR + r, _("Calendar"));
       auto* legend = new wxTextCtrl(page, ID_TZ_LEGEND);
       legend->SetMaxLength(tesk::kMaxLegendLength);
       auto* zone = new wxComboBox(page, ID_TZ_ZONE, wxEmptyString, wxDefaultPosition, wxDefaultSize,
@@ -121,13 +124,13 @@ void CTZDialog::CreateControls() {
       m_legendTexts[p][r] = legend;
       m_zoneChoices[p][r] = zone;
     }
-    m_notebook->AddPage(page, wxString::Format("Page %d", p + 1), p == 0);
+    m_notebook->AddPage(page, wxString::Format(_("Page %d"), p + 1), p == 0);
   }
 
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   column->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
-  buttons->Add(new wxButton(this, wxID_OK, "&OK"), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
-  buttons->Add(new wxButton(this, wxID_CANCEL, "&Cancel"), 0, wxALIGN_CENTER_VERTICAL | wxALL,
+  buttons->Add(new wxButton(this, wxID_OK, _("&OK")), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+  buttons->Add(new wxButton(this, wxID_CANCEL, _("&Cancel")), 0, wxALIGN_CENTER_VERTICAL | wxALL,
                kBorder);
 }
 
@@ -167,7 +170,7 @@ void CTZDialog::RefreshRows(bool wholeRow) {
           for (wxWindow* cell :
                std::initializer_list<wxWindow*>{m_rowLabels[p][r], m_calendars[p][r],
                                                 m_legendTexts[p][r], m_zoneChoices[p][r]}) {
-            cell->SetToolTip(kFixedByUnit);
+            cell->SetToolTip(wxGetTranslation(kFixedByUnit));
           }
         }
       }
@@ -197,8 +200,8 @@ void CTZDialog::ShowPageSettings(const tesk::ZoneTable& table) {
   m_pageCountChoice->SetSelection(m_pageCount - 1);
   m_pageCountChoice->Disable();
   m_holdTime->Disable();
-  m_pageCountChoice->SetToolTip(kFixedByUnit);
-  m_holdTime->SetToolTip(kFixedByUnit);
+  m_pageCountChoice->SetToolTip(wxGetTranslation(kFixedByUnit));
+  m_holdTime->SetToolTip(wxGetTranslation(kFixedByUnit));
 }
 
 bool CTZDialog::TransferDataToWindow() {
@@ -264,13 +267,13 @@ void CTZDialog::OnPageChanged(wxBookCtrlEvent& event) {
   if (!m_unit) return;  // pages are added while the dialog is built
   if (event.GetSelection() < m_pageCount) return;
   m_notebook->ChangeSelection(0);
-  tesk::ShowErrorBox(this, "Error: Page selection Not valid.\nAdd more pages before selecting.");
+  tesk::ShowErrorBox(this, _("Error: Page selection Not valid.\nAdd more pages before selecting."));
 }
 
 void CTZDialog::OnCalendar(wxCommandEvent& WXUNUSED(event)) { RefreshRows(false); }
 
 void CTZDialog::OnLegendTooLong(wxCommandEvent& WXUNUSED(event)) {
-  tesk::ShowErrorBox(this, "Error: You can enter a Maximum of 10 Characters.");
+  tesk::ShowErrorBox(this, _("Error: You can enter a Maximum of 10 Characters."));
 }
 
 void CTZDialog::OnHoldTime(wxCommandEvent& WXUNUSED(event)) {

@@ -11,6 +11,10 @@ TESK_BUILD_PACKAGES=(
   libwxgtk3.2-dev libx11-dev libpango1.0-dev
   librsvg2-bin libglib2.0-dev
   nlohmann-json3-dev libcli11-dev
+  gettext
+  # The toolkit's own translations, so that its standard buttons and
+  # messages follow the window's language.
+  wx3.2-i18n
 )
 
 # Everything: the build, the tests, the demo, the package and the benchmarks.

@@ -6,6 +6,7 @@
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
+#include <wx/translation.h>
 
 #include "dialogs/error_box.h"
 #include "protocol/listener.h"
@@ -26,38 +27,38 @@ constexpr int kPaneBorder = 5;
 constexpr double kSashGravity = 0.5;  // both panes share a change of size equally
 constexpr int kSashInMiddle = 0;      // the toolkit places a sash at 0 in the middle
 
-const char kUnitPortHeld[] =
+const char kUnitPortHeld[] = wxTRANSLATE(
     "UDP port 11110 is in use by another program, so Tesk cannot hear any unit.\n\n"
     "Close the other program (it may be another copy of Tesk, started under another login) "
-    "and start Tesk again.";
-const char kDiscoveryNotSent[] = "No network: the discovery could not be sent";
+    "and start Tesk again.");
+const char kDiscoveryNotSent[] = wxTRANSLATE("No network: the discovery could not be sent");
 
 wxMenuBar* BuildMenuBar() {
   auto* scan = new wxMenu;
-  scan->Append(ID_SCAN, "&Scan Network");
+  scan->Append(ID_SCAN, _("&Scan Network"));
   scan->AppendSeparator();
-  scan->Append(ID_EXIT, "E&xit");
+  scan->Append(ID_EXIT, _("E&xit"));
 
   auto* tools = new wxMenu;
   tools->AppendSeparator();
-  tools->Append(ID_UPDATE_NETWORK, "Update &Network");
-  tools->Append(ID_UPDATE_NTP, "&Update NTP Servers");
+  tools->Append(ID_UPDATE_NETWORK, _("Update &Network"));
+  tools->Append(ID_UPDATE_NTP, _("&Update NTP Servers"));
   tools->AppendSeparator();
-  tools->Append(ID_UPDATE_ZONES, "&Update Time Zones");
+  tools->Append(ID_UPDATE_ZONES, _("&Update Time Zones"));
   tools->AppendSeparator();
-  tools->Append(ID_REBOOT, "&Reboot");
+  tools->Append(ID_REBOOT, _("&Reboot"));
 
   auto* update = new wxMenu;
-  update->Append(ID_FW_UPDATE, "&Fw Update");
+  update->Append(ID_FW_UPDATE, _("&Fw Update"));
 
   auto* help = new wxMenu;
-  help->Append(ID_ABOUT, "&About...");
+  help->Append(ID_ABOUT, _("&About..."));
 
   auto* bar = new wxMenuBar;
-  bar->Append(scan, "&Scan");
-  bar->Append(tools, "&Tools");
-  bar->Append(update, "&Update");
-  bar->Append(help, "&Help");
+  bar->Append(scan, _("&Scan"));
+  bar->Append(tools, _("&Tools"));
+  bar->Append(update, _("&Update"));
+  bar->Append(help, _("&Help"));
   return bar;
 }
 
@@ -161,7 +162,7 @@ void CMainFrame::OnExit(wxCommandEvent& WXUNUSED(event)) {
 }
 
 void CMainFrame::OnAbout(wxCommandEvent& WXUNUSED(event)) {
-  wxMessageBox(tesk::kCopyrightNotice, "About Tesk", wxOK | wxICON_INFORMATION, this);
+  wxMessageBox(tesk::kCopyrightNotice, _("About Tesk"), wxOK | wxICON_INFORMATION, this);
 }
 
 void CMainFrame::OnScan(wxCommandEvent& WXUNUSED(event)) {
@@ -187,7 +188,7 @@ void CMainFrame::ShowPortNoticeWhenShown() {
   if (!m_portNoticeDue || m_portNoticeShown || !IsShown()) return;
   m_portNoticeShown = true;
   m_portNoticeDue = false;
-  tesk::ShowErrorBox(this, kUnitPortHeld);
+  tesk::ShowErrorBox(this, wxGetTranslation(kUnitPortHeld));
 }
 
 void CMainFrame::OnDiscoveryNotSent(wxCommandEvent& WXUNUSED(event)) {
@@ -203,7 +204,7 @@ void CMainFrame::ShowDiscoveryOutcome(bool left) {
   }
   if (!m_noNetworkShown) m_statusBeforeNoNetwork = GetStatusBar()->GetStatusText(0);
   m_noNetworkShown = true;
-  SetStatusText(kDiscoveryNotSent, 0);
+  SetStatusText(wxGetTranslation(kDiscoveryNotSent), 0);
 }
 
 void CMainFrame::ClearFleet() {
@@ -255,7 +256,8 @@ void CMainFrame::InsertRow(const tesk::ListedRow& listed) {
 
 void CMainFrame::ShowUnitCount() {
   m_noNetworkShown = false;
-  SetStatusText(wxString::Format("Device Count %d\t", static_cast<int>(m_fleet.TakeCountToShow())),
+  const int count = static_cast<int>(m_fleet.TakeCountToShow());
+  SetStatusText(wxString::Format(wxPLURAL("Device Count %d\t", "Device Count %d\t", count), count),
                 0);
 }
 
@@ -278,7 +280,7 @@ long CMainFrame::FirstSelectedRow() const {
 }
 
 CClockNode* CMainFrame::Chosen(const tesk::UnitChoice& choice) {
-  if (choice.refusal) tesk::ShowErrorBox(this, choice.refusal);
+  if (choice.refusal) tesk::ShowErrorBox(this, wxGetTranslation(choice.refusal));
   return choice.unit;
 }
 
@@ -289,7 +291,7 @@ CClockNode* CMainFrame::ChooseFor(tesk::UnitAction action) {
 void CMainFrame::OnUnitActivated(wxListEvent& WXUNUSED(event)) {
   const char* refusal = nullptr;
   const long row = m_fleet.ChooseForActivation(SelectedCount(), FirstSelectedRow(), &refusal);
-  if (refusal) tesk::ShowErrorBox(this, refusal);
+  if (refusal) tesk::ShowErrorBox(this, wxGetTranslation(refusal));
   if (row < 0) return;
   m_unitList->SetItemTextColour(row, wxColour(255, 0, 0));
   // Clearing and setting the selection raises the selected event again, at

@@ -4,6 +4,7 @@
 
 #include <wx/frame.h>
 #include <wx/settings.h>
+#include <wx/translation.h>
 
 #include "ui/main_frame.h"
 
@@ -37,8 +38,8 @@ MyListControl::MyListControl(wxWindow* parent)
     : wxListCtrl(parent, ID_UNIT_LIST, wxDefaultPosition, wxDefaultSize,
                  wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_SORT_ASCENDING | wxBORDER_SUNKEN,
                  wxDefaultValidator, "listCtrl") {
-  InsertColumn(kHostNameColumn, "Hostname", wxLIST_FORMAT_LEFT, kHostNameWidth);
-  InsertColumn(kMacColumn, "MAC", wxLIST_FORMAT_LEFT, kMacWidth);
+  InsertColumn(kHostNameColumn, _("Hostname"), wxLIST_FORMAT_LEFT, kHostNameWidth);
+  InsertColumn(kMacColumn, _("MAC"), wxLIST_FORMAT_LEFT, kMacWidth);
 }
 
 // ----------------------------------------------------------------------------

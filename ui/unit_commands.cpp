@@ -4,6 +4,8 @@
 // zone table exchange, Reboot and Fw Update. Each asks the fleet which unit
 // it acts on and the unit rules what to send; the dialogs in between are the
 // operator's.
+#include <wx/translation.h>
+
 #include <tuple>
 
 #include "dialogs/error_box.h"
@@ -20,9 +22,9 @@ static_assert(CNTPSDialog::kServerCount == std::tuple_size<tesk::NtpServerSettin
 
 namespace {
 
-const char kNetworkDialogTitle[] = "Tesk: Change Network settings";
-const char kNtpDialogTitle[] = "Tesk: NTP Servers";
-const char kZoneDialogTitle[] = "Tesk: Change Time Zone settings";
+const char kNetworkDialogTitle[] = wxTRANSLATE("Tesk: Change Network settings");
+const char kNtpDialogTitle[] = wxTRANSLATE("Tesk: NTP Servers");
+const char kZoneDialogTitle[] = wxTRANSLATE("Tesk: Change Time Zone settings");
 
 }  // namespace
 
@@ -31,7 +33,7 @@ void CMainFrame::OnUpdateNetwork(wxCommandEvent& WXUNUSED(event)) {
   if (!unit) return;
 
   const tesk::NetworkSettings current = tesk::CurrentNetwork(unit->Announce());
-  CIPDialog dialog(this, ID_IP_DIALOG, kNetworkDialogTitle);
+  CIPDialog dialog(this, ID_IP_DIALOG, wxGetTranslation(kNetworkDialogTitle));
   dialog.SetAddress(current.address);
   dialog.SetSubnet(current.subnet);
   dialog.SetGateway(current.gateway);
@@ -52,7 +54,7 @@ void CMainFrame::OnUpdateNtp(wxCommandEvent& WXUNUSED(event)) {
   CClockNode* unit = ChooseFor(tesk::UnitAction::kUpdateNtp);
   if (!unit) return;
 
-  CNTPSDialog dialog(this, ID_NTP_DIALOG, kNtpDialogTitle);
+  CNTPSDialog dialog(this, ID_NTP_DIALOG, wxGetTranslation(kNtpDialogTitle));
   const tesk::NtpServerSettings current = tesk::CurrentNtpServers(unit->LastStatus());
   for (std::size_t k = 0; k < current.size(); ++k) {
     dialog.SetEnabled(k, current[k].enabled);
@@ -81,7 +83,7 @@ void CMainFrame::OnZoneTable(wxCommandEvent& event) {
                                                   SelectedCount(), FirstSelectedRow()));
   if (!unit) return;
 
-  CTZDialog dialog(this, kZoneDialogTitle);
+  CTZDialog dialog(this, wxGetTranslation(kZoneDialogTitle));
   dialog.SetUnit(unit);
   if (dialog.ShowModal() != wxID_OK) return;
   tesk::SendUnitCommand(tesk::SetZonesFor(unit->Announce(), unit->Zones()));

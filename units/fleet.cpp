@@ -2,24 +2,29 @@
 
 #include "units/fleet.h"
 
+#include <wx/translation.h>
+
 #include "protocol/announce.h"
 #include "protocol/transport.h"
 #include "units/list_order.h"
 
 namespace tesk {
 
+// The refusals are English, marked for the window's message catalogue; the
+// window looks them up as it shows them.
 const char kMultipleUnitsSelected[] =
-    "Error: Multiple units selected\n\nYou must only select one unit.";
-const char kNoRecordForRow[] = "Selection Error, please select unit and try again";
-const char kReplyWithoutSelection[] = "Error: Data received with no unit selected";
-const char kReplySelectionVanished[] = "Error: Data received with no unit selected 2nd check";
-const char kActivateWithoutSelection[] = "Error: Activate from non selected";
+    wxTRANSLATE("Error: Multiple units selected\n\nYou must only select one unit.");
+const char kNoRecordForRow[] = wxTRANSLATE("Selection Error, please select unit and try again");
+const char kReplyWithoutSelection[] = wxTRANSLATE("Error: Data received with no unit selected");
+const char kReplySelectionVanished[] =
+    wxTRANSLATE("Error: Data received with no unit selected 2nd check");
+const char kActivateWithoutSelection[] = wxTRANSLATE("Error: Activate from non selected");
 
 namespace {
 
-const char kZoneTableOfWrongForm[] =
+const char kZoneTableOfWrongForm[] = wxTRANSLATE(
     "Error: The zone table received does not match the unit's software version.\n\n"
-    "The table was discarded.";
+    "The table was discarded.");
 
 // The count checks that every rule acting on the one selected row runs
 // first. Returns that row, or -1 with `*refusal` set for an empty or
@@ -56,17 +61,21 @@ bool MayBeFrom(const CClockNode& unit, std::uint32_t source) {
 const char* NoSelectionText(UnitAction action) {
   switch (action) {
     case UnitAction::kUpdateNetwork:
-      return "Error: No unit seleced\n\nScan for and select a unit first before trying to change "
-             "the IP address";
+      return wxTRANSLATE(
+          "Error: No unit seleced\n\nScan for and select a unit first before trying to change "
+          "the IP address");
     case UnitAction::kUpdateNtp:
       return kNoRecordForRow;
     case UnitAction::kUpdateZones:
-      return "Error: No unit selected\n\nScan for and select a unit first before updating time "
-             "zones";
+      return wxTRANSLATE(
+          "Error: No unit selected\n\nScan for and select a unit first before updating time "
+          "zones");
     case UnitAction::kReboot:
-      return "Error: No unit seleced\n\nScan for and select a unit first before rebooting";
+      return wxTRANSLATE(
+          "Error: No unit seleced\n\nScan for and select a unit first before rebooting");
     case UnitAction::kFirmwareMode:
-      return "Error: No unit seleced\n\nScan for and select a unit first before fwupdating";
+      return wxTRANSLATE(
+          "Error: No unit seleced\n\nScan for and select a unit first before fwupdating");
   }
   return kNoRecordForRow;
 }

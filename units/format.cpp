@@ -2,6 +2,8 @@
 
 #include "units/format.h"
 
+#include <wx/translation.h>
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -24,13 +26,23 @@ wxString NameOf(const CodeName (&table)[N], unsigned code, const char* fallback)
   return wxString::FromAscii(fallback);
 }
 
+// The names that are words are marked for the window's message catalogue:
+// they stay English here, as teskctl prints them, and the window looks each
+// up when it shows it. Protocol names, model names and the fixed-width NTP
+// address modes are the units' own and stay as they are everywhere.
 constexpr CodeName kIpModes[] = {
-    {0, "Static"},    {1, "DHCP"},        {2, "Full DHCP"},
-    {3, "Full DHCP"}, {4, "IPV6 Static"}, {5, "IPV6 DHCP"},
+    {0, wxTRANSLATE("Static")},      {1, "DHCP"},
+    {2, wxTRANSLATE("Full DHCP")},   {3, wxTRANSLATE("Full DHCP")},
+    {4, wxTRANSLATE("IPV6 Static")}, {5, "IPV6 DHCP"},
 };
 
 constexpr CodeName kSyncSources[] = {
-    {0, "No External Sync"}, {1, "NTP"}, {2, "GPS"}, {3, "Aspen"}, {5, "DCF"}, {6, "DCF"},
+    {0, wxTRANSLATE("No External Sync")},
+    {1, "NTP"},
+    {2, "GPS"},
+    {3, "Aspen"},
+    {5, "DCF"},
+    {6, "DCF"},
     {7, "MOBALine"},
 };
 
@@ -42,7 +54,8 @@ constexpr CodeName kNtpAddressModes[] = {
 };
 
 constexpr CodeName kLockStates[] = {
-    {0, "init"}, {1, "request"}, {2, "good"}, {3, "unlocked"}, {4, "locked"}, {6, "error"},
+    {0, wxTRANSLATE("init")},     {1, wxTRANSLATE("request")}, {2, wxTRANSLATE("good")},
+    {3, wxTRANSLATE("unlocked")}, {4, wxTRANSLATE("locked")},  {6, wxTRANSLATE("error")},
 };
 
 // Model class (bits 16-23) and variant (bits 0-15); kAnyVariant matches all.
@@ -106,23 +119,27 @@ wxString FormatDeviceType(std::uint32_t word) {
 
 wxString IpModeName(std::uint8_t ipMode, std::uint16_t softwareVersion) {
   if (softwareVersion < announce::kIpModeReportedVersion)
-    return wxString::FromAscii("Not reported");
-  return NameOf(kIpModes, ipMode, "Unknown");
+    return wxString::FromAscii(wxTRANSLATE("Not reported"));
+  return NameOf(kIpModes, ipMode, wxTRANSLATE("Unknown"));
 }
 
-wxString SyncSourceName(std::uint8_t source) { return NameOf(kSyncSources, source, "Other"); }
+wxString SyncSourceName(std::uint8_t source) {
+  return NameOf(kSyncSources, source, wxTRANSLATE("Other"));
+}
 
 wxString LockedText(std::uint8_t locked) {
-  return wxString::FromAscii(locked != 0 ? "Locked" : "No");
+  return wxString::FromAscii(locked != 0 ? wxTRANSLATE("Locked") : wxTRANSLATE("No"));
 }
 
 wxString NtpAddressModeName(std::uint8_t mode) { return NameOf(kNtpAddressModes, mode, "UNDEF "); }
 
 wxString EnabledText(std::uint8_t enabled) {
-  return wxString::FromAscii(enabled != 0 ? "On " : "Off");
+  return wxString::FromAscii(enabled != 0 ? wxTRANSLATE("On ") : wxTRANSLATE("Off"));
 }
 
-wxString LockStateName(std::uint8_t state) { return NameOf(kLockStates, state, "undef"); }
+wxString LockStateName(std::uint8_t state) {
+  return NameOf(kLockStates, state, wxTRANSLATE("undef"));
+}
 
 wxString ModelLabel(std::uint32_t deviceType) {
   const std::uint32_t modelClass = (deviceType >> 16) & 0xFF;

@@ -2,6 +2,8 @@
 
 #include "units/unit_rules.h"
 
+#include <wx/translation.h>
+
 #include "protocol/messages.h"
 #include "protocol/set_zones.h"
 #include "protocol/zone_rules.h"
@@ -10,13 +12,13 @@ namespace tesk {
 namespace {
 
 const char kNtpWithoutStatus[] =
-    "Currently selected Clock software does not support this operation";
-const char kNtpFromDhcp[] =
+    wxTRANSLATE("Currently selected Clock software does not support this operation");
+const char kNtpFromDhcp[] = wxTRANSLATE(
     "Currently selected unit is set for full DHCP mode.\n\nNTP time servers are configured via "
     "option 42 on your DHCP server\n\nContact your Network admin / IT support team for more "
-    "information";
+    "information");
 const char kNotZoneDisplay[] =
-    "This device is not a World Time Zone dsiplay or requires a software update";
+    wxTRANSLATE("This device is not a World Time Zone dsiplay or requires a software update");
 
 template <class Bytes>
 UnitCommand CommandOf(std::uint16_t type, const Bytes& bytes, const AnnounceInfo& announce) {

@@ -7,17 +7,20 @@
 # The tests are started by CTest with the build's facts in the environment:
 #   TESK_BUILD_DIR  TESK_SOURCE_DIR  TESK_CMAKE  TESK_APP_ID
 #   TESK_VERSION    TESK_RELEASE_DATE  TESK_WIRESHARK_LUA_DIR
+#   TESK_LINGUAS    (the languages of the window's catalogues, space-separated)
 
 set -uo pipefail
 export LC_ALL=C.UTF-8
 
 for var in TESK_BUILD_DIR TESK_SOURCE_DIR TESK_CMAKE TESK_APP_ID TESK_VERSION \
-  TESK_RELEASE_DATE TESK_WIRESHARK_LUA_DIR; do
+  TESK_RELEASE_DATE TESK_WIRESHARK_LUA_DIR TESK_LINGUAS; do
   if [ -z "${!var:-}" ]; then
     echo "$var is not set: run this test through CTest" >&2
     exit 2
   fi
 done
+
+read -r -a TESK_LINGUAS <<<"$TESK_LINGUAS"
 
 # The sizes the hicolor theme must carry the icon at.
 TESK_REQUIRED_ICON_SIZES=(16 24 32 48 64 128 256)
@@ -81,6 +84,10 @@ expected_tesk_files() {
     echo "share/man/man1/tesk.1.gz"
     echo "share/man/man1/teskctl.1.gz"
     echo "share/bash-completion/completions/teskctl"
+    local lang
+    for lang in "${TESK_LINGUAS[@]}"; do
+      echo "share/locale/$lang/LC_MESSAGES/tesk.mo"
+    done
     echo "share/icons/hicolor/scalable/apps/$TESK_APP_ID.svg"
     echo "$TESK_WIRESHARK_LUA_DIR/tesk.lua"
     local size

@@ -73,6 +73,15 @@ depends_lists_the_linked_libraries() {
 }
 check "Depends lists the libraries the executable links" depends_lists_the_linked_libraries
 
+# Without the toolkit's catalogue the window's own texts are German but its
+# standard buttons and messages English.
+depends_lists_the_toolkit_catalogue() {
+  grep -Eq '(^|, )wx3\.2-i18n(,|$| )' <<<"$(field Depends)" && return 0
+  echo "  Depends lacks wx3.2-i18n: $(field Depends)" >&2
+  return 1
+}
+check "Depends lists the toolkit's translations" depends_lists_the_toolkit_catalogue
+
 package_holds_the_tool_files() {
   local listed expected diffs
   # Regular files only: dpkg-deb lists directories too.

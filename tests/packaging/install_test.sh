@@ -96,6 +96,25 @@ desktop_entry_points_at_installed_files() {
 check "the desktop entry names the installed program, icon and window class" \
   desktop_entry_points_at_installed_files
 
+# A German desktop shows the entry in German: each key the entry translates
+# has its German value, from the catalogue the window uses.
+desktop_entry_speaks_german() {
+  local ok=0 key
+  for key in GenericName Comment Keywords; do
+    local english german
+    english=$(desktop_key "$desktop" "$key")
+    german=$(desktop_key "$desktop" "${key}[de]")
+    if [ -z "$german" ] || [ "$german" = "$english" ]; then
+      echo "  ${key}[de] is '$german' beside $key '$english'" >&2
+      ok=1
+    fi
+  done
+  equals "Name[de]" "$(desktop_key "$desktop" "Name[de]")" "Tesk" || ok=1
+  return $ok
+}
+check "the desktop entry carries the German name, generic name and comment" \
+  desktop_entry_speaks_german
+
 # --- AppStream metainfo ---------------------------------------------------
 
 # Pedantic, and every tag counts: a hint too is something a software
@@ -146,6 +165,27 @@ metainfo_matches_the_build() {
 }
 check "the metainfo's id, launchable, binary and release match the build" \
   metainfo_matches_the_build
+
+# A German software centre shows the German name and summary, and the
+# German description of every paragraph and list item.
+metainfo_speaks_german() {
+  local ok=0 element
+  equals "German name" "$(xpath 'string(/component/name[@xml:lang="de"])')" "Tesk" || ok=1
+  local summary german
+  summary=$(xpath 'string(/component/summary[not(@xml:lang)])')
+  german=$(xpath 'string(/component/summary[@xml:lang="de"])')
+  if [ -z "$german" ] || [ "$german" = "$summary" ]; then
+    echo "  the German summary is '$german' beside '$summary'" >&2
+    ok=1
+  fi
+  for element in p li; do
+    equals "German <$element> elements" \
+      "$(xpath "count(/component/description//${element}[@xml:lang=\"de\"])")" \
+      "$(xpath "count(/component/description//${element}[not(@xml:lang)])")" || ok=1
+  done
+  return $ok
+}
+check "the metainfo carries the German name, summary and description" metainfo_speaks_german
 
 # A software centre fetches a screenshot from the web address given, and
 # the project has no public host for its pictures: an address would show a
