@@ -78,6 +78,25 @@ class EndToEnd : public testing::Test {
     m_frame->Show();
     ASSERT_TRUE(RunUntil([&] { return List()->GetItemCount() == Count(); }, kListingMs))
         << "listed " << List()->GetItemCount() << " of " << Count() << " units";
+    // The first unit listed was selected, and so asked for its status, by
+    // itself. Its reply must be in before a test moves on: once a Scan has
+    // emptied the list, a reply arriving late is one for no selected unit,
+    // and the tool says so in a box that no test expects.
+    const long selected = List()->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    ASSERT_GE(selected, 0) << "no unit selected after start-up";
+    const std::string shown = Cell(selected, MyListControl::kHostNameColumn);
+    const auto first = std::find_if(m_fleet.begin(), m_fleet.end(), [&](const SimUnit& u) {
+      return Utf8(u.announce.hostName) == shown;
+    });
+    ASSERT_NE(first, m_fleet.end()) << shown << " is not in the fleet";
+    const bool answers =
+        std::find(first->ignores.begin(), first->ignores.end(), "status") == first->ignores.end();
+    if (answers) {
+      ASSERT_TRUE(
+          RunUntil([&] { return Pane().find("Synchronisation") != std::string::npos; }, kReplyMs))
+          << shown << ": the start-up status reply was not shown\n"
+          << Pane();
+    }
   }
 
   void TearDown() override { delete m_frame; }
