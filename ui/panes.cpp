@@ -5,6 +5,7 @@
 #include <wx/frame.h>
 #include <wx/settings.h>
 
+#include "ui/list_accessible.h"
 #include "ui/main_frame.h"
 
 // ----------------------------------------------------------------------------
@@ -31,6 +32,11 @@ namespace {
 constexpr int kHostNameWidth = 200;
 constexpr int kMacWidth = 150;
 
+const wxColour kActivatedColour(255, 0, 0);
+// What a reader is told of the list and of a red row.
+const char kUnitListName[] = "Units";
+const char kActivatedNote[] = "Activated";
+
 }  // namespace
 
 MyListControl::MyListControl(wxWindow* parent)
@@ -39,6 +45,17 @@ MyListControl::MyListControl(wxWindow* parent)
                  wxDefaultValidator, "listCtrl") {
   InsertColumn(kHostNameColumn, "Hostname", wxLIST_FORMAT_LEFT, kHostNameWidth);
   InsertColumn(kMacColumn, "MAC", wxLIST_FORMAT_LEFT, kMacWidth);
+  m_accessible =
+      tesk::ListAccessible::Attach(this, kUnitListName, [this](long row) { return RowNote(row); });
+}
+
+void MyListControl::MarkActivated(long row) {
+  SetItemTextColour(row, kActivatedColour);
+  m_accessible->RowNoteChanged(row);
+}
+
+wxString MyListControl::RowNote(long row) const {
+  return GetItemTextColour(row) == kActivatedColour ? wxString(kActivatedNote) : wxString();
 }
 
 // ----------------------------------------------------------------------------

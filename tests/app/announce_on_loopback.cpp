@@ -2,9 +2,10 @@
 
 // Sends one announce to the unit port on loopback, as a unit on this host
 // would, with the host name given as hexadecimal bytes: the start-up tests'
-// unit, which needs no port of its own.
+// unit, which needs no port of its own. Units told apart by the last byte
+// of their MAC give it as the second argument, in hexadecimal.
 //
-//   announce_on_loopback HOSTNAME_HEX
+//   announce_on_loopback HOSTNAME_HEX [MAC_LAST_BYTE_HEX]
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -36,10 +37,13 @@ bool FromHex(const std::string& hex, std::string* bytes) {
 int main(int argc, char** argv) {
   tesk::unitwire::AnnounceFields unit;
   unit.hostName.clear();
-  if (argc != 2 || !FromHex(argv[1], &unit.hostName)) {
-    std::fprintf(stderr, "usage: announce_on_loopback HOSTNAME_HEX\n");
+  std::string macLast;
+  if (argc < 2 || argc > 3 || !FromHex(argv[1], &unit.hostName) ||
+      (argc == 3 && (!FromHex(argv[2], &macLast) || macLast.size() != 1))) {
+    std::fprintf(stderr, "usage: announce_on_loopback HOSTNAME_HEX [MAC_LAST_BYTE_HEX]\n");
     return 2;
   }
+  if (!macLast.empty()) unit.mac.back() = static_cast<std::uint8_t>(macLast[0]);
   unit.address = tesk::unitwire::Ip(127, 0, 0, 1);
   const tesk::unitwire::Bytes announce = tesk::unitwire::AnnounceBytes(unit);
 
