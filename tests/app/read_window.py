@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: MIT
 """Reads the main window of process PID through the accessibility bus, as a
 screen reader would, acts on it as a reader's user would, and checks what it
-hears. The window lists the units beta (MAC ...:02), alpha (...:01) and
-gamma (...:03), announced before this starts.
+hears. But for the dialog cases, the window lists the units beta (MAC
+...:02), alpha (...:01) and gamma (...:03), announced before this starts;
+more datagrams of the unit are sent by TESK_TEST_ANNOUNCE.
 
   rows       the unit list is a table named "Units" with the columns
              Hostname and MAC and one row per unit, sorted, each cell a table
@@ -15,6 +16,13 @@ gamma (...:03), announced before this starts.
              are then described as "Activated", the others not
   status     Scan empties the list and, with no network to send on, the
              status bar's new text is announced by name
+  dialogs    with one unit (alpha) and its status: the network, NTP and
+             time zone dialogs have the dialog role, every entry a name
+             after its label, the focus on their first control, and Escape
+             closes them
+  zone_focus with one short-form unit: its time zone dialog, whose page
+             settings are fixed, opens with the focus on the first control
+             that is not, so Escape closes it
 
 Every wait has a deadline of TIMEOUT seconds. Prints "ok WHAT" for each
 check that held and "FAIL WHAT: ..." for each that did not; exits 1 on any
@@ -22,6 +30,7 @@ failure.
 
 usage: read_window.py PID TIMEOUT CASE
 """
+import os
 import subprocess
 import sys
 import time
@@ -63,13 +72,14 @@ def app_of(pid):
 
 def find_all(node, wanted, found, depth=0):
     """Every descendant of NODE for which WANTED(node) holds, outside the
-    table's own cells."""
+    table's cells and the parts a combo box is made of: a reader reads the
+    table and the combo box."""
     if node is None or depth > 40:
         return found
     try:
         if wanted(node):
             found.append(node)
-        if node.get_role_name() == "table":
+        if node.get_role_name() in ("table", "combo box"):
             return found
         for i in range(node.get_child_count()):
             find_all(node.get_child_at_index(i), wanted, found, depth + 1)
@@ -261,8 +271,158 @@ def case_status(app, timeout, checks):
                  repr(status.get_name()))
 
 
+ENTRY_ROLES = {"text", "entry", "combo box", "spin button", "check box"}
+
+
+def focused_in(node, depth=0):
+    """The control under NODE that holds the keyboard focus: a combo box
+    holds it when one of its parts does."""
+    if node is None or depth > 40:
+        return None
+    try:
+        if node.get_state_set().contains(Atspi.StateType.FOCUSED):
+            return node
+        for i in range(node.get_child_count()):
+            if focused_in(node.get_child_at_index(i), depth + 1) is not None:
+                return node if node.get_role_name() == "combo box" else focused_in(
+                    node.get_child_at_index(i), depth + 1)
+    except GLib.Error:
+        pass
+    return None
+
+
+def check_focus(dialog, title, wanted, timeout, checks):
+    """The control that holds the focus once the dialog is open is WANTED
+    (role, name)."""
+    def at():
+        control = focused_in(dialog)
+        return control is not None and (control.get_role_name(), control.get_name()) == wanted
+
+    control = focused_in(dialog)
+    checks.check(f"{title!r} opens with the focus on {wanted}", pump_until(timeout, at),
+                 control and (control.get_role_name(), control.get_name()))
+
+
+def open_dialog(app, title, opener, timeout, checks):
+    """Opens a dialog by OPENER() and gives it the input focus, as a window
+    manager would; returns it, or None."""
+    opener()
+    found = {}
+
+    def shown():
+        found["dialog"] = find_all(app, lambda n: n.get_name() == title and
+                                   n.get_role_name() in ("dialog", "frame"), [])
+        return bool(found["dialog"])
+
+    if not checks.check(f"the window {title!r} opens", pump_until(timeout, shown)):
+        return None
+    dialog = found["dialog"][0]
+    checks.check(f"{title!r} has the dialog role", dialog.get_role_name() == "dialog",
+                 dialog.get_role_name())
+    windows = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
+                             capture_output=True, text=True).stdout.split()
+    checks.check(f"{title!r} takes the input focus", bool(windows) and subprocess.run(
+        ["xdotool", "windowfocus", "--sync", windows[0]]).returncode == 0, windows)
+    return dialog
+
+
+def check_names(dialog, title, wanted, checks):
+    entries = find_all(dialog, lambda n: n.get_role_name() in ENTRY_ROLES, [])
+    nameless = [n.get_role_name() for n in entries if not n.get_name()]
+    checks.check(f"every entry of {title!r} has a name", not nameless, nameless)
+    names = [n.get_name() for n in entries]
+    missing = [w for w in wanted if w not in names]
+    checks.check(f"{title!r} names its entries after their labels", not missing,
+                 f"missing {missing} among {names}")
+
+
+def close_by_escape(app, dialog, title, timeout, checks):
+    """Escape closes the dialog: it reaches it only through a focused
+    control."""
+    subprocess.run(["xdotool", "key", "Escape"])
+
+    def gone():
+        return not find_all(app, lambda n: n.get_name() == title and
+                            n.get_role_name() == "dialog", [])
+
+    checks.check(f"Escape closes {title!r}", pump_until(timeout, gone))
+
+
+def keys(*typed):
+    """Types TYPED into the main window, given the input focus first as a
+    window manager would when its dialog closes. (A menu item's action
+    would not do: the reader's call returns only once the dialog it opens
+    has closed.)"""
+    def press():
+        windows = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Tesk$"],
+                                 capture_output=True, text=True).stdout.split()
+        return (bool(windows)
+                and subprocess.run(["xdotool", "windowfocus", "--sync", windows[0]]).returncode == 0
+                and subprocess.run(["xdotool", "key", "--delay", "100", *typed]).returncode == 0)
+    return press
+
+
+def unit_sends(*args):
+    return lambda: subprocess.run([os.environ["TESK_TEST_ANNOUNCE"], *args]).returncode == 0
+
+
+def one_unit(app, timeout, checks):
+    """Waits for the one unit listed, selected, and gives it a status."""
+    found = {}
+
+    def selected():
+        found["table"] = find(app, "table")
+        return (found["table"] is not None and Atspi.Table.get_n_rows(found["table"]) == 1
+                and list(Atspi.Table.get_selected_rows(found["table"])) == [0])
+
+    if not checks.check("the unit is listed and selected", pump_until(timeout, selected)):
+        return False
+    unit_sends("--status")()
+    return checks.check("the unit's status is shown", pump_until(
+        timeout, lambda: any("Synchronisation" in t for t in texts_of(app))), texts_of(app))
+
+
+ZONE_DIALOG = "Tesk: Change Time Zone settings"
+ZONE_NAMES = [f"Zone {r} {what}" for r in range(1, 6) for what in ("legend", "location")]
+
+
+def case_dialogs(app, timeout, checks):
+    if not one_unit(app, timeout, checks):
+        return
+    for title, opener, wanted, first in [
+            ("Tesk: Change Network settings", keys("alt+t", "Return"),
+             ["Host Name", "IP Mode", "IP Address", "Subnet", "Gateway"], ("text", "Host Name")),
+            ("Tesk: NTP Servers", keys("alt+t", "Down", "Return"),
+             [f"NTP Server {k} address" for k in range(1, 5)]
+             + [f"Enable NTP Server {k}" for k in range(1, 5)],
+             ("check box", "Enable NTP Server 1")),
+            (ZONE_DIALOG, unit_sends("--zone-table", "long"),
+             ["Number of Time Zone Pages", "Page hold time"] + ZONE_NAMES,
+             ("combo box", "Number of Time Zone Pages"))]:
+        dialog = open_dialog(app, title, opener, timeout, checks)
+        if dialog is None:
+            continue
+        check_names(dialog, title, wanted, checks)
+        check_focus(dialog, title, first, timeout, checks)
+        close_by_escape(app, dialog, title, timeout, checks)
+
+
+def case_zone_focus(app, timeout, checks):
+    """A short-form unit's zone dialog has its page settings disabled: the
+    focus goes to the first control that is not."""
+    if not one_unit(app, timeout, checks):
+        return
+    dialog = open_dialog(app, ZONE_DIALOG, unit_sends("--zone-table", "short"), timeout, checks)
+    if dialog is None:
+        return
+    check_names(dialog, ZONE_DIALOG, ZONE_NAMES, checks)
+    # The page settings are fixed: Tab's first stop is the pages' tabs.
+    check_focus(dialog, ZONE_DIALOG, ("page tab list", ""), timeout, checks)
+    close_by_escape(app, dialog, ZONE_DIALOG, timeout, checks)
+
+
 CASES = {"rows": case_rows, "select": case_select, "activate": case_activate,
-         "status": case_status}
+         "status": case_status, "dialogs": case_dialogs, "zone_focus": case_zone_focus}
 
 
 def main():

@@ -70,9 +70,17 @@ xdotool windowfocus --sync "$(windows_of "$tool" Tesk | head -n1)" ||
   fail "the window could not be given the focus"
 wait_for "$deadline" bash -c "ss -Hlun 'sport = :11110' | grep -q ." ||
   fail "the listener never bound the unit port"
-for unit in 62657461:02 616c706861:01 67616d6d61:03; do
-  "$announce" "${unit%:*}" "${unit#*:}" || fail "unit ${unit%:*} could not announce itself"
+case "$case_name" in
+  dialogs) units=(616c706861:01) ;;
+  zone_focus) units=(--short-form 616c706861:01) ;;
+  *) units=(62657461:02 616c706861:01 67616d6d61:03) ;;
+esac
+form=()
+for unit in "${units[@]}"; do
+  [ "$unit" = --short-form ] && { form=(--short-form); continue; }
+  "$announce" "${form[@]}" "${unit%:*}" "${unit#*:}" || fail "unit ${unit%:*} could not announce itself"
 done
+export TESK_TEST_ANNOUNCE=$announce
 
 timeout $((deadline * 4)) /usr/bin/python3 "$here/read_window.py" "$tool" "$deadline" \
   "$case_name" || fail "the reader did not hear what it should"
