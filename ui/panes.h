@@ -46,7 +46,8 @@ class MyListControl : public wxListCtrl {
 };
 
 // The selected unit's details: read-only, multi-line, no vertical scroll
-// bar, on the face colour of buttons and dialogs.
+// bar while the text fits (ui/pane_scrolling.h), on the face colour of
+// buttons and dialogs.
 class MyDetailControl : public wxTextCtrl {
  public:
   explicit MyDetailControl(wxWindow* parent);
