@@ -12,7 +12,7 @@
 //
 // The table's children are its cells, row after row (index = row * columns
 // + column), made only when a reader asks for one: a list nobody reads
-// costs one small vector entry per row.
+// keeps nothing per row.
 
 #include "ui/list_accessible.h"
 
@@ -643,14 +643,21 @@ void ListAccessible::OnInserted(wxListEvent& event) {
   TableData* data = TableOf(m_table)->data;
   const long row = event.GetIndex();
   if (row < 0) return;
+  // Rows are kept in step only while a reader holds cells of them; until
+  // then the first cell asked for sizes them.
   auto& rows = data->rows;
-  if (static_cast<std::size_t>(row) > rows.size()) rows.resize(row);
-  rows.emplace(rows.begin() + row);
-  RenumberFrom(data, row + 1);
+  if (data->cells == 0) {
+    rows.clear();
+  } else {
+    if (static_cast<std::size_t>(row) > rows.size()) rows.resize(row);
+    rows.emplace(rows.begin() + row);
+    RenumberFrom(data, row + 1);
+  }
   // "row-inserted" rather than children-changed::add: the bridge drops an
   // add without its child, and making the new row's cells for it would
   // cost more than the insert itself.
-  g_signal_emit_by_name(m_table, "row-inserted", static_cast<gint>(row), 1);
+  static const guint inserted = g_signal_lookup("row-inserted", ATK_TYPE_TABLE);
+  g_signal_emit(m_table, inserted, 0, static_cast<gint>(row), 1);
 }
 
 void ListAccessible::OnDeleted(wxListEvent& event) {
@@ -658,7 +665,9 @@ void ListAccessible::OnDeleted(wxListEvent& event) {
   TableData* data = TableOf(m_table)->data;
   const long row = event.GetIndex();
   auto& rows = data->rows;
-  if (row >= 0 && static_cast<std::size_t>(row) < rows.size()) {
+  if (data->cells == 0) {
+    rows.clear();
+  } else if (row >= 0 && static_cast<std::size_t>(row) < rows.size()) {
     const int columns = Columns();
     for (std::size_t c = 0; c < rows[row].size(); ++c) {
       if (AtkObject* cell = rows[row][c]) {
@@ -671,13 +680,15 @@ void ListAccessible::OnDeleted(wxListEvent& event) {
     rows.erase(rows.begin() + row);
     RenumberFrom(data, row);
   }
-  g_signal_emit_by_name(m_table, "row-deleted", static_cast<gint>(row), 1);
+  static const guint deleted = g_signal_lookup("row-deleted", ATK_TYPE_TABLE);
+  g_signal_emit(m_table, deleted, 0, static_cast<gint>(row), 1);
 }
 
 void ListAccessible::OnDeletedAll(wxListEvent& event) {
   event.Skip();
   TableData* data = TableOf(m_table)->data;
-  const gint rows = static_cast<gint>(data->rows.size());
+  // Sent before the rows go.
+  const gint rows = Rows();
   ForgetRows(data);
   if (rows > 0) g_signal_emit_by_name(m_table, "row-deleted", 0, rows);
   g_signal_emit_by_name(m_table, "visible-data-changed");
