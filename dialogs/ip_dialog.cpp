@@ -9,6 +9,7 @@
 #include <wx/translation.h>
 #include <wx/valtext.h>
 
+#include "dialogs/accessible_name.h"
 #include "dialogs/address_validator.h"
 #include "dialogs/field_size.h"
 #include "dialogs/settings_dialog.h"
@@ -68,13 +69,16 @@ void CIPDialog::CreateControls() {
                      tesk::FieldSize(this, kHostNameSample), 0, wxTextValidator(wxFILTER_ASCII));
   m_hostNameField->SetToolTip(_("Hostname, up to 32 characters\n"));
   hostBox->Add(m_hostNameField, 0, wxALL, 10);
+  tesk::SetAccessibleName(m_hostNameField, hostBox->GetStaticBox()->GetLabel());
   tesk::AddDialogSpacer(inner);
 
-  inner->Add(new wxStaticText(this, wxID_STATIC, _("IP Mode")), 0, wxALL | wxALIGN_CENTER, 0);
+  auto* modeLabel = new wxStaticText(this, wxID_STATIC, _("IP Mode"));
+  inner->Add(modeLabel, 0, wxALL | wxALIGN_CENTER, 0);
   wxArrayString modeNames;
   for (const char* name : kModeNames) modeNames.Add(wxGetTranslation(name));
   m_modeBox = new wxComboBox(this, ID_IP_MODE, _("Static"), wxDefaultPosition, wxDefaultSize,
                              modeNames, wxCB_DROPDOWN);
+  tesk::SetAccessibleName(m_modeBox, modeLabel->GetLabel());
   inner->Add(m_modeBox, 0, wxALL | wxALIGN_CENTER, 0);
   tesk::AddDialogSpacer(inner);
 
@@ -87,6 +91,7 @@ void CIPDialog::CreateControls() {
     auto* field = new wxTextCtrl(this, id, "000.000.000.000", wxDefaultPosition, addressSize, 0,
                                  CAddressValidator(caption));
     staticBox->Add(field, 0, wxALL | wxALIGN_CENTER, 10);
+    tesk::SetAccessibleName(field, caption);
     return field;
   };
   m_addressField = addField(_("IP Address"), ID_IP_ADDRESS);

@@ -10,6 +10,7 @@
 #include <wx/textctrl.h>
 #include <wx/translation.h>
 
+#include "dialogs/accessible_name.h"
 #include "dialogs/address_validator.h"
 #include "dialogs/field_size.h"
 #include "dialogs/settings_dialog.h"
@@ -56,13 +57,16 @@ void CNTPSDialog::CreateControls() {
     const wxString caption = wxString::Format(_("NTP Server %zu"), k + 1);
     auto* box = new wxStaticBoxSizer(new wxStaticBox(this, wxID_ANY, caption), wxHORIZONTAL);
     inner->Add(box, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 5);
-    box->Add(new wxCheckBox(this, EnableId(k), _("Enable")), 0, wxALL, 5);
+    auto* enable = new wxCheckBox(this, EnableId(k), _("Enable"));
+    box->Add(enable, 0, wxALL, 5);
+    tesk::SetAccessibleName(enable, wxString::Format(_("Enable NTP Server %zu"), k + 1));
     // The constructor has just zeroed the addresses, so every field starts
     // out showing 0.0.0.0.
     m_serverText[k] = tesk::FormatAddress(m_server[k]);
-    box->Add(new wxTextCtrl(this, FieldId(k), m_serverText[k], wxDefaultPosition, fieldSize, 0,
-                            CAddressValidator(caption)),
-             0, wxALL | wxALIGN_CENTER, 5);
+    auto* field = new wxTextCtrl(this, FieldId(k), m_serverText[k], wxDefaultPosition, fieldSize, 0,
+                                 CAddressValidator(caption));
+    box->Add(field, 0, wxALL | wxALIGN_CENTER, 5);
+    tesk::SetAccessibleName(field, wxString::Format(_("NTP Server %zu address"), k + 1));
   }
 
   tesk::AddDialogSpacer(inner);

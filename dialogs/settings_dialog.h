@@ -7,6 +7,8 @@
 #include <wx/dialog.h>
 #include <wx/sizer.h>
 
+#include "dialogs/accessible_name.h"
+
 namespace tesk {
 
 // Command events from the controls stay inside the dialog, which has a
@@ -14,8 +16,11 @@ namespace tesk {
 inline bool CreateSettingsDialog(wxDialog* dialog, wxWindow* parent, wxWindowID id,
                                  const wxString& caption) {
   dialog->SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
-  return dialog->Create(parent, id, caption, wxDefaultPosition, wxDefaultSize,
-                        wxCAPTION | wxSYSTEM_MENU);
+  if (!dialog->Create(parent, id, caption, wxDefaultPosition, wxDefaultSize,
+                      wxCAPTION | wxSYSTEM_MENU))
+    return false;
+  MakeDialogReadable(dialog);
+  return true;
 }
 
 // Sized to its controls and centred on the screen, once they are built.

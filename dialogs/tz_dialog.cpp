@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "dialogs/accessible_name.h"
 #include "dialogs/error_box.h"
 #include "dialogs/settings_dialog.h"
 #include "protocol/announce.h"
@@ -84,11 +85,13 @@ void CTZDialog::CreateControls() {
       new wxComboBox(group->GetStaticBox(), ID_TZ_PAGE_COUNT, pageCounts[0], wxDefaultPosition,
                      wxDefaultSize, pageCounts, wxCB_DROPDOWN | wxCB_READONLY);
   group->Add(m_pageCountChoice, 0, wxALL, kBorder);
+  tesk::SetAccessibleName(m_pageCountChoice, _("Number of Time Zone Pages"));
   m_holdTime =
       new wxSpinCtrl(group->GetStaticBox(), ID_TZ_HOLD_TIME, wxEmptyString, wxDefaultPosition,
                      wxDefaultSize, wxSP_ARROW_KEYS | wxALIGN_RIGHT, tesk::zones::kMinHoldTime,
                      tesk::zones::kMaxHoldTime, tesk::zones::kDefaultHoldTime);
   group->Add(m_holdTime, 0, wxALL, kBorder);
+  tesk::SetAccessibleName(m_holdTime, _("Page hold time"));
 
   // Information only: the display decides what it can show.
   column->Add(new wxStaticText(this, wxID_STATIC,
@@ -115,6 +118,9 @@ void CTZDialog::CreateControls() {
       legend->SetMaxLength(tesk::kMaxLegendLength);
       auto* zone = new wxComboBox(page, ID_TZ_ZONE, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                   catalogue, wxCB_DROPDOWN | wxCB_READONLY);
+      tesk::SetAccessibleName(calendar, wxString::Format(_("Zone %d calendar"), r + 1));
+      tesk::SetAccessibleName(legend, wxString::Format(_("Zone %d legend"), r + 1));
+      tesk::SetAccessibleName(zone, wxString::Format(_("Zone %d location"), r + 1));
       for (wxWindow* cell : std::initializer_list<wxWindow*>{label, calendar, legend, zone}) {
         cell->Disable();
         grid->Add(cell, 0, wxALIGN_CENTER | wxALL, kBorder);
@@ -254,6 +260,14 @@ bool CTZDialog::TransferDataFromWindow() {
     }
   }
   return true;
+}
+
+void CTZDialog::InitDialog() {
+  wxDialog::InitDialog();
+  // The controls the toolkit would give the focus to may just have been
+  // disabled (a short-form unit's page settings): without a focus, not
+  // even Escape reaches the dialog.
+  if (wxWindow* first = tesk::FirstFocusableControl(this)) first->SetFocus();
 }
 
 void CTZDialog::OnPageCount(wxCommandEvent& WXUNUSED(event)) {

@@ -51,6 +51,7 @@ class CTZDialog : public wxDialog {
   void SetUnit(CClockNode* unit) { m_unit = unit; }
 
   bool TransferDataToWindow() override;
+  void InitDialog() override;
   bool TransferDataFromWindow() override;
 
  private:

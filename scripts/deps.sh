@@ -8,7 +8,7 @@ set -euo pipefail
 # the real LAN (scripts/run.sh --lan).
 TESK_BUILD_PACKAGES=(
   build-essential cmake pkg-config
-  libwxgtk3.2-dev libx11-dev libpango1.0-dev
+  libwxgtk3.2-dev libgtk-3-dev libx11-dev libpango1.0-dev
   librsvg2-bin libglib2.0-dev
   nlohmann-json3-dev libcli11-dev
   gettext

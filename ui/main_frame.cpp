@@ -293,7 +293,7 @@ void CMainFrame::OnUnitActivated(wxListEvent& WXUNUSED(event)) {
   const long row = m_fleet.ChooseForActivation(SelectedCount(), FirstSelectedRow(), &refusal);
   if (refusal) tesk::ShowErrorBox(this, wxGetTranslation(refusal));
   if (row < 0) return;
-  m_unitList->SetItemTextColour(row, wxColour(255, 0, 0));
+  m_unitList->MarkActivated(row);
   // Clearing and setting the selection raises the selected event again, at
   // once: the details are rewritten and the unit is asked for its status.
   m_unitList->SetItemState(row, 0, wxLIST_STATE_SELECTED);

@@ -6,7 +6,12 @@
 #include <wx/settings.h>
 #include <wx/translation.h>
 
+#include <algorithm>
+#include <string_view>
+
+#include "ui/list_accessible.h"
 #include "ui/main_frame.h"
+#include "ui/pane_scrolling.h"
 
 // ----------------------------------------------------------------------------
 // MySplitterWindow
@@ -31,6 +36,28 @@ namespace {
 
 constexpr int kHostNameWidth = 200;
 constexpr int kMacWidth = 150;
+// The generic list draws a cell's text this much narrower than its column,
+// and cuts what does not fit with an ellipsis.
+constexpr int kCellTextMargin = 8;
+
+const wxColour kActivatedColour(255, 0, 0);
+// What a reader is told of the list and of a red row.
+const char kUnitListName[] = wxTRANSLATE("Units");
+const char kActivatedNote[] = wxTRANSLATE("Activated");
+
+// Wide enough for any MAC text in WINDOW's font: each hex digit is tried,
+// since in a proportional font they differ. At the usual desktop sizes the
+// column keeps its own width; a large font widens it rather than cut the
+// key of every row.
+int MacColumnWidth(const wxWindow& window) {
+  int widest = 0;
+  for (const char digit : std::string_view("0123456789ABCDEF")) {
+    wxString mac;
+    for (int pair = 0; pair < 6; ++pair) mac << (pair ? ":" : "") << digit << digit;
+    widest = std::max(widest, window.GetTextExtent(mac).GetWidth());
+  }
+  return std::max(kMacWidth, widest + kCellTextMargin);
+}
 
 }  // namespace
 
@@ -39,7 +66,18 @@ MyListControl::MyListControl(wxWindow* parent)
                  wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_SORT_ASCENDING | wxBORDER_SUNKEN,
                  wxDefaultValidator, "listCtrl") {
   InsertColumn(kHostNameColumn, _("Hostname"), wxLIST_FORMAT_LEFT, kHostNameWidth);
-  InsertColumn(kMacColumn, _("MAC"), wxLIST_FORMAT_LEFT, kMacWidth);
+  InsertColumn(kMacColumn, _("MAC"), wxLIST_FORMAT_LEFT, MacColumnWidth(*this));
+  m_accessible = tesk::ListAccessible::Attach(this, wxGetTranslation(kUnitListName),
+                                              [this](long row) { return RowNote(row); });
+}
+
+void MyListControl::MarkActivated(long row) {
+  SetItemTextColour(row, kActivatedColour);
+  m_accessible->RowNoteChanged(row);
+}
+
+wxString MyListControl::RowNote(long row) const {
+  return GetItemTextColour(row) == kActivatedColour ? wxGetTranslation(kActivatedNote) : wxString();
 }
 
 // ----------------------------------------------------------------------------
@@ -49,5 +87,6 @@ MyListControl::MyListControl(wxWindow* parent)
 MyDetailControl::MyDetailControl(wxWindow* parent)
     : wxTextCtrl(parent, ID_UNIT_DETAIL, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                  wxTE_MULTILINE | wxTE_READONLY | wxTE_NO_VSCROLL, wxDefaultValidator, "text") {
+  tesk::ScrollWhereTextDoesNotFit(this);
   SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
 }

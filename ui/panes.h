@@ -10,6 +10,10 @@
 
 class wxFrame;
 
+namespace tesk {
+class ListAccessible;
+}
+
 // Splits the frame's client area side by side. Its own handling of sash
 // moves only passes them on, so the toolkit's behaviour applies unchanged.
 class MySplitterWindow : public wxSplitterWindow {
@@ -24,16 +28,26 @@ class MySplitterWindow : public wxSplitterWindow {
 
 // One row per unit record: host name, then the MAC text that keys the
 // record. The list handles none of its item events; they travel up to the
-// frame.
+// frame. A screen reader reads it as a table (ui/list_accessible.h).
 class MyListControl : public wxListCtrl {
  public:
   enum Column { kHostNameColumn = 0, kMacColumn = 1 };
 
   explicit MyListControl(wxWindow* parent);
+
+  // Turns ROW's text red, as an activated row shows; a reader hears it in
+  // the row's description.
+  void MarkActivated(long row);
+
+ private:
+  wxString RowNote(long row) const;
+
+  tesk::ListAccessible* m_accessible;  // owned by the list's own window
 };
 
 // The selected unit's details: read-only, multi-line, no vertical scroll
-// bar, on the face colour of buttons and dialogs.
+// bar while the text fits (ui/pane_scrolling.h), on the face colour of
+// buttons and dialogs.
 class MyDetailControl : public wxTextCtrl {
  public:
   explicit MyDetailControl(wxWindow* parent);

@@ -2,10 +2,15 @@
 
 #include "ui/status_bar.h"
 
+#include "ui/status_accessible.h"
+
 MyStatusBar::MyStatusBar(wxWindow* parent, wxWindowID id, long style, const wxString& name)
-    : wxStatusBar(parent, id, style, name) {}
+    : wxStatusBar(parent, id, style, name) {
+  tesk::MakeStatusBarReadable(this);
+}
 
 void MyStatusBar::DoUpdateStatusText(int field) {
   wxRect rect;
   if (GetFieldRect(field, rect)) RefreshRect(rect);
+  if (field == 0) tesk::PublishStatusText(this, GetStatusText(0));
 }

@@ -1,10 +1,16 @@
 // SPDX-License-Identifier: MIT
 
-// Sends one announce to the unit port on loopback, as a unit on this host
-// would, with the host name given as hexadecimal bytes: the start-up tests'
-// unit, which needs no port of its own.
+// Sends one datagram to the unit port on loopback, as a unit on this host
+// would: the start-up tests' unit, which needs no port of its own.
 //
-//   announce_on_loopback HOSTNAME_HEX
+//   announce_on_loopback [--short-form] HOSTNAME_HEX [MAC_LAST_BYTE_HEX]
+//       an announce, with the host name given as hexadecimal bytes; units
+//       told apart by the last byte of their MAC give it in hexadecimal;
+//       --short-form: the short announce of an older unit's software
+//   announce_on_loopback --status
+//       a status reply
+//   announce_on_loopback --zone-table long|short
+//       a zone table of either form, one page of zones
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -13,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "protocol/messages.h"
 #include "tools/unitwire/unit_blocks.h"
@@ -31,17 +38,48 @@ bool FromHex(const std::string& hex, std::string* bytes) {
   return true;
 }
 
+constexpr char kUsage[] =
+    "usage: announce_on_loopback [--short-form] HOSTNAME_HEX [MAC_LAST_BYTE_HEX]\n"
+    "       announce_on_loopback --status\n"
+    "       announce_on_loopback --zone-table long|short\n";
+
+// What the arguments ask for, or false when they make no sense.
+bool DatagramOf(std::vector<std::string> args, tesk::unitwire::Bytes* datagram) {
+  using namespace tesk::unitwire;
+  if (args.size() == 1 && args[0] == "--status") {
+    *datagram = StatusBytes(StatusFields{});
+    return true;
+  }
+  if (args.size() == 2 && args[0] == "--zone-table" && (args[1] == "long" || args[1] == "short")) {
+    ZoneTableFields zones;
+    zones.longForm = args[1] == "long";
+    *datagram = ZoneTableBytes(zones);
+    return true;
+  }
+  AnnounceFields unit;
+  unit.hostName.clear();
+  unit.address = Ip(127, 0, 0, 1);
+  if (!args.empty() && args[0] == "--short-form") {
+    unit.shortForm = true;
+    args.erase(args.begin());
+  }
+  std::string macLast;
+  if (args.empty() || args.size() > 2 || !FromHex(args[0], &unit.hostName) ||
+      (args.size() == 2 && (!FromHex(args[1], &macLast) || macLast.size() != 1)))
+    return false;
+  if (!macLast.empty()) unit.mac.back() = static_cast<std::uint8_t>(macLast[0]);
+  *datagram = AnnounceBytes(unit);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  tesk::unitwire::AnnounceFields unit;
-  unit.hostName.clear();
-  if (argc != 2 || !FromHex(argv[1], &unit.hostName)) {
-    std::fprintf(stderr, "usage: announce_on_loopback HOSTNAME_HEX\n");
+  tesk::unitwire::Bytes datagram;
+  if (!DatagramOf(std::vector<std::string>(argv + 1, argv + argc), &datagram)) {
+    std::fputs(kUsage, stderr);
     return 2;
   }
-  unit.address = tesk::unitwire::Ip(127, 0, 0, 1);
-  const tesk::unitwire::Bytes announce = tesk::unitwire::AnnounceBytes(unit);
 
   const int fd = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
   if (fd < 0) {
@@ -52,10 +90,10 @@ int main(int argc, char** argv) {
   to.sin_family = AF_INET;
   to.sin_port = htons(tesk::kUnitPort);
   to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  const ssize_t sent = ::sendto(fd, announce.data(), announce.size(), 0,
+  const ssize_t sent = ::sendto(fd, datagram.data(), datagram.size(), 0,
                                 reinterpret_cast<sockaddr*>(&to), sizeof to);
   ::close(fd);
-  if (sent != static_cast<ssize_t>(announce.size())) {
+  if (sent != static_cast<ssize_t>(datagram.size())) {
     std::perror("sendto");
     return 1;
   }

@@ -2,6 +2,7 @@
 
 #include "tests/gui/frame_fixture.h"
 
+#include <gtk/gtk.h>
 #include <wx/app.h>
 
 #include <algorithm>
@@ -17,6 +18,17 @@ void FrameTest::SetUp() {
 }
 
 void FrameTest::TearDown() { delete m_frame; }
+
+bool FrameTest::PaneScrollBarShown() const {
+  auto* window = GTK_SCROLLED_WINDOW(tesk::FrameProbe::DetailPane(*m_frame)->GetHandle());
+  GtkAdjustment* vertical = gtk_scrolled_window_get_vadjustment(window);
+  // Laid out once the text view has told its scrolled window its height.
+  RunUntil([&] { return gtk_adjustment_get_upper(vertical) > 0; });
+  // An overlay scroll bar is always mapped; it shows only while there is
+  // something to scroll.
+  return gtk_widget_get_mapped(gtk_scrolled_window_get_vscrollbar(window)) &&
+         gtk_adjustment_get_upper(vertical) > gtk_adjustment_get_page_size(vertical);
+}
 
 void FrameTest::Announce(const AnnounceFields& fields) {
   CUnitDataEvent event(ID_UNIT_ANNOUNCE, ToBlock(AnnounceBytes(fields)));

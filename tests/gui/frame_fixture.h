@@ -41,6 +41,9 @@ class FrameTest : public testing::Test {
   long SelectedRow() const;                    // -1 when none
   std::vector<std::string> PaneLines() const;  // the detail text, line by line
   std::string StatusText() const;
+  // Whether the detail pane's vertical scroll bar is on screen with text to
+  // scroll to, once the pane has been laid out.
+  bool PaneScrollBarShown() const;
 
   // The one datagram sent since the last take, checked for its destination,
   // broadcast permission and length; empty when there was not exactly one.

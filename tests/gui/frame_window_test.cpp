@@ -174,6 +174,16 @@ TEST_F(WindowTest, DetailPaneIsEmptyReadOnlyWithoutScrollBarOnButtonFace) {
   EXPECT_FALSE(pane->IsEditable());
   EXPECT_TRUE(pane->HasFlag(wxTE_NO_VSCROLL));
   EXPECT_TRUE(pane->GetValue().empty());
+  EXPECT_FALSE(PaneScrollBarShown());
+  // Nor with the most the pane holds, at the desktop's usual font: a scroll
+  // bar shows only where the text does not fit.
+  Announce(UnitNamed("alpha", 1));
+  Select(0);
+  StatusFields status;
+  for (auto& server : status.servers) server = {0, 1, 0x0C, 4, Ip(192, 168, 1, 5)};
+  Status(status);
+  ASSERT_GT(PaneLines().size(), 20u);
+  EXPECT_FALSE(PaneScrollBarShown());
   EXPECT_EQ(pane->GetBackgroundColour(), wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
 }
 
