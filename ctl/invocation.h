@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ctl/check_rules.h"
 #include "ctl/outgoing.h"
 #include "ctl/selectors.h"
 
@@ -21,7 +22,10 @@ enum class Command {
   kZonesGet,
   kZonesSet,
   kReboot,
-  kFirmwareMode
+  kFirmwareMode,
+  // Watching the fleet: asks, never sets.
+  kMetrics,
+  kCheck,
 };
 
 enum class Format { kTable, kJson, kCsv };
@@ -48,6 +52,11 @@ struct Invocation {
   std::string zonesFile;
   bool otherUnit = false;  // zones set: the document may be another unit's
   bool waitBack = false;   // reboot: wait until each unit announces again
+
+  // metrics and check
+  std::string outputFile;  // metrics -o: written atomically; empty: standard output
+  std::string expectFile;  // check --expect-file: a fleet backup document
+  CheckOptions check;
 };
 
 }  // namespace tesk::ctl
