@@ -165,8 +165,8 @@ CheckReport JudgeFleet(const std::vector<FoundUnit>& units, const CheckOptions& 
         faults.push_back("not locked");
       }
       if (!options.syncSources.empty() &&
-          std::find(options.syncSources.begin(), options.syncSources.end(),
-                    u.status->syncSource) == options.syncSources.end()) {
+          std::find(options.syncSources.begin(), options.syncSources.end(), u.status->syncSource) ==
+              options.syncSources.end()) {
         faults.push_back("sync source " + SyncSourceName(u.status->syncSource).utf8_string() +
                          " (" + std::to_string(u.status->syncSource) + "), not one expected");
       }
@@ -201,8 +201,7 @@ CheckReport JudgeFleet(const std::vector<FoundUnit>& units, const CheckOptions& 
   std::optional<std::size_t> expected = options.expectCount;
   if (options.expectUnits) expected = options.expectUnits->size();
   std::string summary = "TESK " + std::string(StateName(report.code)) + " - ";
-  summary += expected ? std::to_string(units.size()) + " of " + std::to_string(*expected) +
-                            " units"
+  summary += expected ? std::to_string(units.size()) + " of " + std::to_string(*expected) + " units"
                       : std::to_string(units.size()) + " units";
   summary += ", " + std::to_string(locked) + " locked";
   if (unwell > 0) summary += ", " + std::to_string(unwell) + " not well";

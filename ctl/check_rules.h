@@ -49,7 +49,7 @@ struct ExpectedUnit {
 };
 
 struct CheckOptions {
-  std::optional<std::size_t> expectCount;   // --expect
+  std::optional<std::size_t> expectCount;                // --expect
   std::optional<std::vector<ExpectedUnit>> expectUnits;  // --expect-file
   std::optional<Range> warning = Range{0.0, 0.0, false};
   std::optional<Range> critical;

@@ -255,7 +255,8 @@ void FinishWatching(Invocation& inv, const Raw& raw) {
   for (const std::string& s : raw.syncSources) {
     const auto source = SyncSourceFromText(s);
     if (!source) {
-      throw Fault("--sync-source \"" + s + "\": expected a source's code (0 to 255) or name "
+      throw Fault("--sync-source \"" + s +
+                  "\": expected a source's code (0 to 255) or name "
                   "(NTP, GPS, DCF, ...)");
     }
     c.syncSources.push_back(*source);
@@ -443,25 +444,30 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
       app.add_subcommand("metrics", "scan with status and write Prometheus metrics");
   AddSelectors(metrics, inv, raw, false);
   AddScanOptions(metrics, raw);
-  metrics->add_option("-o,--output", inv.outputFile,
-                      "write to FILE atomically (for the node exporter's textfile collector)")
+  metrics
+      ->add_option("-o,--output", inv.outputFile,
+                   "write to FILE atomically (for the node exporter's textfile collector)")
       ->type_name("FILE");
   CLI::App* check = app.add_subcommand(
       "check", "judge the fleet as a monitoring plugin: OK, WARNING, CRITICAL or UNKNOWN");
   AddSelectors(check, inv, raw, false);
   AddScanOptions(check, raw);
   check->add_option("--expect", raw.expect, "the number of units expected")->type_name("N");
-  check->add_option("--expect-file", inv.expectFile,
-                    "the units expected, by MAC, from a fleet backup document")
+  check
+      ->add_option("--expect-file", inv.expectFile,
+                   "the units expected, by MAC, from a fleet backup document")
       ->type_name("BACKUP");
-  check->add_option("--warning", raw.warning,
-                    "WARNING when the number of units not well is outside RANGE (default 0)")
+  check
+      ->add_option("--warning", raw.warning,
+                   "WARNING when the number of units not well is outside RANGE (default 0)")
       ->type_name("RANGE");
-  check->add_option("--critical", raw.critical,
-                    "CRITICAL when the number of units not well is outside RANGE (default none)")
+  check
+      ->add_option("--critical", raw.critical,
+                   "CRITICAL when the number of units not well is outside RANGE (default none)")
       ->type_name("RANGE");
-  check->add_option("--sync-source", raw.syncSources,
-                    "a sync source a unit is expected on, by code or name (repeatable)")
+  check
+      ->add_option("--sync-source", raw.syncSources,
+                   "a sync source a unit is expected on, by code or name (repeatable)")
       ->type_name("SOURCE");
   for (CLI::App* sub : {metrics, check}) AddQuiet(sub, raw);
 

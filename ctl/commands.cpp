@@ -10,8 +10,8 @@
 
 #include "ctl/csv_format.h"
 #include "ctl/dry_run.h"
-#include "ctl/input_file.h"
 #include "ctl/fleet_expectation.h"
+#include "ctl/input_file.h"
 #include "ctl/json_format.h"
 #include "ctl/metrics_format.h"
 #include "ctl/outcome.h"

@@ -138,7 +138,8 @@ std::string MetricsText(const std::vector<FoundUnit>& units, const ScanFacts& fa
   out += "tesk_scan_units_found " + std::to_string(keyed.size()) + "\n";
   Family(out, "tesk_scan_shared_macs", "MACs that more than one unit announced.");
   out += "tesk_scan_shared_macs " + std::to_string(shared.size()) + "\n";
-  Family(out, "tesk_scan_duration_seconds", "How long the discovery and the status questions took.");
+  Family(out, "tesk_scan_duration_seconds",
+         "How long the discovery and the status questions took.");
   char seconds[64];
   std::snprintf(seconds, sizeof seconds, "%.6f", facts.durationSeconds);
   out += std::string("tesk_scan_duration_seconds ") + seconds + "\n";
