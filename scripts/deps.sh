@@ -11,6 +11,8 @@ TESK_BUILD_PACKAGES=(
   libwxgtk3.2-dev libx11-dev libpango1.0-dev
   librsvg2-bin libglib2.0-dev
   nlohmann-json3-dev libcli11-dev
+  # teskctl exporter's HTTP server
+  libcpp-httplib-dev
 )
 
 # Everything: the build, the tests, the demo, the package and the benchmarks.
@@ -28,6 +30,8 @@ TESK_PACKAGES=(
   debhelper dpkg-dev lintian devscripts
   tshark
   locales
+  # promtool and the server, for the metrics, the alert rules and their end-to-end test
+  prometheus
 )
 
 tesk_as_root() {
