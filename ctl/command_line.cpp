@@ -41,6 +41,7 @@ struct Raw {
   // metrics and check
   std::optional<std::string> expect, warning, critical;
   std::vector<std::string> syncSources;
+  std::optional<std::string> listen, minInterval;
 };
 
 class Fault {
@@ -194,7 +195,8 @@ void Finish(Invocation& inv, const Raw& raw) {
   if (!selectionFault.empty()) throw Fault(selectionFault);
   const bool everyUnitByDefault = inv.command == Command::kScan ||
                                   inv.command == Command::kMetrics ||
-                                  inv.command == Command::kCheck;
+                                  inv.command == Command::kCheck ||
+                                  inv.command == Command::kExporter;
   if (!everyUnitByDefault && inv.selection.Empty()) {
     throw Fault(
         "name a unit (MAC, host name or address), or select with --all, --match or --model");
@@ -230,6 +232,15 @@ void Finish(Invocation& inv, const Raw& raw) {
 
 // metrics and check, whose values the parser leaves as typed.
 void FinishWatching(Invocation& inv, const Raw& raw) {
+  if (inv.command == Command::kExporter) {
+    std::string error;
+    if (raw.listen) {
+      const auto listen = ParseListen(*raw.listen, &error);
+      if (!listen) throw Fault(error);
+      inv.listen = *listen;
+    }
+    if (raw.minInterval) inv.minInterval = Seconds("--min-interval", *raw.minInterval);
+  }
   if (inv.command != Command::kCheck) return;
   CheckOptions& c = inv.check;
   if (raw.expect && !inv.expectFile.empty()) {
@@ -469,7 +480,20 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
       ->add_option("--sync-source", raw.syncSources,
                    "a sync source a unit is expected on, by code or name (repeatable)")
       ->type_name("SOURCE");
-  for (CLI::App* sub : {metrics, check}) AddQuiet(sub, raw);
+  CLI::App* exporter = app.add_subcommand(
+      "exporter", "serve the metrics over HTTP for Prometheus; only ever asks, never sets");
+  AddSelectors(exporter, inv, raw, false);
+  AddScanOptions(exporter, raw);
+  exporter
+      ->add_option("--listen", raw.listen,
+                   "the address and port to serve on (default 127.0.0.1:9732, this machine only)")
+      ->type_name("[ADDRESS:]PORT");
+  exporter
+      ->add_option("--min-interval", raw.minInterval,
+                   "the least seconds between two scans; scrapes in between get the last "
+                   "(default 5)")
+      ->type_name("SECONDS");
+  for (CLI::App* sub : {metrics, check, exporter}) AddQuiet(sub, raw);
 
   for (CLI::App* sub : {scan, show, net, ntp, zones, zget, zset, reboot, fw}) AddQuiet(sub, raw);
 
@@ -499,6 +523,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
   if (fw->parsed()) inv.command = Command::kFirmwareMode;
   if (metrics->parsed()) inv.command = Command::kMetrics;
   if (check->parsed()) inv.command = Command::kCheck;
+  if (exporter->parsed()) inv.command = Command::kExporter;
   const std::vector<const CLI::App*> path = Path(app);
   const auto offered = path.empty() ? raw.offered.end() : raw.offered.find(path.back());
   // A subcommand without --format prints one line per unit: the table.

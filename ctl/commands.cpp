@@ -10,6 +10,7 @@
 
 #include "ctl/csv_format.h"
 #include "ctl/dry_run.h"
+#include "ctl/exporter.h"
 #include "ctl/fleet_expectation.h"
 #include "ctl/input_file.h"
 #include "ctl/json_format.h"
@@ -143,6 +144,8 @@ const char* CommandName(Command c) {
       return "metrics";
     case Command::kCheck:
       return "check";
+    case Command::kExporter:
+      return "exporter";
   }
   return "";
 }
@@ -178,6 +181,8 @@ class Runner {
         return Metrics();
       case Command::kCheck:
         return Check();
+      case Command::kExporter:
+        return Exporter();
     }
     return kExitUsage;
   }
@@ -698,13 +703,36 @@ class Runner {
     return Picked(indices);
   }
 
-  int Metrics() {
+  // The exposition of one scan; empty when it could not be made (said on
+  // standard error).
+  std::optional<std::string> Exposition() {
     const auto start = Clock::now();
+    m_scanned = false;
     const auto units = Watched();
-    if (!units) return m_code;
+    if (!units) return std::nullopt;
     ScanFacts facts;
     facts.durationSeconds = std::chrono::duration<double>(Clock::now() - start).count();
-    const std::string text = MetricsText(*units, facts);
+    return MetricsText(*units, facts);
+  }
+
+  int Exporter() {
+    ScrapeCache cache(
+        [this] {
+          const auto text = Exposition();
+          if (!text) {
+            return Scraped{false, m_scanned ? "the selection cannot be met\n"
+                                            : std::string(kNoNetwork) + "\n"};
+          }
+          return Scraped{true, *text};
+        },
+        m_inv.minInterval);
+    return ServeMetrics(m_inv.listen, cache, m_console.err);
+  }
+
+  int Metrics() {
+    const auto exposition = Exposition();
+    if (!exposition) return m_code;
+    const std::string& text = *exposition;
     if (m_inv.outputFile.empty()) {
       m_console.out << text;
       return kExitDone;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ctl/check_rules.h"
+#include "ctl/exporter.h"
 #include "ctl/outgoing.h"
 #include "ctl/selectors.h"
 
@@ -26,6 +27,7 @@ enum class Command {
   // Watching the fleet: asks, never sets.
   kMetrics,
   kCheck,
+  kExporter,
 };
 
 enum class Format { kTable, kJson, kCsv };
@@ -57,6 +59,8 @@ struct Invocation {
   std::string outputFile;  // metrics -o: written atomically; empty: standard output
   std::string expectFile;  // check --expect-file: a fleet backup document
   CheckOptions check;
+  Listen listen;                                  // exporter --listen
+  std::chrono::milliseconds minInterval{5000};    // exporter: the least time between two scans
 };
 
 }  // namespace tesk::ctl
