@@ -193,10 +193,9 @@ void Finish(Invocation& inv, const Raw& raw) {
   }
   const std::string selectionFault = CheckSelection(inv.selection);
   if (!selectionFault.empty()) throw Fault(selectionFault);
-  const bool everyUnitByDefault = inv.command == Command::kScan ||
-                                  inv.command == Command::kMetrics ||
-                                  inv.command == Command::kCheck ||
-                                  inv.command == Command::kExporter;
+  const bool everyUnitByDefault =
+      inv.command == Command::kScan || inv.command == Command::kMetrics ||
+      inv.command == Command::kCheck || inv.command == Command::kExporter;
   if (!everyUnitByDefault && inv.selection.Empty()) {
     throw Fault(
         "name a unit (MAC, host name or address), or select with --all, --match or --model");

@@ -36,7 +36,8 @@ std::optional<Listen> ParseListen(const std::string& text, std::string* error) {
   if (colon != std::string::npos) listen.address = text.substr(0, colon);
   const auto n = Port(port);
   if (!n || !IsWellFormedAddress(wxString::FromUTF8(listen.address))) {
-    *error = "--listen \"" + text + "\": expected ADDRESS:PORT or PORT (an IPv4 address, a port "
+    *error = "--listen \"" + text +
+             "\": expected ADDRESS:PORT or PORT (an IPv4 address, a port "
              "from 1 to 65535)";
     return std::nullopt;
   }

@@ -59,8 +59,8 @@ struct Invocation {
   std::string outputFile;  // metrics -o: written atomically; empty: standard output
   std::string expectFile;  // check --expect-file: a fleet backup document
   CheckOptions check;
-  Listen listen;                                  // exporter --listen
-  std::chrono::milliseconds minInterval{5000};    // exporter: the least time between two scans
+  Listen listen;                                // exporter --listen
+  std::chrono::milliseconds minInterval{5000};  // exporter: the least time between two scans
 };
 
 }  // namespace tesk::ctl

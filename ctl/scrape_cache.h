@@ -35,8 +35,8 @@ class ScrapeCache {
   // when it started less than the minimum interval ago; else of a new scan.
   Scraped Get();
 
-  std::uint64_t Scans() const;        // scans made so far
-  std::size_t Waiting() const;        // scrapes waiting for a scan that runs
+  std::uint64_t Scans() const;  // scans made so far
+  std::size_t Waiting() const;  // scrapes waiting for a scan that runs
 
  private:
   std::function<Scraped()> m_scan;

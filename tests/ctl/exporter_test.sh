@@ -67,6 +67,7 @@ fi
 # raw REQUEST_FILE: sends the bytes of the file on a new connection and
 # prints what comes back until the server closes it (at most 10 s).
 raw() {
+  # shellcheck disable=SC2016 # expanded by the inner shell
   ip netns exec "$TESK_NS_APP" bash -c '
     exec 3<>"/dev/tcp/127.0.0.1/$1" || exit 1
     cat "$2" >&3
@@ -120,6 +121,7 @@ done
 long=$(raw "$request" | status_of)
 check "an oversized header is not served" "$([ "$long" != 200 ] && echo refused)" refused
 printf 'GET /metr' >"$request"
+# shellcheck disable=SC2016 # expanded by the inner shell
 ip netns exec "$TESK_NS_APP" bash -c 'exec 3<>"/dev/tcp/127.0.0.1/$1"; cat "$2" >&3' _ \
   "$port" "$request"
 printf '%s' "$get" >"$request"
