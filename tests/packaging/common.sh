@@ -81,6 +81,12 @@ expected_tesk_files() {
     echo "share/man/man1/tesk.1.gz"
     echo "share/man/man1/teskctl.1.gz"
     echo "share/bash-completion/completions/teskctl"
+    # watching the fleet
+    echo "lib/systemd/system/teskctl-exporter.service"
+    echo "lib/systemd/system/teskctl-metrics.service"
+    echo "lib/systemd/system/teskctl-metrics.timer"
+    echo "share/tesk/monitoring/tesk-alerts.yml"
+    echo "share/tesk/monitoring/tesk-alerts.test.yml"
     echo "share/icons/hicolor/scalable/apps/$TESK_APP_ID.svg"
     echo "$TESK_WIRESHARK_LUA_DIR/tesk.lua"
     local size
