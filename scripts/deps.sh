@@ -31,7 +31,7 @@ TESK_PACKAGES=(
   tshark
   locales
   # promtool and the server, for the metrics, the alert rules and their end-to-end test
-  prometheus
+  prometheus curl
 )
 
 tesk_as_root() {
