@@ -58,11 +58,18 @@ check() {
 }
 sample() { grep -F "$1{mac=\"$2\"" "$out" | sed 's/.* //'; }
 
-ip netns exec "$TESK_NS_APP" "$teskctl" metrics --wait 1 --timeout 0.5 >"$out" 2>"$err"
-check "metrics: exit status" "$?" 0
-check "metrics: nothing on standard error" "$(cat "$err")" ""
-lint=$("$promtool" check metrics <"$out" 2>&1)
-check "promtool check metrics reports nothing" "$lint" ""
+# A service's locale may be C, where the names' upper bytes are read as
+# the window reads them there; each must still be UTF-8 in a label.
+for locale in C C.UTF-8; do
+  LC_ALL=$locale ip netns exec "$TESK_NS_APP" "$teskctl" metrics --wait 1 --timeout 0.5 \
+    >"$out" 2>"$err"
+  check "metrics in $locale: exit status" "$?" 0
+  check "metrics in $locale: nothing on standard error" "$(cat "$err")" ""
+  lint=$("$promtool" check metrics <"$out" 2>&1)
+  check "metrics in $locale: promtool check metrics reports nothing" "$lint" ""
+  check "metrics in $locale: valid UTF-8" "$(iconv -f UTF-8 -t UTF-8 "$out" >/dev/null 2>&1 &&
+    echo yes)" yes
+done
 check "an info line per unit" "$(grep -c '^tesk_unit_info{' "$out")" 4
 check "units found" "$(grep '^tesk_scan_units_found ' "$out")" "tesk_scan_units_found 4"
 check "the quoted name, escaped" \

@@ -14,6 +14,7 @@
 
 #include "ctl/check_rules.h"
 #include "ctl/command_line.h"
+#include "ctl/exporter.h"
 #include "ctl/fleet_expectation.h"
 #include "ctl/metrics_format.h"
 #include "tests/ctl/ctl_units.h"
@@ -465,6 +466,70 @@ TEST(WatchingCommandLine, ChecksAndMetricsTakeEveryUnitByDefault) {
   // Only a check speaks the plugin's exit codes.
   const char* bad[] = {"teskctl", "metrics", "--bogus"};
   EXPECT_EQ(ParseCommandLine(3, bad).exitCode, kExitUsage);
+}
+
+}  // namespace
+}  // namespace tesk::ctl
+
+namespace tesk::ctl {
+namespace {
+
+TEST(ExporterListen, AnAddressAndPortOrAPortOnThisMachineOnly) {
+  const struct {
+    const char* text;
+    const char* address;  // empty: refused
+    std::uint16_t port;
+  } cases[] = {
+      {"9732", "127.0.0.1", 9732},
+      {"127.0.0.1:9100", "127.0.0.1", 9100},
+      {"0.0.0.0:80", "0.0.0.0", 80},
+      {"10.77.0.5:65535", "10.77.0.5", 65535},
+      {"", "", 0},
+      {":9732", "", 0},
+      {"10.77.0.5:", "", 0},
+      {"10.77.0.5:0", "", 0},
+      {"10.77.0.5:65536", "", 0},
+      {"plant-ws:9732", "", 0},
+      {"10.77.0.5:97x2", "", 0},
+      {"10.77.0.256:9732", "", 0},
+      {"[::1]:9732", "", 0},
+      {"10.77.0.5:-1", "", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string error;
+    const auto listen = ParseListen(c.text, &error);
+    if (std::string(c.address).empty()) {
+      EXPECT_FALSE(listen);
+      EXPECT_NE(error.find("--listen \"" + std::string(c.text) + "\""), std::string::npos) << error;
+      continue;
+    }
+    ASSERT_TRUE(listen) << error;
+    EXPECT_EQ(listen->address, c.address);
+    EXPECT_EQ(listen->port, c.port);
+  }
+}
+
+TEST(ExporterListen, TheCommandLineKeepsToLoopbackAndTakesAnInterval) {
+  const char* plain[] = {"teskctl", "exporter"};
+  const ParsedCommandLine p = ParseCommandLine(2, plain);
+  ASSERT_TRUE(p.invocation) << p.err;
+  EXPECT_EQ(p.invocation->command, Command::kExporter);
+  EXPECT_EQ(p.invocation->listen.address, "127.0.0.1");
+  EXPECT_EQ(p.invocation->minInterval, std::chrono::seconds(5));
+
+  const char* given[] = {"teskctl",        "exporter",       "--listen",
+                         "10.77.0.5:9100", "--min-interval", "0"};
+  const ParsedCommandLine g = ParseCommandLine(6, given);
+  ASSERT_TRUE(g.invocation) << g.err;
+  EXPECT_EQ(g.invocation->listen.address, "10.77.0.5");
+  EXPECT_EQ(g.invocation->minInterval, std::chrono::milliseconds(0));
+
+  const char* bad[] = {"teskctl", "exporter", "--min-interval", "-1"};
+  const ParsedCommandLine b = ParseCommandLine(4, bad);
+  EXPECT_FALSE(b.invocation);
+  EXPECT_EQ(b.exitCode, kExitUsage);
+  EXPECT_NE(b.err.find("--min-interval \"-1\""), std::string::npos) << b.err;
 }
 
 }  // namespace
