@@ -38,6 +38,10 @@ struct Raw {
   bool dhcp = false, fullDhcp = false, staticMode = false;
   std::string zonesUnit;
   bool quiet = false;
+  // metrics and check
+  std::optional<std::string> expect, warning, critical;
+  std::vector<std::string> syncSources;
+  std::optional<std::string> listen, minInterval;
 };
 
 class Fault {
@@ -189,7 +193,10 @@ void Finish(Invocation& inv, const Raw& raw) {
   }
   const std::string selectionFault = CheckSelection(inv.selection);
   if (!selectionFault.empty()) throw Fault(selectionFault);
-  if (inv.command != Command::kScan && inv.selection.Empty()) {
+  const bool everyUnitByDefault =
+      inv.command == Command::kScan || inv.command == Command::kMetrics ||
+      inv.command == Command::kCheck || inv.command == Command::kExporter;
+  if (!everyUnitByDefault && inv.selection.Empty()) {
     throw Fault(
         "name a unit (MAC, host name or address), or select with --all, --match or --model");
   }
@@ -220,6 +227,62 @@ void Finish(Invocation& inv, const Raw& raw) {
     if (raw.servers.empty()) throw Fault("nothing to set: give --server N=ADDRESS or N=off");
     for (const std::string& s : raw.servers) AddServer(inv.ntp, s);
   }
+}
+
+// metrics and check, whose values the parser leaves as typed.
+void FinishWatching(Invocation& inv, const Raw& raw) {
+  if (inv.command == Command::kExporter) {
+    std::string error;
+    if (raw.listen) {
+      const auto listen = ParseListen(*raw.listen, &error);
+      if (!listen) throw Fault(error);
+      inv.listen = *listen;
+    }
+    if (raw.minInterval) inv.minInterval = Seconds("--min-interval", *raw.minInterval);
+  }
+  if (inv.command != Command::kCheck) return;
+  CheckOptions& c = inv.check;
+  if (raw.expect && !inv.expectFile.empty()) {
+    throw Fault("--expect and --expect-file both say what to expect; give one");
+  }
+  if (raw.expect) {
+    const std::string& t = *raw.expect;
+    std::size_t n = 0;
+    const auto [stop, fault] = std::from_chars(t.data(), t.data() + t.size(), n);
+    if (t.empty() || fault != std::errc() || stop != t.data() + t.size()) {
+      throw Fault("--expect \"" + t + "\": expected a number of units");
+    }
+    c.expectCount = n;
+  }
+  const auto range = [](const char* option, const std::string& text) {
+    std::string error;
+    auto r = ParseRange(text, &error);
+    if (!r) throw Fault(std::string(option) + " " + error);
+    return r;
+  };
+  if (raw.warning) c.warning = range("--warning", *raw.warning);
+  if (raw.critical) c.critical = range("--critical", *raw.critical);
+  for (const std::string& s : raw.syncSources) {
+    const auto source = SyncSourceFromText(s);
+    if (!source) {
+      throw Fault("--sync-source \"" + s +
+                  "\": expected a source's code (0 to 255) or name "
+                  "(NTP, GPS, DCF, ...)");
+    }
+    c.syncSources.push_back(*source);
+  }
+}
+
+// A check is read by a monitoring system, which takes its state from the
+// exit code and its text from standard output: a refusal is UNKNOWN, said
+// on both.
+void AsPluginRefusal(ParsedCommandLine& result) {
+  result.exitCode = kCheckUnknown;
+  std::string why = result.err;
+  const std::string lead = "teskctl: ";
+  if (why.rfind(lead, 0) == 0) why.erase(0, lead.size());
+  if (!why.empty() && why.back() == '\n') why.pop_back();
+  result.out = "TESK UNKNOWN - " + why + "\n";
 }
 
 // The subcommands the parser went into, outermost first: {} for none,
@@ -313,7 +376,8 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
   CLI::App app{
       "teskctl: find clock units on the network, show them and change their settings.\n"
       "Exit codes: 0 all done; 1 some unit failed or did not answer, or the results could not "
-      "be written; 2 a usage or input error (no command sent)."};
+      "be written; 2 a usage or input error (no command sent). check exits as a monitoring "
+      "plugin: 0 OK, 1 WARNING, 2 CRITICAL, 3 UNKNOWN."};
   app.name("teskctl");
   app.require_subcommand(1);
   // Set before the subcommands are added, which take it from here.
@@ -385,6 +449,51 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
   AddSending(fw, inv, true, false);
   AddFormat(fw, raw, {"table", "json"});
 
+  // Watching the fleet.
+  CLI::App* metrics =
+      app.add_subcommand("metrics", "scan with status and write Prometheus metrics");
+  AddSelectors(metrics, inv, raw, false);
+  AddScanOptions(metrics, raw);
+  metrics
+      ->add_option("-o,--output", inv.outputFile,
+                   "write to FILE atomically (for the node exporter's textfile collector)")
+      ->type_name("FILE");
+  CLI::App* check = app.add_subcommand(
+      "check", "judge the fleet as a monitoring plugin: OK, WARNING, CRITICAL or UNKNOWN");
+  AddSelectors(check, inv, raw, false);
+  AddScanOptions(check, raw);
+  check->add_option("--expect", raw.expect, "the number of units expected")->type_name("N");
+  check
+      ->add_option("--expect-file", inv.expectFile,
+                   "the units expected, by MAC, from a fleet backup document")
+      ->type_name("BACKUP");
+  check
+      ->add_option("--warning", raw.warning,
+                   "WARNING when the number of units not well is outside RANGE (default 0)")
+      ->type_name("RANGE");
+  check
+      ->add_option("--critical", raw.critical,
+                   "CRITICAL when the number of units not well is outside RANGE (default none)")
+      ->type_name("RANGE");
+  check
+      ->add_option("--sync-source", raw.syncSources,
+                   "a sync source a unit is expected on, by code or name (repeatable)")
+      ->type_name("SOURCE");
+  CLI::App* exporter = app.add_subcommand(
+      "exporter", "serve the metrics over HTTP for Prometheus; only ever asks, never sets");
+  AddSelectors(exporter, inv, raw, false);
+  AddScanOptions(exporter, raw);
+  exporter
+      ->add_option("--listen", raw.listen,
+                   "the address and port to serve on (default 127.0.0.1:9732, this machine only)")
+      ->type_name("[ADDRESS:]PORT");
+  exporter
+      ->add_option("--min-interval", raw.minInterval,
+                   "the least seconds between two scans; scrapes in between get the last "
+                   "(default 5)")
+      ->type_name("SECONDS");
+  for (CLI::App* sub : {metrics, check, exporter}) AddQuiet(sub, raw);
+
   for (CLI::App* sub : {scan, show, net, ntp, zones, zget, zset, reboot, fw}) AddQuiet(sub, raw);
 
   try {
@@ -399,6 +508,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
   } catch (const CLI::ParseError& e) {
     result.err = "teskctl: " + Printable(Refusal(e, app)) + "\n";
     result.exitCode = kExitUsage;
+    if (check->parsed()) AsPluginRefusal(result);
     return result;
   }
 
@@ -410,15 +520,20 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
   if (zset->parsed()) inv.command = Command::kZonesSet;
   if (reboot->parsed()) inv.command = Command::kReboot;
   if (fw->parsed()) inv.command = Command::kFirmwareMode;
+  if (metrics->parsed()) inv.command = Command::kMetrics;
+  if (check->parsed()) inv.command = Command::kCheck;
+  if (exporter->parsed()) inv.command = Command::kExporter;
   const std::vector<const CLI::App*> path = Path(app);
   const auto offered = path.empty() ? raw.offered.end() : raw.offered.find(path.back());
   // A subcommand without --format prints one line per unit: the table.
   raw.formats = offered != raw.offered.end() ? offered->second : std::vector<std::string>{"table"};
   try {
     Finish(inv, raw);
+    FinishWatching(inv, raw);
   } catch (const Fault& f) {
     result.err = "teskctl: " + Printable(f.message) + "\n";
     result.exitCode = kExitUsage;
+    if (inv.command == Command::kCheck) AsPluginRefusal(result);
     return result;
   }
   result.invocation = std::move(inv);

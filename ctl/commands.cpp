@@ -10,8 +10,11 @@
 
 #include "ctl/csv_format.h"
 #include "ctl/dry_run.h"
+#include "ctl/exporter.h"
+#include "ctl/fleet_expectation.h"
 #include "ctl/input_file.h"
 #include "ctl/json_format.h"
+#include "ctl/metrics_format.h"
 #include "ctl/outcome.h"
 #include "ctl/outgoing.h"
 #include "ctl/printable.h"
@@ -137,6 +140,12 @@ const char* CommandName(Command c) {
       return "reboot";
     case Command::kFirmwareMode:
       return "firmware-mode";
+    case Command::kMetrics:
+      return "metrics";
+    case Command::kCheck:
+      return "check";
+    case Command::kExporter:
+      return "exporter";
   }
   return "";
 }
@@ -168,6 +177,12 @@ class Runner {
         return Short(&RebootCommand, "Reboot");
       case Command::kFirmwareMode:
         return Short(&FirmwareModeCommand, "Put into firmware-update mode");
+      case Command::kMetrics:
+        return Metrics();
+      case Command::kCheck:
+        return Check();
+      case Command::kExporter:
+        return Exporter();
     }
     return kExitUsage;
   }
@@ -669,6 +684,92 @@ class Runner {
     }
   }
 
+  // Watching the fleet: a scan of the units selected (every unit by
+  // default), each asked for its status; nothing else is ever sent.
+  std::optional<Units> Watched() {
+    if (!Scan(false)) return std::nullopt;
+    m_scanned = true;
+    Indices indices;
+    if (m_inv.selection.Empty() && m_inv.selection.exclude.empty()) {
+      for (std::size_t i = 0; i < m_units.size(); ++i) indices.push_back(i);
+    } else {
+      Selection s = m_inv.selection;
+      s.all = s.units.empty() && s.match.empty() && !s.model;
+      auto chosen = Choose(s, false);
+      if (!chosen) return std::nullopt;
+      indices = *chosen;
+    }
+    AskStatus(m_session, m_units, indices, m_inv.timeout, m_progress);
+    return Picked(indices);
+  }
+
+  // The exposition of one scan; empty when it could not be made (said on
+  // standard error).
+  std::optional<std::string> Exposition() {
+    const auto start = Clock::now();
+    m_scanned = false;
+    const auto units = Watched();
+    if (!units) return std::nullopt;
+    ScanFacts facts;
+    facts.durationSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return MetricsText(*units, facts);
+  }
+
+  int Exporter() {
+    ScrapeCache cache(
+        [this] {
+          const auto text = Exposition();
+          if (!text) {
+            return Scraped{false, m_scanned ? "the selection cannot be met\n"
+                                            : std::string(kNoNetwork) + "\n"};
+          }
+          return Scraped{true, *text};
+        },
+        m_inv.minInterval);
+    return ServeMetrics(m_inv.listen, cache, m_console.err);
+  }
+
+  int Metrics() {
+    const auto exposition = Exposition();
+    if (!exposition) return m_code;
+    const std::string& text = *exposition;
+    if (m_inv.outputFile.empty()) {
+      m_console.out << text;
+      return kExitDone;
+    }
+    const std::string fault = WriteFileAtomically(m_inv.outputFile, text);
+    if (!fault.empty()) return Message(Printable(fault), kExitUnitFailed);
+    return kExitDone;
+  }
+
+  int Check() {
+    CheckOptions options = m_inv.check;
+    if (!m_inv.expectFile.empty()) {
+      std::string text, error;
+      if (std::string unread = ReadInputFile(m_inv.expectFile, &text); !unread.empty()) {
+        return Unknown(unread);
+      }
+      const std::string source = m_inv.expectFile == "-" ? "standard input" : m_inv.expectFile;
+      options.expectUnits = ReadFleetExpectation(text, source, &error);
+      if (!options.expectUnits) return Unknown(error);
+    }
+    const auto units = Watched();
+    if (!units) {
+      // What went wrong is on standard error already.
+      m_console.out << UnknownReport(m_scanned ? "the selection cannot be met" : kNoNetwork).text;
+      return kCheckUnknown;
+    }
+    const CheckReport report = JudgeFleet(*units, options);
+    m_console.out << report.text;
+    return report.code;
+  }
+
+  int Unknown(const std::string& why) {
+    m_console.err << "teskctl: " << Printable(why) << "\n";
+    m_console.out << UnknownReport(why).text;
+    return kCheckUnknown;
+  }
+
   const Invocation& m_inv;
   Console& m_console;
   Session& m_session;
@@ -676,6 +777,7 @@ class Runner {
   Units m_units;
   Results m_results;
   int m_code = kExitDone;
+  bool m_scanned = false;  // the discovery left
 };
 
 }  // namespace
@@ -689,6 +791,13 @@ int Run(const Invocation& invocation, Console& console) {
       console.err << kPortInUse << "\n";
     } else {
       console.err << "teskctl: cannot open port 11110: " << detail << "\n";
+    }
+    if (invocation.command == Command::kCheck) {
+      console.out << UnknownReport(error == Session::OpenError::kPortInUse
+                                       ? "port 11110 is in use"
+                                       : "cannot open port 11110: " + detail)
+                         .text;
+      return kCheckUnknown;
     }
     return kExitUsage;
   }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "ctl/check_rules.h"
+#include "ctl/exporter.h"
 #include "ctl/outgoing.h"
 #include "ctl/selectors.h"
 
@@ -21,7 +23,11 @@ enum class Command {
   kZonesGet,
   kZonesSet,
   kReboot,
-  kFirmwareMode
+  kFirmwareMode,
+  // Watching the fleet: asks, never sets.
+  kMetrics,
+  kCheck,
+  kExporter,
 };
 
 enum class Format { kTable, kJson, kCsv };
@@ -48,6 +54,13 @@ struct Invocation {
   std::string zonesFile;
   bool otherUnit = false;  // zones set: the document may be another unit's
   bool waitBack = false;   // reboot: wait until each unit announces again
+
+  // metrics and check
+  std::string outputFile;  // metrics -o: written atomically; empty: standard output
+  std::string expectFile;  // check --expect-file: a fleet backup document
+  CheckOptions check;
+  Listen listen;                                // exporter --listen
+  std::chrono::milliseconds minInterval{5000};  // exporter: the least time between two scans
 };
 
 }  // namespace tesk::ctl

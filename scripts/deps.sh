@@ -15,6 +15,8 @@ TESK_BUILD_PACKAGES=(
   # The toolkit's own translations, so that its standard buttons and
   # messages follow the window's language.
   wx3.2-i18n
+  # teskctl exporter's HTTP server
+  libcpp-httplib-dev
 )
 
 # Everything: the build, the tests, the demo, the package and the benchmarks.
@@ -32,6 +34,8 @@ TESK_PACKAGES=(
   debhelper dpkg-dev lintian devscripts
   tshark
   locales
+  # promtool and the server, for the metrics, the alert rules and their end-to-end test
+  prometheus curl
 )
 
 tesk_as_root() {

@@ -50,6 +50,10 @@ _teskctl() {
     if [[ -n $type ]]; then
       if [[ $type =~ ^[a-z|-]+$ ]]; then
         mapfile -t COMPREPLY < <(compgen -W "${type//|/ }" -- "$cur")
+      elif [[ $type == FILE || $type == BACKUP ]]; then
+        # metrics -o, check --expect-file
+        compopt -o filenames 2>/dev/null
+        mapfile -t COMPREPLY < <(compgen -f -- "$cur")
       fi
       return
     fi

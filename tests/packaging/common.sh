@@ -88,6 +88,12 @@ expected_tesk_files() {
     for lang in "${TESK_LINGUAS[@]}"; do
       echo "share/locale/$lang/LC_MESSAGES/tesk.mo"
     done
+    # watching the fleet
+    echo "lib/systemd/system/teskctl-exporter.service"
+    echo "lib/systemd/system/teskctl-metrics.service"
+    echo "lib/systemd/system/teskctl-metrics.timer"
+    echo "share/tesk/monitoring/tesk-alerts.yml"
+    echo "share/tesk/monitoring/tesk-alerts.test.yml"
     echo "share/icons/hicolor/scalable/apps/$TESK_APP_ID.svg"
     echo "$TESK_WIRESHARK_LUA_DIR/tesk.lua"
     local size

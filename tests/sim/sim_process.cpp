@@ -151,6 +151,10 @@ std::optional<nlohmann::json> SimProcess::NextLogLine(int timeoutMs) {
   }
 }
 
+void SimProcess::Signal(int signal) {
+  if (m_pid > 0) ::kill(m_pid, signal);
+}
+
 int SimProcess::Terminate(int timeoutMs) {
   if (m_pid <= 0) return -1;
   ::kill(m_pid, SIGTERM);

@@ -51,6 +51,9 @@ class SimProcess {
   // The next log line of the simulator, within the deadline.
   std::optional<nlohmann::json> NextLogLine(int timeoutMs = 3000);
 
+  // Sends `signal` to the child, by its PID.
+  void Signal(int signal);
+
   // Sends SIGTERM and waits for the exit code (-1 on timeout or signal).
   int Terminate(int timeoutMs = 3000);
 

@@ -6,6 +6,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
 #include <set>
 
@@ -317,6 +318,70 @@ TEST(UnitSimStart, RefusesFaultyInputWithAMessage) {
     EXPECT_EQ(RunToEnd(c.args, &error), c.code) << c.name << ": " << error;
     EXPECT_NE(error.find(c.message), std::string::npos) << c.name << ": " << error;
   }
+}
+
+}  // namespace
+}  // namespace tesk::sim::test
+
+namespace tesk::sim::test {
+namespace {
+
+// A unit's lock, changed while the simulator runs: the control file is read
+// on SIGUSR1, and a line it cannot read is named in the log.
+TEST(UnitSimControl, ALockTakenAwayAndGivenBackShowsInTheNextStatus) {
+  const std::string fleet = WriteFleet("control-fleet.json", R"({"units": [
+    {"mac": "00:1A:2B:00:00:01", "hostName": "alpha", "address": "127.0.1.1",
+     "unitId": "a1a1a1a1a2a2a2a2a3a3a3a3", "status": {"syncSource": 1, "locked": 1}},
+    {"mac": "00:1A:2B:00:00:02", "hostName": "beta", "address": "127.0.1.2",
+     "unitId": "b1b1b1b1b2b2b2b2b3b3b3b3", "status": {"syncSource": 1, "locked": 1}}]})");
+  const std::string control = std::string(TEST_TEMP_DIR) + "/control";
+  SimProcess sim({"--fleet", fleet, "--control", control});
+  ASSERT_TRUE(sim.Started()) << sim.Output();
+  const UnitId beta{0xb1, 0xb1, 0xb1, 0xb1, 0xb2, 0xb2, 0xb2, 0xb2, 0xb3, 0xb3, 0xb3, 0xb3};
+
+  const auto locked = [&](const UnitId& id, const char* address) -> int {
+    sim.Send(Short(MSG_GET_STATUS, id), address);
+    const auto r = sim.Receive();
+    if (!r) return -1;
+    const auto s = DecodeStatus(r->bytes.data(), r->bytes.size());
+    return s ? s->locked : -1;
+  };
+  const auto apply = [&](const std::string& lines) -> nlohmann::json {
+    std::ofstream(control) << lines;
+    sim.Signal(SIGUSR1);
+    while (auto line = sim.NextLogLine()) {
+      if ((*line)["event"] == "control") return *line;
+    }
+    return nullptr;
+  };
+
+  const struct {
+    const char* name;
+    const char* lines;
+    int applied;
+    int alpha;
+    int beta;
+  } steps[] = {
+      {"before any control", nullptr, 0, 1, 1},
+      {"alpha unlocked, a line that is no command named", "unlock 00:1a:2b:00:00:01\nfly away\n", 1,
+       0, 1},
+      {"alpha locked again", "lock 00:1A:2B:00:00:01\n", 1, 1, 1},
+      {"a MAC no unit has", "unlock 00:1A:2B:00:00:99\n", 0, 1, 1},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.name);
+    if (s.lines != nullptr) {
+      const nlohmann::json line = apply(s.lines);
+      ASSERT_TRUE(line.is_object()) << "no control line in the log";
+      EXPECT_EQ(line["applied"], s.applied);
+      if (std::string(s.lines).find("fly") != std::string::npos) {
+        EXPECT_EQ(line["unread"], nlohmann::json::array({"fly away"}));
+      }
+    }
+    EXPECT_EQ(locked(kAlpha, "127.0.1.1"), s.alpha);
+    EXPECT_EQ(locked(beta, "127.0.1.2"), s.beta);
+  }
+  EXPECT_EQ(sim.Terminate(), 0);
 }
 
 }  // namespace

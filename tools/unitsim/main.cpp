@@ -53,7 +53,8 @@ const char kUsage[] =
     "  --reply-port P           where replies go on the sender (default: the unit port)\n"
     "  --broadcast-alias A      treat datagrams to A as broadcasts (repeatable)\n"
     "  --log FILE               write the JSON log lines there (default: standard output)\n"
-    "  --lifetime-s S           stop by itself after S seconds (default: never)\n";
+    "  --lifetime-s S           stop by itself after S seconds (default: never)\n"
+    "  --control FILE           on SIGUSR1, apply FILE's lines: lock MAC, unlock MAC\n";
 
 struct Options {
   std::string fleetPath;
@@ -105,7 +106,7 @@ Options Parse(int argc, char** argv) {
     static const char* const kValued[] = {
         "--fleet", "--count",      "--first-address",   "--delay-ms", "--spread-ms",  "--seed",
         "--port",  "--reply-port", "--broadcast-alias", "--log",      "--lifetime-s", "--send-junk",
-        "--to"};
+        "--to",    "--control"};
     if (std::find(std::begin(kValued), std::end(kValued), arg) == std::end(kValued)) {
       Usage("unknown option " + arg);
     }
@@ -127,6 +128,8 @@ Options Parse(int argc, char** argv) {
       o.sim.port = static_cast<std::uint16_t>(Number("--port", value, 65535));
     } else if (arg == "--reply-port") {
       o.sim.replyPort = static_cast<std::uint16_t>(Number("--reply-port", value, 65535));
+    } else if (arg == "--control") {
+      o.sim.controlFile = value;
     } else if (arg == "--broadcast-alias") {
       o.sim.broadcastAliases.push_back(AddressArgument("--broadcast-alias", value));
     } else if (arg == "--log") {

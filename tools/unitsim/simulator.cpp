@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <tuple>
 
@@ -139,6 +141,7 @@ bool Simulator::Open(std::string* error) {
   sigemptyset(&mask);
   sigaddset(&mask, SIGINT);
   sigaddset(&mask, SIGTERM);
+  sigaddset(&mask, SIGUSR1);
   sigprocmask(SIG_BLOCK, &mask, nullptr);
   m_signals = ::signalfd(-1, &mask, SFD_CLOEXEC | SFD_NONBLOCK);
   if (m_epoll < 0 || m_signals < 0) {
@@ -225,6 +228,16 @@ int Simulator::Run() {
     for (int i = 0; i < n; ++i) {
       const std::uint64_t key = events[i].data.u64;
       if (key == ~0ull) {
+        signalfd_siginfo info{};
+        bool stop = false;
+        while (::read(m_signals, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+          if (info.ssi_signo == SIGUSR1) {
+            ApplyControl();
+          } else {
+            stop = true;
+          }
+        }
+        if (!stop) continue;
         LogLine(json{{"event", "stopped"}, {"reason", "signal"}}.dump());
         return 0;
       }
@@ -237,6 +250,34 @@ int Simulator::Run() {
     }
     SendDue(NowUs());
   }
+}
+
+void Simulator::ApplyControl() {
+  if (m_options.controlFile.empty()) return;
+  std::ifstream in(m_options.controlFile);
+  std::string verb, macText;
+  int applied = 0;
+  std::vector<std::string> faults;
+  while (in >> verb >> macText) {
+    unsigned b[6];
+    char tail = 0;
+    if ((verb != "lock" && verb != "unlock") ||
+        std::sscanf(macText.c_str(), "%2x:%2x:%2x:%2x:%2x:%2x%c", &b[0], &b[1], &b[2], &b[3], &b[4],
+                    &b[5], &tail) != 6) {
+      faults.push_back(verb + " " + macText);
+      continue;
+    }
+    for (SimUnit& u : m_units) {
+      bool same = true;
+      for (int i = 0; i < 6; ++i) same = same && u.announce.mac[i] == b[i];
+      if (!same) continue;
+      u.status.locked = verb == "lock" ? 1 : 0;
+      ++applied;
+    }
+  }
+  json line{{"event", "control"}, {"applied", applied}};
+  if (!faults.empty()) line["unread"] = faults;
+  LogLine(line.dump());
 }
 
 void Simulator::Receive(Endpoint endpoint) {

@@ -29,6 +29,10 @@ struct SimulatorOptions {
   std::vector<std::uint32_t> broadcastAliases;
   std::FILE* log = stdout;
   int lifetimeSeconds = 0;  // 0: run until SIGINT or SIGTERM
+  // Read on SIGUSR1, so that a test can change a unit while it runs: one
+  // command a line, "unlock MAC" or "lock MAC" (the unit's status reply
+  // then says it is not locked, or locked). Empty: SIGUSR1 is ignored.
+  std::string controlFile;
 };
 
 class Simulator {
@@ -70,6 +74,7 @@ class Simulator {
   int SocketFor(std::uint32_t address) const;
   long long NowUs() const;  // since Open
   void LogLine(const std::string& line);
+  void ApplyControl();
 
   std::vector<SimUnit> m_units;
   SimulatorOptions m_options;

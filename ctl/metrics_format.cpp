@@ -1,0 +1,191 @@
+// SPDX-License-Identifier: MIT
+
+#include "ctl/metrics_format.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <set>
+
+#include "protocol/messages.h"
+#include "units/format.h"
+
+namespace tesk::ctl {
+namespace {
+
+void Family(std::string& out, const char* name, const char* help) {
+  out += "# HELP ";
+  out += name;
+  out += ' ';
+  out += help;
+  out += "\n# TYPE ";
+  out += name;
+  out += " gauge\n";
+}
+
+std::string Sample(const char* name, const std::string& labels, double value) {
+  char number[64];
+  std::snprintf(number, sizeof number, "%.17g", value);
+  return std::string(name) + "{" + labels + "} " + number + "\n";
+}
+
+std::string MacLabel(const FoundUnit& u) { return "mac=\"" + LabelValue(MacText(u)) + "\""; }
+
+std::string ServerLabels(const FoundUnit& u, std::size_t k) {
+  return MacLabel(u) + ",server=\"" + std::to_string(k + 1) + "\"";
+}
+
+}  // namespace
+
+std::string LabelValue(const std::string& utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (char c : utf8) {
+    switch (c) {
+      case '\\':
+        out += "\\\\";
+        break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+std::string MetricsText(const std::vector<FoundUnit>& units, const ScanFacts& facts) {
+  // One unit per MAC, in the order found.
+  std::vector<const FoundUnit*> keyed;
+  std::set<std::string> seen;
+  std::set<std::string> shared;
+  for (const FoundUnit& u : units) {
+    const std::string mac = MacText(u);
+    if (seen.insert(mac).second) {
+      keyed.push_back(&u);
+    } else {
+      shared.insert(mac);
+    }
+  }
+
+  std::string out;
+  for (const std::string& mac : shared) {
+    out += "# " + mac + " is announced by more than one unit; only the first is written\n";
+  }
+
+  Family(out, "tesk_unit_info",
+         "A unit that answered the discovery, with its identity as labels (always 1).");
+  for (const FoundUnit* u : keyed) {
+    out += Sample("tesk_unit_info",
+                  MacLabel(*u) + ",host_name=\"" + LabelValue(HostNameText(*u)) + "\",model=\"" +
+                      LabelValue(ModelText(*u)) + "\",software=\"" +
+                      LabelValue(FormatVersion(u->announce.softwareVersion).utf8_string()) + "\"",
+                  1);
+  }
+
+  Family(out, "tesk_unit_status_answered",
+         "Whether the unit answered its status question in this scan (1) or not (0).");
+  for (const FoundUnit* u : keyed) {
+    out += Sample("tesk_unit_status_answered", MacLabel(*u), u->status ? 1 : 0);
+  }
+
+  // What a unit that did not answer holds is unknown: it has no sample,
+  // rather than a 0 that would read as "not locked".
+  Family(out, "tesk_unit_locked", "Whether the unit is locked to its time source (1) or not (0).");
+  for (const FoundUnit* u : keyed) {
+    if (u->status) out += Sample("tesk_unit_locked", MacLabel(*u), u->status->locked != 0);
+  }
+  Family(out, "tesk_unit_sync_source",
+         "The unit's synchronisation source, as the code its status reply carries.");
+  for (const FoundUnit* u : keyed) {
+    if (u->status) out += Sample("tesk_unit_sync_source", MacLabel(*u), u->status->syncSource);
+  }
+
+  struct ServerGauge {
+    const char* name;
+    const char* help;
+    std::uint8_t NtpServerInfo::*field;
+  };
+  const ServerGauge serverGauges[] = {
+      {"tesk_unit_ntp_server_enabled", "Whether the unit's NTP server entry is enabled (1 or 0).",
+       &NtpServerInfo::enabled},
+      {"tesk_unit_ntp_server_status", "The status code of the unit's NTP server entry.",
+       &NtpServerInfo::status},
+      {"tesk_unit_ntp_server_lock_state", "The lock state code of the unit's NTP server entry.",
+       &NtpServerInfo::lockState},
+  };
+  for (const ServerGauge& g : serverGauges) {
+    Family(out, g.name, g.help);
+    for (const FoundUnit* u : keyed) {
+      if (!u->status) continue;
+      for (std::size_t k = 0; k < status::kServerCount; ++k) {
+        double value = u->status->servers[k].*g.field;
+        if (g.field == &NtpServerInfo::enabled) value = value != 0;
+        out += Sample(g.name, ServerLabels(*u, k), value);
+      }
+    }
+  }
+
+  Family(out, "tesk_scan_units_found", "Units that answered the discovery, one per MAC.");
+  out += "tesk_scan_units_found " + std::to_string(keyed.size()) + "\n";
+  Family(out, "tesk_scan_shared_macs", "MACs that more than one unit announced.");
+  out += "tesk_scan_shared_macs " + std::to_string(shared.size()) + "\n";
+  Family(out, "tesk_scan_duration_seconds",
+         "How long the discovery and the status questions took.");
+  char seconds[64];
+  std::snprintf(seconds, sizeof seconds, "%.6f", facts.durationSeconds);
+  out += std::string("tesk_scan_duration_seconds ") + seconds + "\n";
+  // The socket does not report the datagrams the kernel dropped for want of
+  // buffer, and a 0 would say none were: the metric is left out and a lost
+  // answer shows as tesk_unit_status_answered 0.
+  out +=
+      "# tesk_scan_datagrams_dropped is not written: teskctl cannot tell how many replies the "
+      "kernel dropped\n";
+  return out;
+}
+
+std::string WriteFileAtomically(const std::string& path, const std::string& text) {
+  const std::size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "./" : path.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (base.empty()) return path + ": names a directory, not a file";
+  // A leading dot keeps the half-written file out of the textfile
+  // collector's *.prom.
+  std::string temp = dir + "." + base + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) return path + ": cannot write beside it: " + std::strerror(errno);
+  std::string fault;
+  const char* at = text.data();
+  std::size_t left = text.size();
+  while (left > 0 && fault.empty()) {
+    const ssize_t n = ::write(fd, at, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      fault = std::strerror(n < 0 ? errno : ENOSPC);
+      break;
+    }
+    at += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  // mkstemp makes the file for its owner alone; the collector runs as
+  // another user.
+  if (fault.empty() && ::fchmod(fd, 0644) != 0) fault = std::strerror(errno);
+  if (fault.empty() && ::fsync(fd) != 0) fault = std::strerror(errno);
+  if (::close(fd) != 0 && fault.empty()) fault = std::strerror(errno);
+  if (fault.empty() && std::rename(temp.c_str(), path.c_str()) != 0) fault = std::strerror(errno);
+  if (!fault.empty()) {
+    ::unlink(temp.c_str());
+    return path + ": cannot write: " + fault;
+  }
+  return std::string();
+}
+
+}  // namespace tesk::ctl

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: MIT
+
+// A scan with status written in the Prometheus text exposition format, for
+// the node exporter's textfile collector and for teskctl's own exporter.
+//
+// Every per-unit series is keyed by the unit's MAC alone, so that a unit
+// keeps its series when it is renamed or readdressed; what a person reads
+// (host name, model, software) is carried once, on tesk_unit_info, to be
+// joined on the MAC in a query.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ctl/found_unit.h"
+
+namespace tesk::ctl {
+
+struct ScanFacts {
+  double durationSeconds = 0;  // discovery and status questions together
+};
+
+// The exposition of `units` (each asked for its status; one without a status
+// did not answer). A MAC several units announce is written for the first of
+// them only, since two series with one label set are not a valid exposition;
+// a comment names it, and tesk_scan_shared_macs counts them.
+std::string MetricsText(const std::vector<FoundUnit>& units, const ScanFacts& facts);
+
+// A label value as the format writes it between its quotes: backslash,
+// double quote and line feed escaped, everything else as it is.
+std::string LabelValue(const std::string& utf8);
+
+// Writes `text` to `path` so that a reader sees the old file or the new one
+// whole, never a part: into a file beside it, then renamed over it. Empty
+// on success, else the fault, naming the file.
+std::string WriteFileAtomically(const std::string& path, const std::string& text);
+
+}  // namespace tesk::ctl
