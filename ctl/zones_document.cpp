@@ -5,7 +5,9 @@
 #include <wx/arrstr.h>
 
 #include <algorithm>
+#include <cstdio>
 
+#include "ctl/printable.h"
 #include "protocol/announce.h"
 #include "protocol/messages.h"
 #include "units/zone_catalogue.h"
@@ -69,6 +71,48 @@ std::string Position(const std::string& text, std::size_t offset) {
   return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
+// A value of the document as JSON text, for an error line. JSON escapes the
+// C0 controls but writes DEL and the C1 controls as they are; they are
+// escaped the same way here, so that a document cannot put a control
+// character on the operator's terminal.
+std::string Shown(const Json& value) {
+  const std::string text = value.dump();
+  std::string out;
+  out.reserve(text.size());
+  char escape[8];
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+    if (c == 0x7F) {
+      out += "\\u007f";
+    } else if (c == 0xC2 && next >= 0x80 && next <= 0x9F) {
+      std::snprintf(escape, sizeof escape, "\\u%04x", next);
+      out += escape;
+      ++i;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+// The parser's own account of a fault quotes the bytes it read last, which
+// need not be UTF-8: shown as Printable shows text, and every byte beyond
+// ASCII left after that as \xHH, so that no lone C1 byte gets through.
+std::string ParserFault(const char* what) {
+  std::string out;
+  char escape[8];
+  for (const char c : Printable(what)) {
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned char>(c));
+      out += escape;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 class Reader {
  public:
   Reader(const std::string& fileName, std::string* error) : m_file(fileName), m_error(error) {}
@@ -82,7 +126,8 @@ class Reader {
                 std::initializer_list<const char*> keys) {
     for (auto it = object.begin(); it != object.end(); ++it) {
       if (std::none_of(keys.begin(), keys.end(), [&](const char* k) { return it.key() == k; })) {
-        return Fail(where.empty() ? it.key() : where + "." + it.key(), "unknown key");
+        const std::string key = Printable(it.key());
+        return Fail(where.empty() ? key : where + "." + key, "unknown key");
       }
     }
     return true;
@@ -95,7 +140,7 @@ class Reader {
     const Json& v = object[key];
     if (!v.is_number_integer() || v.get<long long>() < low || v.get<long long>() > high) {
       return Fail(where + key, "expected a whole number from " + std::to_string(low) + " to " +
-                                   std::to_string(high) + ", got " + v.dump());
+                                   std::to_string(high) + ", got " + Shown(v));
     }
     *value = static_cast<std::uint8_t>(v.get<int>());
     return true;
@@ -117,7 +162,7 @@ bool ApplyZone(Reader& r, const Json& z, std::size_t j, std::uint8_t unitLocatio
       !(z["zone"].is_number_integer() && z["zone"].get<long long>() == static_cast<long long>(j))) {
     return r.Fail(where + ".zone", "expected " + std::to_string(j) +
                                        " (zones are listed in order)" + ", got " +
-                                       z["zone"].dump());
+                                       Shown(z["zone"]));
   }
 
   std::optional<std::uint8_t> location;
@@ -131,7 +176,7 @@ bool ApplyZone(Reader& r, const Json& z, std::size_t j, std::uint8_t unitLocatio
     if (!known) {
       return r.Fail(where + ".location", "expected a location code from 0 to " +
                                              std::to_string(kZoneCatalogueSize - 1) + ", got " +
-                                             v.dump());
+                                             Shown(v));
     }
     location = static_cast<std::uint8_t>(v.get<int>());
   }
@@ -142,11 +187,11 @@ bool ApplyZone(Reader& r, const Json& z, std::size_t j, std::uint8_t unitLocatio
       return r.Fail(where + ".locationName",
                     "not a zone of the catalogue (a label such as \"03 - CET/CEST Brussels, "
                     "Frankfurt\", or its text after the number): " +
-                        v.dump());
+                        Shown(v));
     }
     if (location && *location != *code) {
       return r.Fail(where, "location " + std::to_string(*location) + " and locationName " +
-                               v.dump() + " name different zones");
+                               Shown(v) + " name different zones");
     }
     location = code;
   }
@@ -155,7 +200,7 @@ bool ApplyZone(Reader& r, const Json& z, std::size_t j, std::uint8_t unitLocatio
   if (!r.Integer(z, "flags", where + ".", 0, 255, &table.flags[j])) return false;
   if (z.contains("calendar") && !z["calendar"].is_null()) {
     if (!z["calendar"].is_boolean()) {
-      return r.Fail(where + ".calendar", "expected true or false, got " + z["calendar"].dump());
+      return r.Fail(where + ".calendar", "expected true or false, got " + Shown(z["calendar"]));
     }
     // Bit 0, as the dialog's check box sets it; the other bits stay.
     table.flags[j] = static_cast<std::uint8_t>(z["calendar"].get<bool>()
@@ -165,11 +210,11 @@ bool ApplyZone(Reader& r, const Json& z, std::size_t j, std::uint8_t unitLocatio
 
   if (z.contains("legend") && !z["legend"].is_null()) {
     const Json& v = z["legend"];
-    if (!v.is_string()) return r.Fail(where + ".legend", "expected text, got " + v.dump());
+    if (!v.is_string()) return r.Fail(where + ".legend", "expected text, got " + Shown(v));
     const wxString text = wxString::FromUTF8(v.get<std::string>());
     if (text.length() > zones::kLegendMaxLength) {
       return r.Fail(where + ".legend", "longer than " + std::to_string(zones::kLegendMaxLength) +
-                                           " characters: " + v.dump());
+                                           " characters: " + Shown(v));
     }
     std::size_t i = 0;
     for (const wxUniChar c : text) {
@@ -225,7 +270,12 @@ bool ApplyZonesDocument(const std::string& text, const std::string& fileName, co
     doc = Json::parse(text);
   } catch (const Json::parse_error& e) {
     *error = fileName + ": " + Position(text, e.byte > 0 ? e.byte - 1 : 0) + ": not valid JSON (" +
-             e.what() + ")";
+             ParserFault(e.what()) + ")";
+    return false;
+  } catch (const Json::exception& e) {
+    // Well-formed JSON the parser still cannot hold, such as a number beyond
+    // the range of a double.
+    *error = fileName + ": not a document teskctl can read (" + ParserFault(e.what()) + ")";
     return false;
   }
   if (!doc.is_object()) return r.Fail("(top)", "expected an object");
@@ -236,13 +286,13 @@ bool ApplyZonesDocument(const std::string& text, const std::string& fileName, co
   }
   if (doc.contains("version") && doc["version"] != kZonesSchemaVersion) {
     return r.Fail("version", "this teskctl reads version " + std::to_string(kZonesSchemaVersion) +
-                                 ", got " + doc["version"].dump());
+                                 ", got " + Shown(doc["version"]));
   }
   const bool longForm = IsLong(unit);
   const char* form = longForm ? kLong : kShort;
   if (!doc.contains("form") || doc["form"] != form) {
     return r.Fail("form", std::string("the unit speaks the ") + form + " form; expected \"" + form +
-                              "\", got " + (doc.contains("form") ? doc["form"].dump() : "nothing"));
+                              "\", got " + (doc.contains("form") ? Shown(doc["form"]) : "nothing"));
   }
   if (longForm) {
     if (!r.Integer(doc, "pageCount", "", zones::kMinPageCount, zones::kMaxPageCount,
