@@ -11,6 +11,7 @@
 # build/fuzz/artifacts. Ends non-zero when any target found something.
 # TESK_FUZZ_RUNS, when set, also ends each target once it has run that many
 # inputs, so a run meant to reach a number of executions stops when it has.
+# A target with a dictionary (tests/fuzz/NAME.dict) is given it.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/deps.sh"
 tesk_install_deps
@@ -19,17 +20,19 @@ seconds=${1:-60}
 procs=${2:-1}
 shift $(( $# > 2 ? 2 : $# ))
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(datagrams address narrow_text fleet)
+[ ${#targets[@]} -gt 0 ] || targets=(datagrams address narrow_text fleet zones_document command_line selectors)
 
 dir="$TESK_ROOT/build/fuzz"
 if [ ! -f "$dir/CMakeCache.txt" ]; then
   cmake -S "$TESK_ROOT" -B "$dir" -DCMAKE_CXX_COMPILER=clang++ -DTESK_FUZZ=ON -DTESK_TESTS=OFF \
     -DTESK_WERROR=ON
 fi
-cmake --build "$dir" -j "$(nproc)" --target fuzz
+cmake --build "$dir" -j 8 --target fuzz
 
-# Longest input per target: a run of datagrams, a typed address, a field.
-declare -A max_len=([datagrams]=4096 [address]=256 [narrow_text]=128 [fleet]=128)
+# Longest input per target: a run of datagrams, a typed address, a field,
+# a long-form zones document as get prints it, a command line, a selection.
+declare -A max_len=([datagrams]=4096 [address]=256 [narrow_text]=128 [fleet]=128
+                    [zones_document]=8192 [command_line]=256 [selectors]=256)
 
 mkdir -p "$dir/logs" "$dir/artifacts"
 status=0
@@ -42,6 +45,7 @@ for t in "${targets[@]}"; do
   touch "$stamp"
   args=(-max_total_time="$seconds" -max_len="${max_len[$t]:-4096}" -timeout=10 -rss_limit_mb=2048
         -print_final_stats=1 -artifact_prefix="$dir/artifacts/$t-")
+  [ -f "$TESK_ROOT/tests/fuzz/$t.dict" ] && args+=(-dict="$TESK_ROOT/tests/fuzz/$t.dict")
   [ "$procs" -gt 1 ] && args+=(-fork="$procs")
   [ -n "${TESK_FUZZ_RUNS:-}" ] && args+=(-runs="$TESK_FUZZ_RUNS")
   rc=0
