@@ -53,18 +53,20 @@ for t in "${targets[@]}"; do
     "$dir/tests/fuzz/fuzz_$t" "${args[@]}" "$corpus" "$TESK_ROOT/tests/fuzz/corpus/$t" \
     >"$log" 2>&1 || rc=$?
 
-  # Single process: libFuzzer's final stats. Fork mode: the last status line.
+  # Executions: a single process's final stats, or fork mode's last status line.
   if [ "$procs" -gt 1 ]; then
-    line=$(grep -E '^#[0-9]+: cov:' "$log" | tail -1)
-    execs=$(sed -E 's/^#([0-9]+):.*/\1/' <<<"$line")
-    cov=$(sed -E 's/.*cov: ([0-9]+).*/\1/' <<<"$line")
-    ft=$(sed -E 's/.*ft: ([0-9]+).*/\1/' <<<"$line")
+    execs=$(grep -E '^#[0-9]+: cov:' "$log" | tail -1 | sed -E 's/^#([0-9]+):.*/\1/')
   else
-    line=$(grep -E '^#[0-9]+[[:space:]]+(DONE|pulse|NEW|REDUCE|INITED)' "$log" | tail -1)
     execs=$(grep -E '^stat::number_of_executed_units' "$log" | awk '{print $2}')
-    cov=$(sed -E 's/.*cov: ([0-9]+).*/\1/' <<<"$line")
-    ft=$(sed -E 's/.*ft: ([0-9]+).*/\1/' <<<"$line")
   fi
+  # Coverage: the corpus the run left, loaded by one process. Fork mode's own
+  # cov starts from the feature count of the corpus it loads and then adds the
+  # edges its jobs report, so it is no count of edges; a single process's
+  # figure for the same corpus is.
+  line=$("$dir/tests/fuzz/fuzz_$t" -runs=0 -max_len="${max_len[$t]:-4096}" "$corpus" \
+           "$TESK_ROOT/tests/fuzz/corpus/$t" 2>&1 | grep -E '^#[0-9]+[[:space:]]+INITED' | tail -1)
+  cov=$(sed -E 's/.*cov: ([0-9]+).*/\1/' <<<"$line")
+  ft=$(sed -E 's/.*ft: ([0-9]+).*/\1/' <<<"$line")
   found=$(find "$dir/artifacts" -name "$t-*" -newer "$stamp" 2>/dev/null | wc -l)
   [ "$rc" -eq 0 ] || status=1
   printf '%-12s %12s %8s %8s %6s %s\n' "$t" "${execs:-?}" "${cov:-?}" "${ft:-?}" "$seconds" \
