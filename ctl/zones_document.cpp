@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <vector>
 
 #include "ctl/printable.h"
@@ -70,6 +71,48 @@ std::string Position(const std::string& text, std::size_t offset) {
   return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
+// A value of the document as JSON text, for an error line. JSON escapes the
+// C0 controls but writes DEL and the C1 controls as they are; they are
+// escaped the same way here, so that a document cannot put a control
+// character on the operator's terminal.
+std::string Shown(const Json& value) {
+  const std::string text = value.dump();
+  std::string out;
+  out.reserve(text.size());
+  char escape[8];
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+    if (c == 0x7F) {
+      out += "\\u007f";
+    } else if (c == 0xC2 && next >= 0x80 && next <= 0x9F) {
+      std::snprintf(escape, sizeof escape, "\\u%04x", next);
+      out += escape;
+      ++i;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+// The parser's own account of a fault quotes the bytes it read last, which
+// need not be UTF-8: shown as Printable shows text, and every byte beyond
+// ASCII left after that as \xHH, so that no lone C1 byte gets through.
+std::string ParserFault(const char* what) {
+  std::string out;
+  char escape[8];
+  for (const char c : Printable(what)) {
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned char>(c));
+      out += escape;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 class Reader {
  public:
   Reader(const std::string& fileName, std::string* error) : m_file(fileName), m_error(error) {}
@@ -83,7 +126,8 @@ class Reader {
                 std::initializer_list<const char*> keys) {
     for (auto it = object.begin(); it != object.end(); ++it) {
       if (std::none_of(keys.begin(), keys.end(), [&](const char* k) { return it.key() == k; })) {
-        return Fail(where.empty() ? it.key() : where + "." + it.key(), "unknown key");
+        const std::string key = Printable(it.key());
+        return Fail(where.empty() ? key : where + "." + key, "unknown key");
       }
     }
     return true;
@@ -96,7 +140,7 @@ class Reader {
     const Json& v = object[key];
     if (!v.is_number_integer() || v.get<long long>() < low || v.get<long long>() > high) {
       return Fail(where + key, "expected a whole number from " + std::to_string(low) + " to " +
-                                   std::to_string(high) + ", got " + v.dump());
+                                   std::to_string(high) + ", got " + Shown(v));
     }
     *value = static_cast<std::uint8_t>(v.get<int>());
     return true;
@@ -119,7 +163,7 @@ bool ApplyZone(Reader& r, const Json& z, std::size_t j, const ZoneTable& held, b
       !(z["zone"].is_number_integer() && z["zone"].get<long long>() == static_cast<long long>(j))) {
     return r.Fail(where + ".zone", "expected " + std::to_string(j) +
                                        " (zones are listed in order)" + ", got " +
-                                       z["zone"].dump());
+                                       Shown(z["zone"]));
   }
 
   std::optional<std::uint8_t> location;
@@ -133,7 +177,7 @@ bool ApplyZone(Reader& r, const Json& z, std::size_t j, const ZoneTable& held, b
     if (!known) {
       return r.Fail(where + ".location", "expected a location code from 0 to " +
                                              std::to_string(kZoneCatalogueSize - 1) + ", got " +
-                                             v.dump());
+                                             Shown(v));
     }
     location = static_cast<std::uint8_t>(v.get<int>());
   }
@@ -144,11 +188,11 @@ bool ApplyZone(Reader& r, const Json& z, std::size_t j, const ZoneTable& held, b
       return r.Fail(where + ".locationName",
                     "not a zone of the catalogue (a label such as \"03 - CET/CEST Brussels, "
                     "Frankfurt\", or its text after the number): " +
-                        v.dump());
+                        Shown(v));
     }
     if (location && *location != *code) {
       return r.Fail(where, "location " + std::to_string(*location) + " and locationName " +
-                               v.dump() + " name different zones");
+                               Shown(v) + " name different zones");
     }
     location = code;
   }
@@ -167,7 +211,7 @@ bool ApplyZone(Reader& r, const Json& z, std::size_t j, const ZoneTable& held, b
   }
   if (z.contains("calendar") && !z["calendar"].is_null()) {
     if (!z["calendar"].is_boolean()) {
-      return r.Fail(where + ".calendar", "expected true or false, got " + z["calendar"].dump());
+      return r.Fail(where + ".calendar", "expected true or false, got " + Shown(z["calendar"]));
     }
     const bool calendar = z["calendar"].get<bool>();
     if (flagsGiven && IsCalendar(table.flags[j]) != calendar) {
@@ -183,11 +227,11 @@ bool ApplyZone(Reader& r, const Json& z, std::size_t j, const ZoneTable& held, b
 
   if (z.contains("legend") && !z["legend"].is_null()) {
     const Json& v = z["legend"];
-    if (!v.is_string()) return r.Fail(where + ".legend", "expected text, got " + v.dump());
+    if (!v.is_string()) return r.Fail(where + ".legend", "expected text, got " + Shown(v));
     const wxString text = wxString::FromUTF8(v.get<std::string>());
     if (text.length() > kMaxLegendLength) {
       return r.Fail(where + ".legend", "longer than " + std::to_string(kMaxLegendLength) +
-                                           " characters (one byte each): " + v.dump());
+                                           " characters (one byte each): " + Shown(v));
     }
     std::vector<std::uint8_t> bytes;
     for (const wxUniChar c : text) {
@@ -227,12 +271,12 @@ bool CheckIdentity(Reader& r, const Json& doc, const FoundUnit& unit, const Zone
     for (char& c : upper)
       c = c == '-' ? ':' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (upper != mac) {
-      return r.Fail("mac", "the document is of " + Printable(v.dump()) + ", the unit is " + mac +
+      return r.Fail("mac", "the document is of " + Shown(v) + ", the unit is " + mac +
                                "; give --other-unit to copy it to this unit");
     }
   }
   if (doc.contains("hostName") && !doc["hostName"].is_null() && doc["hostName"] != name) {
-    return r.Fail("hostName", "the document is of " + Printable(doc["hostName"].dump()) +
+    return r.Fail("hostName", "the document is of " + Shown(doc["hostName"]) +
                                   ", the unit is \"" + Printable(name) +
                                   "\"; give --other-unit to copy it to this unit");
   }
@@ -247,7 +291,7 @@ bool CheckReadOnly(Reader& r, const Json& doc, const ZoneTable& held) {
   const long long unitValue = held.zonesPerPageCode + 1;
   if (!v.is_number_integer() || v.get<long long>() != unitValue) {
     return r.Fail("zonesPerPage", "read-only: the unit shows " + std::to_string(unitValue) +
-                                      " and no set can change it, got " + v.dump());
+                                      " and no set can change it, got " + Shown(v));
   }
   return true;
 }
@@ -294,7 +338,12 @@ bool ApplyZonesDocument(const std::string& text, const std::string& fileName, co
     doc = Json::parse(text);
   } catch (const Json::parse_error& e) {
     *error = fileName + ": " + Position(text, e.byte > 0 ? e.byte - 1 : 0) + ": not valid JSON (" +
-             e.what() + ")";
+             ParserFault(e.what()) + ")";
+    return false;
+  } catch (const Json::exception& e) {
+    // Well-formed JSON the parser still cannot hold, such as a number beyond
+    // the range of a double.
+    *error = fileName + ": not a document teskctl can read (" + ParserFault(e.what()) + ")";
     return false;
   }
   if (!doc.is_object()) return r.Fail("(top)", "expected an object");
@@ -305,14 +354,14 @@ bool ApplyZonesDocument(const std::string& text, const std::string& fileName, co
   }
   if (doc.contains("version") && doc["version"] != kZonesSchemaVersion) {
     return r.Fail("version", "this teskctl reads version " + std::to_string(kZonesSchemaVersion) +
-                                 ", got " + doc["version"].dump());
+                                 ", got " + Shown(doc["version"]));
   }
   if (!CheckIdentity(r, doc, unit, options) || !CheckReadOnly(r, doc, table)) return false;
   const bool longForm = UsesLongZoneForm(unit.announce.softwareVersion);
   const char* form = longForm ? kLong : kShort;
   if (!doc.contains("form") || doc["form"] != form) {
     return r.Fail("form", std::string("the unit speaks the ") + form + " form; expected \"" + form +
-                              "\", got " + (doc.contains("form") ? doc["form"].dump() : "nothing"));
+                              "\", got " + (doc.contains("form") ? Shown(doc["form"]) : "nothing"));
   }
   if (CarriesPageSettings(longForm)) {
     if (!r.Integer(doc, "pageCount", "", zones::kMinPageCount, zones::kMaxPageCount,
@@ -369,7 +418,7 @@ std::vector<Difference> ZoneDifferences(const FoundUnit& unit, const ZoneTable& 
     }
     if (given.legend[j] && LegendBytes(asked, j) != LegendBytes(read, j)) {
       out.push_back(
-          {z + "legend", Json(LegendText(asked, j)).dump(), Json(LegendText(read, j)).dump()});
+          {z + "legend", Shown(Json(LegendText(asked, j))), Shown(Json(LegendText(read, j)))});
     }
   }
   return out;

@@ -11,6 +11,7 @@
 # build/fuzz/artifacts. Ends non-zero when any target found something.
 # TESK_FUZZ_RUNS, when set, also ends each target once it has run that many
 # inputs, so a run meant to reach a number of executions stops when it has.
+# A target with a dictionary (tests/fuzz/NAME.dict) is given it.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/deps.sh"
 tesk_install_deps
@@ -19,17 +20,19 @@ seconds=${1:-60}
 procs=${2:-1}
 shift $(( $# > 2 ? 2 : $# ))
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(datagrams address narrow_text fleet)
+[ ${#targets[@]} -gt 0 ] || targets=(datagrams address narrow_text fleet zones_document command_line selectors)
 
 dir="$TESK_ROOT/build/fuzz"
 if [ ! -f "$dir/CMakeCache.txt" ]; then
   cmake -S "$TESK_ROOT" -B "$dir" -DCMAKE_CXX_COMPILER=clang++ -DTESK_FUZZ=ON -DTESK_TESTS=OFF \
     -DTESK_WERROR=ON
 fi
-cmake --build "$dir" -j "$(nproc)" --target fuzz
+cmake --build "$dir" -j 8 --target fuzz
 
-# Longest input per target: a run of datagrams, a typed address, a field.
-declare -A max_len=([datagrams]=4096 [address]=256 [narrow_text]=128 [fleet]=128)
+# Longest input per target: a run of datagrams, a typed address, a field,
+# a long-form zones document as get prints it, a command line, a selection.
+declare -A max_len=([datagrams]=4096 [address]=256 [narrow_text]=128 [fleet]=128
+                    [zones_document]=8192 [command_line]=256 [selectors]=256)
 
 mkdir -p "$dir/logs" "$dir/artifacts"
 status=0
@@ -42,6 +45,7 @@ for t in "${targets[@]}"; do
   touch "$stamp"
   args=(-max_total_time="$seconds" -max_len="${max_len[$t]:-4096}" -timeout=10 -rss_limit_mb=2048
         -print_final_stats=1 -artifact_prefix="$dir/artifacts/$t-")
+  [ -f "$TESK_ROOT/tests/fuzz/$t.dict" ] && args+=(-dict="$TESK_ROOT/tests/fuzz/$t.dict")
   [ "$procs" -gt 1 ] && args+=(-fork="$procs")
   [ -n "${TESK_FUZZ_RUNS:-}" ] && args+=(-runs="$TESK_FUZZ_RUNS")
   rc=0
@@ -49,18 +53,20 @@ for t in "${targets[@]}"; do
     "$dir/tests/fuzz/fuzz_$t" "${args[@]}" "$corpus" "$TESK_ROOT/tests/fuzz/corpus/$t" \
     >"$log" 2>&1 || rc=$?
 
-  # Single process: libFuzzer's final stats. Fork mode: the last status line.
+  # Executions: a single process's final stats, or fork mode's last status line.
   if [ "$procs" -gt 1 ]; then
-    line=$(grep -E '^#[0-9]+: cov:' "$log" | tail -1)
-    execs=$(sed -E 's/^#([0-9]+):.*/\1/' <<<"$line")
-    cov=$(sed -E 's/.*cov: ([0-9]+).*/\1/' <<<"$line")
-    ft=$(sed -E 's/.*ft: ([0-9]+).*/\1/' <<<"$line")
+    execs=$(grep -E '^#[0-9]+: cov:' "$log" | tail -1 | sed -E 's/^#([0-9]+):.*/\1/')
   else
-    line=$(grep -E '^#[0-9]+[[:space:]]+(DONE|pulse|NEW|REDUCE|INITED)' "$log" | tail -1)
     execs=$(grep -E '^stat::number_of_executed_units' "$log" | awk '{print $2}')
-    cov=$(sed -E 's/.*cov: ([0-9]+).*/\1/' <<<"$line")
-    ft=$(sed -E 's/.*ft: ([0-9]+).*/\1/' <<<"$line")
   fi
+  # Coverage: the corpus the run left, loaded by one process. Fork mode's own
+  # cov starts from the feature count of the corpus it loads and then adds the
+  # edges its jobs report, so it is no count of edges; a single process's
+  # figure for the same corpus is.
+  line=$("$dir/tests/fuzz/fuzz_$t" -runs=0 -max_len="${max_len[$t]:-4096}" "$corpus" \
+           "$TESK_ROOT/tests/fuzz/corpus/$t" 2>&1 | grep -E '^#[0-9]+[[:space:]]+INITED' | tail -1)
+  cov=$(sed -E 's/.*cov: ([0-9]+).*/\1/' <<<"$line")
+  ft=$(sed -E 's/.*ft: ([0-9]+).*/\1/' <<<"$line")
   found=$(find "$dir/artifacts" -name "$t-*" -newer "$stamp" 2>/dev/null | wc -l)
   [ "$rc" -eq 0 ] || status=1
   printf '%-12s %12s %8s %8s %6s %s\n' "$t" "${execs:-?}" "${cov:-?}" "${ft:-?}" "$seconds" \

@@ -178,6 +178,15 @@ TEST(ZonesDocument, FaultsNameTheFileAndThePosition) {
        "zones.json: zones[6].zone: expected 6"},
       {"version", edited([](Json& d) { d["version"] = 2; }), &longUnit,
        "zones.json: version: this teskctl reads version 1"},
+      {"number beyond a double",
+       [&] {
+         std::string t = good;
+         t.replace(t.find("\"holdTime\": 8"), 13, "\"holdTime\": 1e400");
+         return t;
+       },
+       &longUnit, "zones.json: not a document teskctl can read ("},
+      {"escape in a key", edited([](Json& d) { d["zones"][4]["\x1b]0;x\x07"] = 1; }), &longUnit,
+       "zones.json: zones[4].\\x1b]0;x\\x07: unknown key"},
   };
   for (const Case& c : cases) {
     ZoneTable t = Loaded(true);
@@ -185,6 +194,60 @@ TEST(ZonesDocument, FaultsNameTheFileAndThePosition) {
     EXPECT_FALSE(ApplyZonesDocument(c.text(), "zones.json", *c.unit, t, &error)) << c.what;
     EXPECT_NE(error.find(c.message), std::string::npos) << c.what << "\n  got: " << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << c.what << ": one line";
+  }
+}
+
+// An error line goes to the operator's terminal: whatever control character
+// the document holds, in a key, a value or bytes the parser stopped at, shows
+// escaped, never raw.
+TEST(ZonesDocument, FaultsCarryNoControlCharacter) {
+  const FoundUnit unit = Display(0x0260);
+  const std::string good = ZonesDocument(unit, Loaded(true)).dump();
+  const std::string csi = "\xc2\x9b";  // U+009B, the C1 control sequence introducer
+  auto edited = [&good](const std::function<void(Json&)>& edit) {
+    Json d = Json::parse(good);
+    edit(d);
+    return d.dump();
+  };
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* shown;  // how the control character appears in the message
+  };
+  const Case cases[] = {
+      {"escape sequence in a top-level key", edited([](Json& d) { d["\x1b[2J"] = 1; }),
+       "\\x1b[2J: unknown key"},
+      {"C1 control in a key", edited([&](Json& d) { d["zones"][0][csi + "2J"] = 1; }),
+       "zones[0].\\u009b2J: unknown key"},
+      {"DEL in a legend", edited([](Json& d) { d["zones"][1]["legend"] = "ABCDEFGHIJ\x7f"; }),
+       "longer than 10 characters: \"ABCDEFGHIJ\\u007f\""},
+      {"C1 control in a location name", edited([&](Json& d) {
+         d["zones"][1]["location"] = nullptr;
+         d["zones"][1]["locationName"] = csi + "2J";
+       }),
+       "\"\\u009b2J\""},
+      {"C1 control in the form", edited([](Json& d) { d["form"] = "\xc2\x85"; }),
+       "got \"\\u0085\""},
+      {"DEL where the parser stops", "{\"form\": t\x7fue}", "\\x7f"},
+      {"lone C1 byte where the parser stops", "{\"form\": \"\x9b[2J\"}", "\\x9b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZoneTable t = Loaded(true);
+    std::string error;
+    EXPECT_FALSE(ApplyZonesDocument(c.text, "zones.json", unit, t, &error));
+    EXPECT_EQ(error.rfind("zones.json: ", 0), 0u) << error;
+    EXPECT_NE(error.find(c.shown), std::string::npos) << error;
+    for (std::size_t i = 0; i < error.size(); ++i) {
+      const auto b = static_cast<unsigned char>(error[i]);
+      EXPECT_FALSE(
+          b < 0x20 || b == 0x7F ||
+          (b >= 0x80 && b <= 0x9F && i > 0 && static_cast<unsigned char>(error[i - 1]) == 0xC2))
+          << "byte " << i << " of " << error;
+      EXPECT_FALSE(b >= 0x80 && b <= 0x9F &&
+                   (i == 0 || static_cast<unsigned char>(error[i - 1]) < 0xC0))
+          << "lone byte " << i << " of " << error;
+    }
   }
 }
 

@@ -4,14 +4,17 @@
 // the listener accepts, built field by field as a unit sends them, runs of
 // them as one unit's conversation, and the edge cases of each decoder.
 //
-//   make_corpus DIR   writes DIR/datagrams, DIR/address, DIR/narrow_text and DIR/fleet
+//   make_corpus DIR   writes DIR/datagrams, DIR/address, DIR/narrow_text, DIR/fleet,
+//                     DIR/zones_document, DIR/command_line and DIR/selectors
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "ctl/zones_document.h"
 #include "tools/unitwire/unit_blocks.h"
 
 namespace {
@@ -273,6 +276,143 @@ void Fleet(const fs::path& dir) {
                 {kUpdateNtp}}));
 }
 
+// A display of each form holding a table with legends, calendars and a
+// location beyond the catalogue; its documents as get prints them, edited as
+// an operator would, and broken as a hand-edited file can be.
+void ZonesDocuments(const fs::path& dir) {
+  for (const bool longForm : {false, true}) {
+    AnnounceFields f;
+    f.hostName = "World-Wall";
+    f.deviceType = 0x00010010;
+    f.softwareVersion = longForm ? 0x0254 : 0x0253;
+    const auto unit = ctl::UnitFromAnnounce(AnnounceBytes(f), f.address);
+    if (!unit) continue;
+    ZoneTable t;
+    const Bytes table = ZoneTableBytes(Zones(longForm));
+    if (!(longForm ? t.LoadLong(table.data(), table.size())
+                   : t.LoadShort(table.data(), table.size()))) {
+      continue;
+    }
+    const std::string form = longForm ? "long" : "short";
+    const ctl::Json doc = ctl::ZonesDocument(*unit, t);
+    Write(dir, form + "-as-printed", Text(doc.dump(2)));
+    Write(dir, form + "-one-line-ascii", Text(doc.dump(-1, ' ', true)));
+
+    ctl::Json edited = doc;
+    edited["zones"][0]["location"] = nullptr;
+    edited["zones"][0]["locationName"] = "CET/CEST Brussels, Frankfurt";
+    edited["zones"][1]["calendar"] = true;
+    edited["zones"][1].erase("flags");
+    edited["zones"][2]["legend"] = std::string("K\xc3\xb6ln\0\xc2\x85", 8);
+    edited["zones"][3].erase("legend");
+    edited["zones"][4] = ctl::Json::object();
+    Write(dir, form + "-edited", Text(edited.dump(1)));
+
+    auto broken = [&](const std::string& name, const std::function<void(ctl::Json&)>& edit) {
+      ctl::Json d = doc;
+      edit(d);
+      Write(dir, form + "-" + name, Text(d.dump()));
+    };
+    broken("legend-too-long", [](ctl::Json& d) { d["zones"][5]["legend"] = "ABCDEFGHIJK"; });
+    broken("legend-wide", [](ctl::Json& d) { d["zones"][5]["legend"] = "A\u20acB"; });
+    broken("escape-key", [](ctl::Json& d) { d["zones"][6]["\x1b]0;owned\x07"] = 1; });
+    broken("c1-key", [](ctl::Json& d) {
+      d["\xc2\x9b"
+        "2J"] = 1;
+    });
+    broken("zone-order", [](ctl::Json& d) { d["zones"][6]["zone"] = 7; });
+    broken("other-unit", [](ctl::Json& d) { d["mac"] = "00:1A:2B:00:00:99"; });
+    broken("zones-per-page", [](ctl::Json& d) { d["zonesPerPage"] = 16; });
+    broken("page-count", [](ctl::Json& d) { d["pageCount"] = 4; });
+    broken("fraction", [](ctl::Json& d) { d["zones"][0]["flags"] = 1.0; });
+    broken("big", [](ctl::Json& d) { d["holdTime"] = 18446744073709551615ull; });
+    broken("too-few", [](ctl::Json& d) { d["zones"].erase(0); });
+    std::string huge = doc.dump();
+    huge.replace(huge.find("\"holdTime\":") + 11, 0, "1e400,\"x\":");
+    Write(dir, form + "-number-beyond-double", Text(huge));
+  }
+  Write(dir, "edge-empty", Text(""));
+  Write(dir, "edge-array", Text("[]"));
+  Write(dir, "edge-del-in-literal", Text("{\"form\": t\x7fue}"));
+  Write(dir, "edge-c1-in-literal",
+        Text("{\"form\": t\xc2\x9b"
+             "2J}"));
+  Write(dir, "edge-lone-c1-byte",
+        Text("{\"form\": \"\x9b"
+             "2J\"}"));
+  Write(dir, "edge-deep", Text(std::string(512, '[') + std::string(512, ']')));
+}
+
+// Argument vectors, one argument after each NUL byte.
+Bytes Arguments(const std::vector<std::string>& args) {
+  Bytes b;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (i > 0) b.push_back(0);
+    b.insert(b.end(), args[i].begin(), args[i].end());
+  }
+  return b;
+}
+
+void CommandLine(const fs::path& dir) {
+  const std::pair<const char*, std::vector<std::string>> lines[] = {
+      {"scan", {"scan"}},
+      {"scan-status-json",
+       {"scan", "--status", "--format", "json", "--wait", "0.5", "--timeout", "0.2", "--to",
+        "10.0.0.255"}},
+      {"show-mac", {"show", "00:1A:2B:3C:4D:5E", "--format=csv"}},
+      {"set-network-static",
+       {"set-network", "10.0.0.7", "--static", "--ip", "10.0.0.8", "--mask", "255.255.255.0",
+        "--gateway", "10.0.0.1", "--verify"}},
+      {"set-network-hostname", {"set-network", "clock-1", "--hostname", "Hall-East", "--dry-run"}},
+      {"set-ntp",
+       {"set-ntp", "--match", "hall-*", "--model", "digital", "--server", "1=10.77.0.200",
+        "--server", "4=off", "--yes"}},
+      {"zones-get", {"zones", "get", "World-Wall"}},
+      {"zones-set", {"zones", "set", "World-Wall", "-", "--verify"}},
+      {"reboot-all", {"reboot", "--all", "--yes", "--timeout", "3600"}},
+      {"firmware-mode", {"firmware-mode", "--model", "zones", "--dry-run"}},
+      {"help", {"--help"}},
+      {"help-sub", {"set-ntp", "-h"}},
+      {"wait-nan", {"scan", "--wait", "nan"}},
+      {"timeout-nan", {"show", "--all", "--timeout=nan"}},
+      {"wait-inf", {"scan", "--wait", "inf"}},
+      {"wait-huge", {"scan", "--wait", "1e400"}},
+      {"wait-negative-zero", {"scan", "--wait", "-0"}},
+      {"wait-above", {"scan", "--wait", "3600.001"}},
+      {"unknown-subcommand", {"bogus"}},
+      {"bad-address", {"show", "300.1.2.3"}},
+      {"empty-unit", {"show", ""}},
+  };
+  for (const auto& line : lines) Write(dir, line.first, Arguments(line.second));
+}
+
+// A switch byte (bit 0 --all, bit 1 one unit wanted, bits 2-3 the model),
+// then the pattern and each unit name, NUL between them.
+void Selectors(const fs::path& dir) {
+  const std::pair<const char*, std::vector<std::string>> selections[] = {
+      {"\x02", {"", "00:1a:2b:3c:4d:01"}},
+      {"\x02", {"", "00-1A-2B-3C-4D-03"}},
+      {"\x02", {"", "HALL-EAST"}},
+      {"\x00", {"", "hall-east", "10.0.0.7", "10.0.0.1"}},
+      {"\x02", {"", "0.0.0.0"}},
+      {"\x00", {"", "10.0.0.256"}},
+      {"\x01", {"t*"}},
+      {"\x01", {"", "Twin"}},
+      {"\x04", {"[!a-h]*"}},
+      {"\x08", {"*"}},
+      {"\x0e", {"\\[a-z\\]*"}},
+      {"\x00", {"k?che"}},
+      {"\x02", {"", ""}},
+  };
+  int n = 0;
+  for (const auto& s : selections) {
+    Bytes b(1, static_cast<std::uint8_t>(s.first[0]));
+    const Bytes rest = Arguments(s.second);
+    b.insert(b.end(), rest.begin(), rest.end());
+    Write(dir, "selection-" + std::to_string(++n), b);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -285,5 +425,8 @@ int main(int argc, char** argv) {
   Address(root / "address");
   NarrowText(root / "narrow_text");
   Fleet(root / "fleet");
+  ZonesDocuments(root / "zones_document");
+  CommandLine(root / "command_line");
+  Selectors(root / "selectors");
   return 0;
 }

@@ -131,6 +131,9 @@ TEST(FleetFile, AFaultNamesTheFieldInsteadOfCrashing) {
   const Case cases[] = {
       {"", "not valid JSON"},
       {"{\"units\": [", "not valid JSON"},
+      {"{\"units\": [{\"mac\": \"00:1A:2B:3C:4D:5E\", \"address\": \"0.0.0.0\", "
+       "\"replyDelayMs\": 1e400}]}",
+       "not valid JSON: [json.exception.out_of_range.406] number overflow parsing '1e400'"},
       {"[]", "fleet: expected an object"},
       {"{}", "fleet: needs \"units\""},
       {"{\"units\": []}", "fleet: needs \"units\""},

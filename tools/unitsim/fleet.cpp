@@ -290,7 +290,9 @@ std::optional<std::vector<SimUnit>> ParseFleet(const std::string& text, std::str
   json doc;
   try {
     doc = json::parse(text);
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {
+    // A syntax fault, or well-formed JSON the parser cannot hold (a number
+    // beyond the range of a double).
     *error = std::string("not valid JSON: ") + e.what();
     return std::nullopt;
   }
