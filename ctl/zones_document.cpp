@@ -276,8 +276,8 @@ bool CheckIdentity(Reader& r, const Json& doc, const FoundUnit& unit, const Zone
     }
   }
   if (doc.contains("hostName") && !doc["hostName"].is_null() && doc["hostName"] != name) {
-    return r.Fail("hostName", "the document is of " + Shown(doc["hostName"]) +
-                                  ", the unit is \"" + Printable(name) +
+    return r.Fail("hostName", "the document is of " + Shown(doc["hostName"]) + ", the unit is \"" +
+                                  Printable(name) +
                                   "\"; give --other-unit to copy it to this unit");
   }
   return true;

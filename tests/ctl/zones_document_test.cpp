@@ -220,7 +220,7 @@ TEST(ZonesDocument, FaultsCarryNoControlCharacter) {
       {"C1 control in a key", edited([&](Json& d) { d["zones"][0][csi + "2J"] = 1; }),
        "zones[0].\\u009b2J: unknown key"},
       {"DEL in a legend", edited([](Json& d) { d["zones"][1]["legend"] = "ABCDEFGHIJ\x7f"; }),
-       "longer than 10 characters: \"ABCDEFGHIJ\\u007f\""},
+       "longer than 10 characters (one byte each): \"ABCDEFGHIJ\\u007f\""},
       {"C1 control in a location name", edited([&](Json& d) {
          d["zones"][1]["location"] = nullptr;
          d["zones"][1]["locationName"] = csi + "2J";
