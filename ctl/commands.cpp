@@ -218,6 +218,17 @@ class Runner {
     return true;
   }
 
+  // Asks for the status of the units at `indices`, saying on standard error
+  // when the time given to units reached by broadcast ran out before each
+  // had its question.
+  void AskStatusOf(const Indices& indices, std::chrono::milliseconds timeout) {
+    const std::size_t unasked = AskStatus(m_session, m_units, indices, timeout, m_progress);
+    if (unasked == 0) return;
+    m_console.err << "teskctl: warning: " << unasked
+                  << " units without an address of their own were not asked for their status:"
+                     " they are asked one at a time, and --timeout was over\n";
+  }
+
   int Message(const std::string& message, int code) {
     m_console.err << "teskctl: " << message << "\n";
     return code;
@@ -321,7 +332,7 @@ class Runner {
       if (!chosen) return m_code;
       indices = *chosen;
     }
-    if (m_inv.status) AskStatus(m_session, m_units, indices, m_inv.timeout, m_progress);
+    if (m_inv.status) AskStatusOf(indices, m_inv.timeout);
     PrintUnits(Picked(indices), m_inv.status);
     if (!m_inv.status) return kExitDone;
     for (std::size_t i : indices) {
@@ -334,7 +345,7 @@ class Runner {
     if (!Scan(true)) return m_code;
     auto chosen = Choose(true);
     if (!chosen) return m_code;
-    AskStatus(m_session, m_units, *chosen, m_inv.timeout, m_progress);
+    AskStatusOf(*chosen, m_inv.timeout);
     PrintUnits(Picked(*chosen), true);
     return m_units[chosen->front()].status ? kExitDone : kExitUnitFailed;
   }
@@ -451,7 +462,7 @@ class Runner {
     auto chosen = Choose(false);
     if (!chosen) return m_code;
     // The servers not given are kept from what each unit reports now.
-    AskStatus(m_session, m_units, *chosen, m_inv.timeout, m_progress);
+    AskStatusOf(*chosen, m_inv.timeout);
     Indices sent;
     const std::vector<bool> shared = AddressShared(m_units);
     for (std::size_t i : *chosen) {
@@ -501,7 +512,7 @@ class Runner {
           std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
       if (ask.empty() || left.count() <= 0) break;
       for (std::size_t i : ask) m_units[i].status.reset();
-      AskStatus(m_session, m_units, ask, left, m_progress);
+      AskStatusOf(ask, left);
       for (std::size_t i : ask) {
         if (m_units[i].status) state[i] = NtpDifferences(*m_units[i].status, m_inv.ntp);
       }

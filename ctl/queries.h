@@ -69,12 +69,16 @@ bool SameUnit(const FoundUnit& a, const FoundUnit& b);
 ScanResult Scan(Session& session, const ScanPlan& plan, Progress& progress);
 
 // Asks the units at `indices` for their status, in the rounds attribution
-// needs, each round waiting at most `timeout`. A unit that answers gets its
-// status; one that does not keeps none, nor does one whose address another
-// unit shares (it is not asked).
-void AskStatus(Session& session, std::vector<FoundUnit>& units,
-               const std::vector<std::size_t>& indices, std::chrono::milliseconds timeout,
-               Progress& progress);
+// needs: the units with addresses of their own together, waiting at most
+// `timeout`; then each unit reached by broadcast alone, all of them within
+// one more `timeout` (a round ends as soon as its unit answers), so that the
+// questions never take more than twice `timeout` however many units there
+// are. A unit that answers gets its status; one that does not keeps none,
+// nor does one whose address another unit shares (it is not asked). The
+// count of units reached by broadcast that the time left no question for.
+std::size_t AskStatus(Session& session, std::vector<FoundUnit>& units,
+                      const std::vector<std::size_t>& indices, std::chrono::milliseconds timeout,
+                      Progress& progress);
 
 // Asks one time zone display for its zone table, in the form its software
 // speaks; empty when no table of that form arrives in time, or when another

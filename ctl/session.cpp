@@ -27,7 +27,9 @@ std::unique_ptr<Session> Session::Open(OpenError* error, std::string* detail) {
   return std::unique_ptr<Session>(new Session(port.socket.Release()));
 }
 
-Session::~Session() { ::close(m_fd); }
+Session::~Session() {
+  if (m_fd >= 0) ::close(m_fd);
+}
 
 void Session::Receive(Clock::time_point deadline, const Take& take) {
   for (;;) {

@@ -35,7 +35,7 @@ class Session {
 
   // Binds the unit port; null with `error` set when it cannot.
   static std::unique_ptr<Session> Open(OpenError* error, std::string* detail);
-  ~Session();
+  virtual ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
@@ -43,11 +43,15 @@ class Session {
 
   // Hands every datagram that screening accepts to `take` until the
   // deadline passes or `take` returns true.
-  void Receive(Clock::time_point deadline, const Take& take);
+  virtual void Receive(Clock::time_point deadline, const Take& take);
 
   // Hands `take` what has already arrived, without waiting; true when
   // `take` asked to stop.
-  bool Drain(const Take& take);
+  virtual bool Drain(const Take& take);
+
+ protected:
+  // A session without a socket, for one that delivers datagrams of its own.
+  Session() = default;
 
  private:
   explicit Session(int fd) : m_fd(fd) {}
@@ -57,7 +61,7 @@ class Session {
   bool ReceiveBatch(int waitMs, const Take& take, bool* stop);
 
   BatchReceiver m_receiver;
-  int m_fd;
+  int m_fd = -1;
 };
 
 }  // namespace tesk::ctl
