@@ -177,6 +177,7 @@ class Runner {
     ScanPlan p;
     p.wait = wait;
     p.targets = m_inv.targets;
+    p.maxUnits = m_inv.maxUnits;
     return p;
   }
 
@@ -213,6 +214,20 @@ class Runner {
     for (const std::string& line : scan.sharedAddresses) {
       m_console.err << "teskctl: warning: one address, several units: " << line
                     << "; a reply from there could be any of theirs, so none of them is asked\n";
+    }
+    if (scan.announcesLeftOut > 0) {
+      m_console.err << "teskctl: warning: stopped counting units at " << m_inv.maxUnits << ": "
+                    << scan.announcesLeftOut
+                    << " announces of further units were left out (--max-units raises the"
+                       " limit)\n";
+    }
+    if (!scan.dropped) {
+      if (!m_inv.quiet)
+        m_console.err << "teskctl: note: this system cannot tell whether it dropped replies"
+                         " for want of room\n";
+    } else if (*scan.dropped > 0) {
+      m_console.err << "teskctl: warning: the system dropped " << *scan.dropped
+                    << " datagrams on the unit port for want of room; units may be missing\n";
     }
     m_units = std::move(scan.units);
     return true;

@@ -77,7 +77,16 @@ ScanResult Scan(Session& session, const ScanPlan& plan, Progress& progress) {
     if (r.type != MSG_ANNOUNCE) return false;
     auto unit = UnitFromAnnounce(r.block, r.source);
     if (!unit) return false;
-    FoundUnit& kept = heard[KeyOf(*unit)];
+    const UnitKey key = KeyOf(*unit);
+    auto found = heard.find(key);
+    if (found == heard.end()) {
+      if (heard.size() >= plan.maxUnits) {
+        ++result.announcesLeftOut;
+        return false;
+      }
+      found = heard.emplace(key, FoundUnit{}).first;
+    }
+    FoundUnit& kept = found->second;
     kept = std::move(*unit);
     progress.Show("scanning: " + std::to_string(heard.size()) + " units");
     if (!enough && plan.enough && plan.enough(kept)) {
@@ -90,6 +99,7 @@ ScanResult Scan(Session& session, const ScanPlan& plan, Progress& progress) {
     session.Receive(plan.enough ? std::min(end, Clock::now() + kEnoughCheck) : end, take);
   }
   progress.Done();
+  result.dropped = session.Dropped();
   result.units.reserve(heard.size());
   for (auto& entry : heard) result.units.push_back(std::move(entry.second));
   // The map's order puts units of one MAC next to each other.

@@ -22,6 +22,9 @@
 
 namespace tesk::ctl {
 
+// The units a scan keeps unless the operator gives --max-units.
+constexpr std::size_t kDefaultMaxUnits = 10000;
+
 struct ScanPlan {
   std::chrono::milliseconds wait{2000};
   // Where the discovery goes; empty: the limited broadcast on every
@@ -35,6 +38,10 @@ struct ScanPlan {
   // so that a second unit that answers for the same MAC or address, which
   // answers the same discovery, is heard and the name found ambiguous.
   std::chrono::milliseconds linger{0};
+  // The most units a scan keeps: a flood of announces from new MACs must
+  // not grow teskctl without end. Announces of units already kept still
+  // count; those of further units are counted and left out.
+  std::size_t maxUnits = kDefaultMaxUnits;
 };
 
 struct ScanResult {
@@ -47,6 +54,11 @@ struct ScanResult {
   // Each address of a unit's own that more than one unit announced, with
   // those units: "10.77.5.20: 00:1A:... name, 00:1A:... name".
   std::vector<std::string> sharedAddresses;
+  // Announces of units beyond plan.maxUnits, which were not kept.
+  std::size_t announcesLeftOut = 0;
+  // The datagrams the system dropped on the unit port so far, for want of
+  // room; empty where it cannot tell.
+  std::optional<std::uint32_t> dropped;
 };
 
 // Which units announced an address of a unit's own (neither 0.0.0.0 nor

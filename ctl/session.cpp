@@ -24,7 +24,9 @@ std::unique_ptr<Session> Session::Open(OpenError* error, std::string* detail) {
     return nullptr;
   }
   *error = OpenError::kNone;
-  return std::unique_ptr<Session>(new Session(port.socket.Release()));
+  std::unique_ptr<Session> session(new Session(port.socket.Release()));
+  session->m_receiver.CountDrops(session->m_fd);
+  return session;
 }
 
 Session::~Session() {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "ctl/found_unit.h"
@@ -48,6 +49,10 @@ class Session {
   // Hands `take` what has already arrived, without waiting; true when
   // `take` asked to stop.
   virtual bool Drain(const Take& take);
+
+  // The datagrams the system dropped on the unit port since the session
+  // opened, for want of room: empty where the system cannot tell.
+  virtual std::optional<std::uint32_t> Dropped() const { return m_receiver.Dropped(); }
 
  protected:
   // A session without a socket, for one that delivers datagrams of its own.

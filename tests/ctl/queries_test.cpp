@@ -112,6 +112,28 @@ TEST(Queries, AScanFlagsEveryUnitOfAnAddressTwoAnnounce) {
   EXPECT_TRUE(UnitsDocument(scan.units, false)["units"][1]["addressShared"].get<bool>());
 }
 
+// A flood of new MACs: the scan keeps the first it hears up to its limit,
+// still takes the announces of units it keeps, and counts the rest.
+TEST(Queries, AScanKeepsAtMostItsLimitOfUnitsAndCountsTheRest) {
+  std::vector<Arrival> flood;
+  for (std::uint8_t last = 1; last <= 6; ++last) {
+    flood.push_back({1, AnnounceFrom(Named("flood-" + std::to_string(last), last))});
+  }
+  unitwire::AnnounceFields renamed = Named("renamed", 2);  // a unit kept, heard again
+  flood.push_back({1, AnnounceFrom(renamed)});
+  FakeSession session(flood);
+  ScanPlan plan;
+  plan.wait = std::chrono::milliseconds(20);
+  plan.maxUnits = 3;
+  Progress progress(false);
+  const ScanResult scan = Scan(session, plan, progress);
+  std::vector<std::string> names;
+  for (const FoundUnit& u : scan.units) names.push_back(HostNameText(u));
+  EXPECT_EQ(names, (std::vector<std::string>{"flood-1", "flood-3", "renamed"}));
+  EXPECT_EQ(scan.announcesLeftOut, 3u);
+  EXPECT_EQ(scan.dropped, std::nullopt) << "a session without a socket cannot tell";
+}
+
 // Each reply names itself by its first server: the test reads which reply,
 // if any, each unit holds after the questions.
 TEST(Queries, AStatusReplyCountsOnlyForTheQuestionItAnswers) {
