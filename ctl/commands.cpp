@@ -479,12 +479,32 @@ class Runner {
     // The servers not given are kept from what each unit reports now.
     AskStatusOf(*chosen, m_inv.timeout);
     Indices sent;
+    Indices unverifiable;
     const std::vector<bool> shared = AddressShared(m_units);
+    // Only a set that gives all four servers keeps nothing from a reply.
+    const bool everyServer = std::all_of(m_inv.ntp.begin(), m_inv.ntp.end(),
+                                         [](const auto& server) { return server.has_value(); });
     for (std::size_t i : *chosen) {
       const FoundUnit& u = m_units[i];
-      if (shared[i]) {
+      if (shared[i] && !everyServer) {
         m_results.Add(u, Verdict::kRefused).reason =
-            std::string(kAddressShared) + ", and its servers are unknown";
+            std::string(kAddressShared) +
+            ", and its servers are unknown: give all four --server values";
+        continue;
+      }
+      if (shared[i]) {
+        if (IsFullDhcp(u.announce.ipMode)) {
+          m_results.Add(u, Verdict::kRefused).reason = kNtpFromDhcp;
+          continue;
+        }
+        // Nothing is kept from the unit, so a server turned off goes with
+        // no address.
+        NtpServerSettings servers{};
+        for (std::size_t k = 0; k < servers.size(); ++k) {
+          servers[k].enabled = m_inv.ntp[k]->off ? 0 : 1;
+          servers[k].address = m_inv.ntp[k]->off ? 0 : m_inv.ntp[k]->address;
+        }
+        if (Deliver(u, SetNtpCommand(u, servers))) unverifiable.push_back(i);
         continue;
       }
       if (!u.status) {
@@ -507,6 +527,10 @@ class Runner {
       VerifyNtp(sent);
     } else {
       for (std::size_t i : sent) m_results.Add(m_units[i], Verdict::kSent);
+    }
+    for (std::size_t i : unverifiable) {
+      UnitResult& o = m_results.Add(m_units[i], Verdict::kSent);
+      if (m_inv.verify) o.reason = std::string(kAddressShared) + ", so it cannot be read back";
     }
     return Emit();
   }

@@ -1165,6 +1165,27 @@ TEST_F(CtlEndToEnd, UnitsOnOneAddressAreNamedAndNeitherTakesTheOthersReply) {
         << r.dump();
     EXPECT_EQ(r["datagrams"], Json::array()) << r.dump();
   }
+  // Given every server, a set keeps nothing from a reply: it goes to each
+  // unit with the operator's values alone, the same servers for both.
+  const Outcome given = Ctl({"set-ntp", "--match", "shared-*", "--server", "1=10.77.0.200",
+                             "--server", "2=10.77.0.201", "--server", "3=off", "--server", "4=off",
+                             "--dry-run", "--format", "json"});
+  EXPECT_EQ(given.exit, 0) << given;
+  const Json sends = ParseJson(given)["results"];
+  ASSERT_EQ(sends.size(), 2u) << given;
+  std::vector<std::string> servers;
+  for (const Json& r : sends) {
+    EXPECT_EQ(r["outcome"], "would send") << r.dump();
+    ASSERT_EQ(r["datagrams"].size(), 1u) << r.dump();
+    EXPECT_EQ(r["datagrams"][0]["to"], "10.77.5.20") << r.dump();
+    // What follows the unit identifier is the servers.
+    servers.push_back(r["datagrams"][0]["hex"].get<std::string>().substr(2 * 16));
+  }
+  EXPECT_EQ(servers[0], servers[1]);
+  // shared-a's own servers, in either byte order
+  for (const char* held : {"0a4d0065", "65004d0a", "0a4d0066", "66004d0a"}) {
+    EXPECT_EQ(servers[0].find(held), std::string::npos) << servers[0];
+  }
   for (const Json& j : Settled(Log())) {
     if (j.value("to", "") == "10.77.5.20") ADD_FAILURE() << "asked: " << j.dump();
   }
