@@ -34,6 +34,10 @@ std::optional<std::size_t> AddressBook::OwnerOf(std::uint32_t address) const {
   return found->second.first;
 }
 
+bool AddressBook::Announced(std::uint32_t address) const {
+  return !ReachedByBroadcast(address) && m_byAddress.count(address) != 0;
+}
+
 RoundAttribution::RoundAttribution(const std::vector<FoundUnit>& units, const AddressBook& book,
                                    const std::vector<std::size_t>& round)
     : m_book(book) {
@@ -52,12 +56,12 @@ RoundAttribution::RoundAttribution(const std::vector<FoundUnit>& units, const Ad
 std::optional<std::size_t> RoundAttribution::Owner(std::uint32_t source) const {
   if (m_alone) {
     // A unit that shares its address is known by that address; one reached
-    // by broadcast may answer from anywhere but another unit's own address.
+    // by broadcast may answer from anywhere but an address another unit
+    // announced.
     if (!m_aloneByBroadcast) {
       return source == m_aloneAddress ? m_alone : std::nullopt;
     }
-    const auto owner = m_book.OwnerOf(source);
-    if (owner && *owner != *m_alone) return std::nullopt;
+    if (m_book.Announced(source)) return std::nullopt;
     return m_alone;
   }
   const auto found = m_byAddress.find(source);

@@ -33,6 +33,9 @@ class AddressBook {
   bool HasAddressOfItsOwn(std::size_t index) const;
   // The unit whose own address `address` is, if one is.
   std::optional<std::size_t> OwnerOf(std::uint32_t address) const;
+  // Whether some unit found announced `address` (shared or its own; never
+  // 0.0.0.0 or the broadcast).
+  bool Announced(std::uint32_t address) const;
 
  private:
   struct Entry {
@@ -51,8 +54,9 @@ class RoundAttribution {
 
   // The unit of the round that a reply from `source` belongs to. In a round
   // of units with addresses of their own, the one at that address. In a
-  // round of one unit without, that unit, unless the source is the own
-  // address of some other unit found, whose late reply it then is.
+  // round of one unit without, that unit, unless the source is an address
+  // some other unit announced: a late reply of that unit, or of one of the
+  // units that share it, could not be told from this one's.
   std::optional<std::size_t> Owner(std::uint32_t source) const;
 
  private:

@@ -27,6 +27,7 @@ struct Raw {
   // teskctl's own words rather than the parser's.
   std::string wait = "2";
   std::string timeout = "1";
+  std::string maxUnits = "10000";
   std::vector<std::string> to;
   std::string format;  // empty: the subcommand's first format
   std::map<const CLI::App*, std::vector<std::string>> offered;  // each subcommand's formats
@@ -70,6 +71,18 @@ std::chrono::milliseconds Seconds(const std::string& option, const std::string& 
                 std::to_string(static_cast<int>(kMaxSeconds)));
   }
   return std::chrono::milliseconds(static_cast<long long>(std::llround(seconds * 1000)));
+}
+
+// The most units a scan keeps: a whole number from 1 to kMaxUnitsLimit.
+std::size_t UnitCount(const std::string& option, const std::string& text) {
+  unsigned long long count = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, fault] = std::from_chars(text.data(), end, count);
+  if (text.empty() || fault != std::errc() || stop != end || count < 1 || count > kMaxUnitsLimit) {
+    throw Fault(option + " \"" + text + "\": expected a number of units from 1 to " +
+                std::to_string(kMaxUnitsLimit));
+  }
+  return static_cast<std::size_t>(count);
 }
 
 // --server N=ADDRESS or N=off.
@@ -126,6 +139,9 @@ void AddScanOptions(CLI::App* sub, Raw& raw) {
       ->type_name("SECONDS");
   sub->add_option("--timeout", raw.timeout, "seconds a unit has to answer a question (default 1)")
       ->type_name("SECONDS");
+  sub->add_option("--max-units", raw.maxUnits,
+                  "the most units a scan keeps; further ones are counted (default 10000)")
+      ->type_name("N");
   sub->add_option("--to", raw.to,
                   "send the discovery to this address instead of the broadcast (repeatable)")
       ->type_name("ADDRESS");
@@ -167,6 +183,7 @@ std::string Alternatives(const std::vector<std::string>& names) {
 void Finish(Invocation& inv, const Raw& raw) {
   inv.wait = Seconds("--wait", raw.wait);
   inv.timeout = Seconds("--timeout", raw.timeout);
+  inv.maxUnits = UnitCount("--max-units", raw.maxUnits);
   inv.quiet = raw.quiet;
   for (const std::string& t : raw.to) inv.targets.push_back(Address("--to", t));
   const std::string format = raw.format.empty() ? raw.formats.front() : raw.format;

@@ -192,6 +192,7 @@ class Runner {
     ScanPlan p;
     p.wait = wait;
     p.targets = m_inv.targets;
+    p.maxUnits = m_inv.maxUnits;
     return p;
   }
 
@@ -229,8 +230,33 @@ class Runner {
       m_console.err << "teskctl: warning: one address, several units: " << line
                     << "; a reply from there could be any of theirs, so none of them is asked\n";
     }
+    if (scan.announcesLeftOut > 0) {
+      m_console.err << "teskctl: warning: stopped counting units at " << m_inv.maxUnits << ": "
+                    << scan.announcesLeftOut
+                    << " announces of further units were left out (--max-units raises the"
+                       " limit)\n";
+    }
+    if (!scan.dropped) {
+      if (!m_inv.quiet)
+        m_console.err << "teskctl: note: this system cannot tell whether it dropped replies"
+                         " for want of room\n";
+    } else if (*scan.dropped > 0) {
+      m_console.err << "teskctl: warning: the system dropped " << *scan.dropped
+                    << " datagrams on the unit port for want of room; units may be missing\n";
+    }
     m_units = std::move(scan.units);
     return true;
+  }
+
+  // Asks for the status of the units at `indices`, saying on standard error
+  // when the time given to units reached by broadcast ran out before each
+  // had its question.
+  void AskStatusOf(const Indices& indices, std::chrono::milliseconds timeout) {
+    const std::size_t unasked = AskStatus(m_session, m_units, indices, timeout, m_progress);
+    if (unasked == 0) return;
+    m_console.err << "teskctl: warning: " << unasked
+                  << " units without an address of their own were not asked for their status:"
+                     " they are asked one at a time, and --timeout was over\n";
   }
 
   int Message(const std::string& message, int code) {
@@ -336,7 +362,7 @@ class Runner {
       if (!chosen) return m_code;
       indices = *chosen;
     }
-    if (m_inv.status) AskStatus(m_session, m_units, indices, m_inv.timeout, m_progress);
+    if (m_inv.status) AskStatusOf(indices, m_inv.timeout);
     PrintUnits(Picked(indices), m_inv.status);
     if (!m_inv.status) return kExitDone;
     for (std::size_t i : indices) {
@@ -349,7 +375,7 @@ class Runner {
     if (!Scan(true)) return m_code;
     auto chosen = Choose(true);
     if (!chosen) return m_code;
-    AskStatus(m_session, m_units, *chosen, m_inv.timeout, m_progress);
+    AskStatusOf(*chosen, m_inv.timeout);
     PrintUnits(Picked(*chosen), true);
     return m_units[chosen->front()].status ? kExitDone : kExitUnitFailed;
   }
@@ -466,14 +492,34 @@ class Runner {
     auto chosen = Choose(false);
     if (!chosen) return m_code;
     // The servers not given are kept from what each unit reports now.
-    AskStatus(m_session, m_units, *chosen, m_inv.timeout, m_progress);
+    AskStatusOf(*chosen, m_inv.timeout);
     Indices sent;
+    Indices unverifiable;
     const std::vector<bool> shared = AddressShared(m_units);
+    // Only a set that gives all four servers keeps nothing from a reply.
+    const bool everyServer = std::all_of(m_inv.ntp.begin(), m_inv.ntp.end(),
+                                         [](const auto& server) { return server.has_value(); });
     for (std::size_t i : *chosen) {
       const FoundUnit& u = m_units[i];
-      if (shared[i]) {
+      if (shared[i] && !everyServer) {
         m_results.Add(u, Verdict::kRefused).reason =
-            std::string(kAddressShared) + ", and its servers are unknown";
+            std::string(kAddressShared) +
+            ", and its servers are unknown: give all four --server values";
+        continue;
+      }
+      if (shared[i]) {
+        if (IsFullDhcp(u.announce.ipMode)) {
+          m_results.Add(u, Verdict::kRefused).reason = kNtpFromDhcp;
+          continue;
+        }
+        // Nothing is kept from the unit, so a server turned off goes with
+        // no address.
+        NtpServerSettings servers{};
+        for (std::size_t k = 0; k < servers.size(); ++k) {
+          servers[k].enabled = m_inv.ntp[k]->off ? 0 : 1;
+          servers[k].address = m_inv.ntp[k]->off ? 0 : m_inv.ntp[k]->address;
+        }
+        if (Deliver(u, SetNtpCommand(u, servers))) unverifiable.push_back(i);
         continue;
       }
       if (!u.status) {
@@ -497,6 +543,10 @@ class Runner {
     } else {
       for (std::size_t i : sent) m_results.Add(m_units[i], Verdict::kSent);
     }
+    for (std::size_t i : unverifiable) {
+      UnitResult& o = m_results.Add(m_units[i], Verdict::kSent);
+      if (m_inv.verify) o.reason = std::string(kAddressShared) + ", so it cannot be read back";
+    }
     return Emit();
   }
 
@@ -516,7 +566,7 @@ class Runner {
           std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
       if (ask.empty() || left.count() <= 0) break;
       for (std::size_t i : ask) m_units[i].status.reset();
-      AskStatus(m_session, m_units, ask, left, m_progress);
+      AskStatusOf(ask, left);
       for (std::size_t i : ask) {
         if (m_units[i].status) state[i] = NtpDifferences(*m_units[i].status, m_inv.ntp);
       }

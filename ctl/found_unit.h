@@ -24,6 +24,9 @@ struct FoundUnit {
   // of the unit is made when a command is built for it.
   Bytes announceBlock;
   Bytes statusBlock;  // empty until a reply is attributed
+  // Another unit found announced the same address of a unit's own: a reply
+  // from there could be either's, so none is taken for it.
+  bool addressShared = false;
 };
 
 // Builds a unit from a screened announce block; empty for any other size.

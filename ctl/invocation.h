@@ -37,6 +37,9 @@ constexpr int kExitDone = 0;        // every unit done, and verified where asked
 constexpr int kExitUnitFailed = 1;  // some unit failed, was refused or did not answer
 constexpr int kExitUsage = 2;       // a usage or input error: nothing was sent
 
+// The most --max-units takes: past it a flood, not a plant.
+constexpr std::size_t kMaxUnitsLimit = 1000000;
+
 struct Invocation {
   Command command = Command::kScan;
   Selection selection;
@@ -44,6 +47,7 @@ struct Invocation {
   std::chrono::milliseconds wait{2000};     // how long a scan collects announces
   std::chrono::milliseconds timeout{1000};  // how long a unit has to answer a question
   std::vector<std::uint32_t> targets;       // --to; empty: the limited broadcast
+  std::size_t maxUnits = 10000;             // --max-units: the most units a scan keeps
   bool status = false;                      // scan --status
   bool dryRun = false;
   bool yes = false;

@@ -32,6 +32,7 @@ Json UnitsDocument(const std::vector<FoundUnit>& units, bool withStatus) {
   Json list = Json::array();
   for (const FoundUnit& u : units) {
     Json unit = Object(AnnounceFields(u));
+    unit["addressShared"] = u.addressShared;
     unit["status"] = withStatus ? StatusObject(u) : Json();
     list.push_back(std::move(unit));
   }

@@ -77,7 +77,16 @@ ScanResult Scan(Session& session, const ScanPlan& plan, Progress& progress) {
     if (r.type != MSG_ANNOUNCE) return false;
     auto unit = UnitFromAnnounce(r.block, r.source);
     if (!unit) return false;
-    FoundUnit& kept = heard[KeyOf(*unit)];
+    const UnitKey key = KeyOf(*unit);
+    auto found = heard.find(key);
+    if (found == heard.end()) {
+      if (heard.size() >= plan.maxUnits) {
+        ++result.announcesLeftOut;
+        return false;
+      }
+      found = heard.emplace(key, FoundUnit{}).first;
+    }
+    FoundUnit& kept = found->second;
     kept = std::move(*unit);
     progress.Show("scanning: " + std::to_string(heard.size()) + " units");
     if (!enough && plan.enough && plan.enough(kept)) {
@@ -90,6 +99,7 @@ ScanResult Scan(Session& session, const ScanPlan& plan, Progress& progress) {
     session.Receive(plan.enough ? std::min(end, Clock::now() + kEnoughCheck) : end, take);
   }
   progress.Done();
+  result.dropped = session.Dropped();
   result.units.reserve(heard.size());
   for (auto& entry : heard) result.units.push_back(std::move(entry.second));
   // The map's order puts units of one MAC next to each other.
@@ -106,6 +116,7 @@ ScanResult Scan(Session& session, const ScanPlan& plan, Progress& progress) {
   const std::vector<bool> shared = AddressShared(result.units);
   std::map<std::uint32_t, std::string> byAddress;
   for (std::size_t i = 0; i < result.units.size(); ++i) {
+    result.units[i].addressShared = shared[i];
     if (!shared[i]) continue;
     const FoundUnit& u = result.units[i];
     std::string& line = byAddress[u.announce.address];
@@ -126,20 +137,39 @@ std::vector<bool> AddressShared(const std::vector<FoundUnit>& units) {
   return shared;
 }
 
-void AskStatus(Session& session, std::vector<FoundUnit>& units,
-               const std::vector<std::size_t>& indices, std::chrono::milliseconds timeout,
-               Progress& progress) {
+std::size_t AskStatus(Session& session, std::vector<FoundUnit>& units,
+                      const std::vector<std::size_t>& indices, std::chrono::milliseconds timeout,
+                      Progress& progress) {
   std::size_t answered = 0;
+  std::size_t unasked = 0;
   const AddressBook book(units);
   const std::vector<bool> shared = AddressShared(units);
   std::vector<std::size_t> asked;
   for (std::size_t i : indices) {
     if (!shared[i]) asked.push_back(i);
   }
+  // Units reached by broadcast can only be told apart by asking them one
+  // at a time; forty units without a lease would otherwise hold a command
+  // for forty timeouts.
+  std::optional<Clock::time_point> aloneEnd;
   for (const std::vector<std::size_t>& round : QueryRounds(units, asked)) {
+    auto wait = timeout;
+    if (round.size() == 1 && !book.HasAddressOfItsOwn(round.front())) {
+      if (!aloneEnd) {
+        aloneEnd = Clock::now() + timeout;
+      } else {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(*aloneEnd - Clock::now());
+        if (left.count() <= 0) {
+          ++unasked;
+          continue;
+        }
+        wait = std::min(timeout, left);
+      }
+    }
     std::size_t waiting = round.size();
     const RoundAttribution attribution(units, book, round);
-    AskRound(session, units, round, &StatusRequest, timeout, [&](const Received& r) {
+    AskRound(session, units, round, &StatusRequest, wait, [&](const Received& r) {
       if (r.type != MSG_STATUS) return false;
       const auto owner = attribution.Owner(r.source);
       // The first reply counts; a second one from the same unit changes
@@ -153,6 +183,7 @@ void AskStatus(Session& session, std::vector<FoundUnit>& units,
     });
   }
   progress.Done();
+  return unasked;
 }
 
 std::optional<Bytes> AskZoneTable(Session& session, const std::vector<FoundUnit>& units,

@@ -22,6 +22,9 @@
 
 namespace tesk::ctl {
 
+// The units a scan keeps unless the operator gives --max-units.
+constexpr std::size_t kDefaultMaxUnits = 10000;
+
 struct ScanPlan {
   std::chrono::milliseconds wait{2000};
   // Where the discovery goes; empty: the limited broadcast on every
@@ -35,6 +38,10 @@ struct ScanPlan {
   // so that a second unit that answers for the same MAC or address, which
   // answers the same discovery, is heard and the name found ambiguous.
   std::chrono::milliseconds linger{0};
+  // The most units a scan keeps: a flood of announces from new MACs must
+  // not grow teskctl without end. Announces of units already kept still
+  // count; those of further units are counted and left out.
+  std::size_t maxUnits = kDefaultMaxUnits;
 };
 
 struct ScanResult {
@@ -47,6 +54,11 @@ struct ScanResult {
   // Each address of a unit's own that more than one unit announced, with
   // those units: "10.77.5.20: 00:1A:... name, 00:1A:... name".
   std::vector<std::string> sharedAddresses;
+  // Announces of units beyond plan.maxUnits, which were not kept.
+  std::size_t announcesLeftOut = 0;
+  // The datagrams the system dropped on the unit port so far, for want of
+  // room; empty where it cannot tell.
+  std::optional<std::uint32_t> dropped;
 };
 
 // Which units announced an address of a unit's own (neither 0.0.0.0 nor
@@ -69,12 +81,16 @@ bool SameUnit(const FoundUnit& a, const FoundUnit& b);
 ScanResult Scan(Session& session, const ScanPlan& plan, Progress& progress);
 
 // Asks the units at `indices` for their status, in the rounds attribution
-// needs, each round waiting at most `timeout`. A unit that answers gets its
-// status; one that does not keeps none, nor does one whose address another
-// unit shares (it is not asked).
-void AskStatus(Session& session, std::vector<FoundUnit>& units,
-               const std::vector<std::size_t>& indices, std::chrono::milliseconds timeout,
-               Progress& progress);
+// needs: the units with addresses of their own together, waiting at most
+// `timeout`; then each unit reached by broadcast alone, all of them within
+// one more `timeout` (a round ends as soon as its unit answers), so that the
+// questions never take more than twice `timeout` however many units there
+// are. A unit that answers gets its status; one that does not keeps none,
+// nor does one whose address another unit shares (it is not asked). The
+// count of units reached by broadcast that the time left no question for.
+std::size_t AskStatus(Session& session, std::vector<FoundUnit>& units,
+                      const std::vector<std::size_t>& indices, std::chrono::milliseconds timeout,
+                      Progress& progress);
 
 // Asks one time zone display for its zone table, in the form its software
 // speaks; empty when no table of that form arrives in time, or when another

@@ -24,10 +24,14 @@ std::unique_ptr<Session> Session::Open(OpenError* error, std::string* detail) {
     return nullptr;
   }
   *error = OpenError::kNone;
-  return std::unique_ptr<Session>(new Session(port.socket.Release()));
+  std::unique_ptr<Session> session(new Session(port.socket.Release()));
+  session->m_receiver.CountDrops(session->m_fd);
+  return session;
 }
 
-Session::~Session() { ::close(m_fd); }
+Session::~Session() {
+  if (m_fd >= 0) ::close(m_fd);
+}
 
 void Session::Receive(Clock::time_point deadline, const Take& take) {
   for (;;) {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "ctl/found_unit.h"
@@ -35,7 +36,7 @@ class Session {
 
   // Binds the unit port; null with `error` set when it cannot.
   static std::unique_ptr<Session> Open(OpenError* error, std::string* detail);
-  ~Session();
+  virtual ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
@@ -43,11 +44,19 @@ class Session {
 
   // Hands every datagram that screening accepts to `take` until the
   // deadline passes or `take` returns true.
-  void Receive(Clock::time_point deadline, const Take& take);
+  virtual void Receive(Clock::time_point deadline, const Take& take);
 
   // Hands `take` what has already arrived, without waiting; true when
   // `take` asked to stop.
-  bool Drain(const Take& take);
+  virtual bool Drain(const Take& take);
+
+  // The datagrams the system dropped on the unit port since the session
+  // opened, for want of room: empty where the system cannot tell.
+  virtual std::optional<std::uint32_t> Dropped() const { return m_receiver.Dropped(); }
+
+ protected:
+  // A session without a socket, for one that delivers datagrams of its own.
+  Session() = default;
 
  private:
   explicit Session(int fd) : m_fd(fd) {}
@@ -57,7 +66,7 @@ class Session {
   bool ReceiveBatch(int waitMs, const Take& take, bool* stop);
 
   BatchReceiver m_receiver;
-  int m_fd;
+  int m_fd = -1;
 };
 
 }  // namespace tesk::ctl

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace tesk {
@@ -38,11 +39,24 @@ class BatchReceiver {
   // -1 on another error, with errno set.
   int TakeWaiting(int fd, const Each& each);
 
+  // Asks the system to count the datagrams it drops on `fd` for want of
+  // room in its receive buffer (SO_RXQ_OVFL); false where it cannot.
+  bool CountDrops(int fd);
+  // The datagrams the system dropped on the socket, as the last datagram
+  // taken carried the count; empty when the count was not asked for or
+  // could not be. Drops after the last datagram taken are not seen.
+  std::optional<std::uint32_t> Dropped() const;
+
  private:
   std::vector<std::uint8_t> m_buffers;
   std::array<iovec, kBatch> m_slots{};
   std::array<sockaddr_in, kBatch> m_senders{};
   std::array<mmsghdr, kBatch> m_messages{};
+  // Room for one SO_RXQ_OVFL message per datagram.
+  static constexpr std::size_t kControlSize = 64;
+  std::vector<std::uint8_t> m_control;
+  bool m_countsDrops = false;
+  std::uint32_t m_dropped = 0;
 };
 
 }  // namespace tesk

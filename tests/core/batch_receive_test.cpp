@@ -19,12 +19,12 @@ namespace {
 
 class Socket {
  public:
-  Socket() : m_fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
+  explicit Socket(int room = kReceiveBufferRequest)
+      : m_fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
     sockaddr_in local{};
     local.sin_family = AF_INET;
     local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    // Room for the whole burst, so that it waits for the receive at once.
-    const int room = kReceiveBufferRequest;
+    // By default room for the whole burst, so that it waits for the receive at once.
     ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &room, sizeof room);
     m_bound = m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0;
     socklen_t length = sizeof m_address;
@@ -98,6 +98,35 @@ TEST(BatchReceiver, ABurstLargerThanABatchComesOutWholeAndInOrder) {
     EXPECT_EQ(taken[k].bytes, expected) << "datagram " << k;
     EXPECT_EQ(taken[k].source, htonl(INADDR_LOOPBACK)) << k;
   }
+}
+
+// A burst into a receive buffer far too small for it: what the system
+// dropped is counted, and the count rides on the next datagram taken.
+TEST(BatchReceiver, CountsWhatTheSystemDroppedForWantOfRoom) {
+  Socket receiver(2048), sender;
+  ASSERT_TRUE(receiver.Bound() && sender.Bound());
+  BatchReceiver uncounted;
+  EXPECT_EQ(uncounted.Dropped(), std::nullopt) << "not asked: it cannot tell";
+
+  BatchReceiver batch;
+  ASSERT_TRUE(batch.CountDrops(receiver.Fd()));
+  EXPECT_EQ(batch.Dropped(), 0u);
+  constexpr std::size_t kBurst = 400;
+  const std::vector<std::uint8_t> bytes(200, 0x5A);
+  for (std::size_t k = 0; k < kBurst; ++k) ASSERT_TRUE(sender.SendTo(receiver, bytes)) << k;
+
+  std::size_t taken = 0;
+  const auto each = [&](const std::uint8_t*, std::size_t, std::uint32_t) { ++taken; };
+  while (batch.TakeWaiting(receiver.Fd(), each) > 0) {
+  }
+  ASSERT_GT(taken, 0u);
+  ASSERT_LT(taken, kBurst) << "the buffer held the whole burst: nothing to count";
+  // The last datagram, sent once there is room again, carries the count.
+  ASSERT_TRUE(sender.SendTo(receiver, bytes));
+  pollfd p{receiver.Fd(), POLLIN, 0};
+  ASSERT_EQ(::poll(&p, 1, 2000), 1);
+  EXPECT_EQ(batch.TakeWaiting(receiver.Fd(), each), 1);
+  EXPECT_EQ(batch.Dropped(), kBurst - (taken - 1));
 }
 
 }  // namespace

@@ -54,7 +54,14 @@ TEST(Attribution, RepliesGoToTheUnitTheyCanOnlyBelongTo) {
       {"one of two at one address, asked alone", {4}, Ip(10, 0, 0, 5), 4},
       {"... and from elsewhere", {4}, Ip(10, 0, 0, 1), std::nullopt},
       {"two at one address asked together: the first", {5, 4}, Ip(10, 0, 0, 5), 5},
-      {"unit at 0.0.0.0 answering from the address of one of two", {1}, Ip(10, 0, 0, 5), 1},
+      {"unit at 0.0.0.0 answering from the address of one of two",
+       {1},
+       Ip(10, 0, 0, 5),
+       std::nullopt},
+      {"unit at 0.0.0.0 answering from the address of another unit",
+       {1},
+       Ip(10, 0, 0, 3),
+       std::nullopt},
   };
   // The whole round indexed once decides as the single question does.
   const AddressBook book(units);

@@ -176,6 +176,30 @@ TEST(CommandLine, SecondsAreFiniteAndInRange) {
   }
 }
 
+// The limit on the units a scan keeps: a whole number, never zero (a scan
+// that keeps nothing), never past what a plant could hold.
+TEST(CommandLine, TheUnitLimitIsAWholeNumberInRange) {
+  for (const char* value :
+       {"0", "-1", "1.5", "1e4", "", "abc", "1000001", "18446744073709551616", " 5", "nan"}) {
+    SCOPED_TRACE(std::string("\"") + value + "\"");
+    const ParsedCommandLine p = Parse({"scan", "--max-units", value});
+    EXPECT_FALSE(p.invocation);
+    EXPECT_EQ(p.exitCode, kExitUsage);
+    EXPECT_EQ(p.err, "teskctl: --max-units \"" + std::string(value) +
+                         "\": expected a number of units from 1 to 1000000\n");
+  }
+  for (const auto& [value, count] :
+       {std::pair<const char*, std::size_t>{"1", 1}, {"20000", 20000}, {"1000000", 1000000}}) {
+    SCOPED_TRACE(value);
+    const ParsedCommandLine p = Parse({"show", "u", "--max-units", value});
+    ASSERT_TRUE(p.invocation) << p.err;
+    EXPECT_EQ(p.invocation->maxUnits, count);
+  }
+  const ParsedCommandLine p = Parse({"scan"});
+  ASSERT_TRUE(p.invocation) << p.err;
+  EXPECT_EQ(p.invocation->maxUnits, 10000u);
+}
+
 // Help and the version answer on standard output and end the run with 0.
 TEST(CommandLine, HelpAndVersionAnswerOnStandardOutput) {
   struct Case {

@@ -28,10 +28,10 @@ std::vector<std::string> Keys(const Json& object) {
   return keys;
 }
 
-const std::vector<std::string> kUnitKeys = {"hostName",   "mac",         "address",    "subnet",
-                                            "gateway",    "ipMode",      "ipModeCode", "model",
-                                            "modelClass", "deviceType",  "software",   "bootloader",
-                                            "timeZone",   "repliedFrom", "status"};
+const std::vector<std::string> kUnitKeys = {
+    "hostName",   "mac",         "address",       "subnet",     "gateway",  "ipMode",
+    "ipModeCode", "model",       "modelClass",    "deviceType", "software", "bootloader",
+    "timeZone",   "repliedFrom", "addressShared", "status"};
 
 unitwire::StatusFields SyncedByNtp() {
   unitwire::StatusFields s;

@@ -415,6 +415,26 @@ void Selectors(const fs::path& dir) {
 
 }  // namespace
 
+// The replies target: a unit count and each unit's address (an index into
+// the target's pool: 10.0.0.1, .2, .3, 0.0.0.0, 255.255.255.255, 10.0.0.4;
+// bit 4 long-form software), then events: 0 + 4*delay a status reply and
+// 1 + 4*delay a zone table (bit 7 of the source byte: the long form) from a
+// source of the pool (6 and 7: addresses nobody announced), each arriving
+// after that many more questions; 2 a status question to a mask of units;
+// 3 a zone question to one.
+void Replies(const fs::path& dir) {
+  // Two units at one address and one at 0.0.0.0: a reply from the shared
+  // address, queued, in the window and late, and one from a stranger.
+  Write(dir, "shared-and-broadcast",
+        {2, 0x10, 0x10, 0x13, 0x00, 0, 0x04, 0, 0x08, 6, 2, 0x07, 2, 0x07});
+  // A display asked for its table, with its old table queued before the
+  // question and a new one after, then one of the other form.
+  Write(dir, "old-table-then-new", {0, 0x10, 0x01, 0x80, 0x05, 0x80, 3, 0, 0x05, 0x00, 3, 0});
+  // Units with addresses of their own answering each other's questions
+  // late.
+  Write(dir, "late-replies", {3, 0x10, 0x11, 0x12, 0x08, 1, 0x04, 0, 2, 0x01, 0x0C, 2, 2, 0x06});
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: %s DIR\n", argv[0]);
@@ -428,5 +448,6 @@ int main(int argc, char** argv) {
   ZonesDocuments(root / "zones_document");
   CommandLine(root / "command_line");
   Selectors(root / "selectors");
+  Replies(root / "replies");
   return 0;
 }

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -31,6 +32,7 @@
 
 #include "tests/e2e/sim_texts.h"
 #include "tools/unitsim/fleet.h"
+#include "tools/unitwire/unit_blocks.h"
 
 extern char** environ;
 
@@ -1103,7 +1105,9 @@ TEST_F(CtlEndToEnd, SetNetworkSendsNoModeTheOperatorDidNotGiveOrTheUnitReport) {
     const char* message;
   };
   const Case cases[] = {
+      {"mode-three", "it reports IP mode 3, which a set cannot send back; give --dhcp"},
       {"mode-four", "it reports IP mode 4, which a set cannot send back; give --dhcp"},
+      {"mode-five", "it reports IP mode 5, which a set cannot send back; give --dhcp"},
       {"old-software", "its software does not report its IP mode; give --dhcp"},
       {"short-announce", "its software does not report its IP mode"},
   };
@@ -1137,6 +1141,12 @@ TEST_F(CtlEndToEnd, UnitsOnOneAddressAreNamedAndNeitherTakesTheOthersReply) {
     EXPECT_EQ((*u)["address"], "10.77.5.20") << mac;
     EXPECT_EQ((*u)["status"]["answered"], false) << mac;
     EXPECT_EQ((*u)["status"]["ntpServers"], Json::array()) << mac;
+    EXPECT_EQ((*u)["addressShared"], true) << mac;
+  }
+  for (const Json& u : doc["units"]) {
+    if (u["mac"] != a && u["mac"] != b) {
+      EXPECT_EQ(u["addressShared"], false) << u.dump();
+    }
   }
   EXPECT_NE(scan.err.find("teskctl: warning: one address, several units: 10.77.5.20: " + a +
                           " shared-a, " + b + " shared-b"),
@@ -1155,9 +1165,73 @@ TEST_F(CtlEndToEnd, UnitsOnOneAddressAreNamedAndNeitherTakesTheOthersReply) {
         << r.dump();
     EXPECT_EQ(r["datagrams"], Json::array()) << r.dump();
   }
+  // Given every server, a set keeps nothing from a reply: it goes to each
+  // unit with the operator's values alone, the same servers for both.
+  const Outcome given = Ctl({"set-ntp", "--match", "shared-*", "--server", "1=10.77.0.200",
+                             "--server", "2=10.77.0.201", "--server", "3=off", "--server", "4=off",
+                             "--dry-run", "--format", "json"});
+  EXPECT_EQ(given.exit, 0) << given;
+  const Json sends = ParseJson(given)["results"];
+  ASSERT_EQ(sends.size(), 2u) << given;
+  std::vector<std::string> servers;
+  for (const Json& r : sends) {
+    EXPECT_EQ(r["outcome"], "would send") << r.dump();
+    ASSERT_EQ(r["datagrams"].size(), 1u) << r.dump();
+    EXPECT_EQ(r["datagrams"][0]["to"], "10.77.5.20") << r.dump();
+    // What follows the unit identifier is the servers.
+    servers.push_back(r["datagrams"][0]["hex"].get<std::string>().substr(2 * 16));
+  }
+  EXPECT_EQ(servers[0], servers[1]);
+  // shared-a's own servers, in either byte order
+  for (const char* held : {"0a4d0065", "65004d0a", "0a4d0066", "66004d0a"}) {
+    EXPECT_EQ(servers[0].find(held), std::string::npos) << servers[0];
+  }
   for (const Json& j : Settled(Log())) {
     if (j.value("to", "") == "10.77.5.20") ADD_FAILURE() << "asked: " << j.dump();
   }
+}
+
+// Announces of ever new MACs while teskctl scans, sent to the workstation's
+// own address in its own namespace: the scan keeps the units it may and
+// says that it stopped counting.
+TEST_F(CtlEndToEnd, AFloodDuringAScanIsCountedNotKept) {
+  const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(11110);
+  to.sin_addr.s_addr = unitwire::Ip(10, 77, 0, 1);
+  std::atomic<bool> stop{false};
+  std::atomic<std::size_t> sent{0};
+  std::thread flood([&] {
+    unitwire::AnnounceFields f;
+    f.address = unitwire::Ip(10, 77, 9, 1);
+    for (std::uint32_t k = 0; !stop; ++k) {
+      f.mac = {0x02,
+               0xF1,
+               static_cast<std::uint8_t>(k >> 16),
+               static_cast<std::uint8_t>(k >> 8),
+               static_cast<std::uint8_t>(k),
+               0};
+      f.hostName = "flood-" + std::to_string(k);
+      const unitwire::Bytes bytes = unitwire::AnnounceBytes(f);
+      if (::sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to),
+                   sizeof to) == static_cast<ssize_t>(bytes.size())) {
+        ++sent;
+      }
+    }
+  });
+  // The flood is under way before the scan begins.
+  EXPECT_TRUE(WaitUntil([&] { return sent.load() > 1000; }));
+  const Outcome scan = Ctl({"scan", "--wait", "1", "--max-units", "300", "--format", "json"});
+  stop = true;
+  flood.join();
+  ::close(fd);
+  EXPECT_EQ(scan.exit, 0) << scan.err;
+  EXPECT_EQ(ParseJson(scan)["units"].size(), 300u) << scan.err;
+  EXPECT_NE(scan.err.find("teskctl: warning: stopped counting units at 300: "), std::string::npos)
+      << scan.err;
+  EXPECT_EQ(scan.err.find("cannot tell whether it dropped"), std::string::npos) << scan.err;
 }
 
 }  // namespace
