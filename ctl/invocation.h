@@ -21,7 +21,10 @@ enum class Command {
   kZonesGet,
   kZonesSet,
   kReboot,
-  kFirmwareMode
+  kFirmwareMode,
+  kBackup,
+  kDiff,
+  kRestore
 };
 
 enum class Format { kTable, kJson, kCsv };
@@ -48,6 +51,13 @@ struct Invocation {
   std::string zonesFile;
   bool otherUnit = false;  // zones set: the document may be another unit's
   bool waitBack = false;   // reboot: wait until each unit announces again
+  // backup, diff and restore
+  std::string outputFile;   // backup -o; empty: standard output
+  std::string backupFile;   // the document diff and restore read
+  bool onlyNetwork = true;  // restore --only: the sets it may send
+  bool onlyNtp = true;
+  bool onlyZones = true;
+  std::vector<std::pair<std::string, std::string>> restoreAs;  // --as OLD-MAC=NEW-MAC
 };
 
 }  // namespace tesk::ctl
