@@ -19,7 +19,7 @@ seconds=${1:-60}
 procs=${2:-1}
 shift $(( $# > 2 ? 2 : $# ))
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(datagrams address narrow_text fleet)
+[ ${#targets[@]} -gt 0 ] || targets=(datagrams address narrow_text fleet fleet_backup)
 
 dir="$TESK_ROOT/build/fuzz"
 if [ ! -f "$dir/CMakeCache.txt" ]; then
@@ -29,7 +29,7 @@ fi
 cmake --build "$dir" -j "$(nproc)" --target fuzz
 
 # Longest input per target: a run of datagrams, a typed address, a field.
-declare -A max_len=([datagrams]=4096 [address]=256 [narrow_text]=128 [fleet]=128)
+declare -A max_len=([datagrams]=4096 [address]=256 [narrow_text]=128 [fleet]=128 [fleet_backup]=16384)
 
 mkdir -p "$dir/logs" "$dir/artifacts"
 status=0
