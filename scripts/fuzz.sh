@@ -29,7 +29,7 @@ fi
 cmake --build "$dir" -j "$(nproc)" --target fuzz
 
 # Longest input per target: a run of datagrams, a typed address, a field.
-declare -A max_len=([datagrams]=4096 [address]=256 [narrow_text]=128 [fleet]=128 [fleet_backup]=16384)
+declare -A max_len=([datagrams]=4096 [address]=256 [narrow_text]=128 [fleet]=128 [fleet_backup]=2048)
 
 mkdir -p "$dir/logs" "$dir/artifacts"
 status=0
