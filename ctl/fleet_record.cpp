@@ -34,6 +34,9 @@ Json Comparable(const SavedUnit& unit, const SavedUnit& other) {
   j.erase("mac");
   j.erase("complete");
   j.erase("missing");
+  // The same name as network.hostName, decoded for the eye: one change,
+  // named once.
+  j["identity"].erase("hostName");
   if (!unit.ntp || !other.ntp) j.erase("ntp");
   if (!unit.zones || !other.zones) j.erase("zones");
   return j;

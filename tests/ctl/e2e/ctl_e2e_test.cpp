@@ -1265,6 +1265,15 @@ TEST_F(CtlEndToEnd, BackupDiffRestoreNameExactlyTheChangesAndPutThemBack) {
             std::vector<std::string>{spare + " spare-long: new: answered, not in the backup"})
       << whole;
 
+  // A dry run says what it would send, and sends none of it.
+  const Outcome dry = Ctl({"restore", file, "--exclude", "s*", "--dry-run", "--wait", "1"});
+  EXPECT_EQ(dry.exit, 0) << dry;
+  for (const std::string& mac : {master, eight, wall, small}) {
+    EXPECT_NE(dry.out.find(mac), std::string::npos) << dry;
+  }
+  EXPECT_NE(dry.out.find("would send"), std::string::npos) << dry;
+  EXPECT_EQ(Ctl(steady).out, changed.out) << "the dry run changed a unit";
+
   std::vector<std::string> restore = {"restore",  file,     "--exclude", "s*",
                                       "--verify", "--wait", "1"};
   const Outcome unconfirmed = Ctl(restore);
