@@ -1340,6 +1340,27 @@ TEST_F(CtlEndToEnd, RestoreAsPutsAUnitsSettingsOnItsReplacementAndRefusesWhatItC
     EXPECT_EQ(refused, c.refused) << o;
     EXPECT_NE(o.err.find("cannot restore; nothing was sent:"), std::string::npos) << o;
   }
+  // A hand-edited mistake: one line naming file, unit, field and reason.
+  std::ifstream in(file);
+  Json edited = Json::parse(in, nullptr, false);
+  ASSERT_TRUE(edited.is_object());
+  edited["units"][2]["zones"]["zones"][1]["legend"] = "ZU\u0308RICH";  // a combining mark
+  const std::string bad = WriteFile("edited.json", edited.dump(2));
+  const Outcome refused = Ctl({"restore", bad, "--yes", "--wait", "1"});
+  EXPECT_EQ(refused.exit, 2) << refused;
+  EXPECT_EQ(refused.err, "teskctl: " + bad + ": unit 3 (" + wall +
+                             "): zones.zones[1].legend: character 3 is not one byte (U+0000-U+00FF "
+                             "stand for the bytes)\n")
+      << refused;
+  // A backup that cannot be written leaves nothing half written.
+  const Outcome unwritten = Ctl({"backup", "-o", Env("TESK_E2E_TMP") + "/none/fleet.json",
+                                 "--timeout", "0.5", "--wait", "1"});
+  EXPECT_EQ(unwritten.exit, 1) << unwritten;
+  EXPECT_EQ(unwritten.out, "") << unwritten;
+  EXPECT_NE(
+      unwritten.err.find("/none/fleet.json: cannot write beside it: No such file or directory"),
+      std::string::npos)
+      << unwritten;
   for (const Json& c : Commands(Settled(Log()))) {
     ADD_FAILURE() << "a command was sent: " << c.dump();
   }
