@@ -781,6 +781,10 @@ class Runner {
     if (!Scan(false)) return m_code;
     const auto chosen = RecordUnits();
     if (!chosen) return m_code;
+    // An empty record written over the last one would look like a fleet
+    // that is gone, when most likely the network is.
+    if (chosen->empty())
+      return Message("no unit answered the scan; nothing was written", kExitUnitFailed);
     AskStatus(m_session, m_units, *chosen, m_inv.timeout, m_progress);
     const Tables tables = AskTables(*chosen);
     std::map<std::string, int> macs;

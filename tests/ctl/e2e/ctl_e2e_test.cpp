@@ -1361,6 +1361,12 @@ TEST_F(CtlEndToEnd, RestoreAsPutsAUnitsSettingsOnItsReplacementAndRefusesWhatItC
       unwritten.err.find("/none/fleet.json: cannot write beside it: No such file or directory"),
       std::string::npos)
       << unwritten;
+  // Nobody answers there: the record on disk is not replaced by an empty one.
+  const Outcome nobody = Ctl({"backup", "-o", file, "--to", "10.77.9.9", "--wait", "0.5"});
+  EXPECT_EQ(nobody.exit, 1) << nobody;
+  EXPECT_EQ(nobody.err, "teskctl: no unit answered the scan; nothing was written\n") << nobody;
+  std::ifstream kept(file);
+  EXPECT_EQ(Json::parse(kept, nullptr, false)["units"].size(), m_fleet.size());
   for (const Json& c : Commands(Settled(Log()))) {
     ADD_FAILURE() << "a command was sent: " << c.dump();
   }
