@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <map>
@@ -43,6 +44,8 @@ struct Raw {
   std::optional<std::string> expect, warning, critical;
   std::vector<std::string> syncSources;
   std::optional<std::string> listen, minInterval;
+  std::string only;             // restore --only
+  std::vector<std::string> as;  // restore --as
 };
 
 class Fault {
@@ -180,6 +183,62 @@ std::string Alternatives(const std::vector<std::string>& names) {
   return text;
 }
 
+// backup, diff and restore act on the whole fleet unless selectors narrow
+// it, as a scan lists it.
+bool IsRecordCommand(Command c) {
+  return c == Command::kBackup || c == Command::kDiff || c == Command::kRestore;
+}
+
+std::string CanonicalMac(const std::string& option, const std::string& text) {
+  std::string mac;
+  for (const char c : text) {
+    mac += c == '-' ? ':' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  bool ok = mac.size() == 17;
+  for (std::size_t i = 0; ok && i < mac.size(); ++i) {
+    ok = i % 3 == 2 ? mac[i] == ':' : std::isxdigit(static_cast<unsigned char>(mac[i])) != 0;
+  }
+  if (!ok) throw Fault(option + " \"" + text + "\": expected a MAC such as 00:1A:2B:3C:4D:5E");
+  return mac;
+}
+
+void FinishRecord(Invocation& inv, const Raw& raw) {
+  if (!IsRecordCommand(inv.command)) return;
+  if (inv.command != Command::kBackup && inv.backupFile.empty()) {
+    throw Fault("name the backup document: a FILE, or - for standard input");
+  }
+  if (!raw.only.empty()) {
+    inv.onlyNetwork = inv.onlyNtp = inv.onlyZones = false;
+    std::stringstream list(raw.only);
+    std::string set;
+    while (std::getline(list, set, ',')) {
+      if (set == "network") {
+        inv.onlyNetwork = true;
+      } else if (set == "ntp") {
+        inv.onlyNtp = true;
+      } else if (set == "zones") {
+        inv.onlyZones = true;
+      } else {
+        throw Fault("--only \"" + raw.only + "\": expected network, ntp or zones, comma-separated");
+      }
+    }
+  }
+  for (const std::string& pair : raw.as) {
+    const std::size_t eq = pair.find('=');
+    if (eq == std::string::npos) {
+      throw Fault("--as \"" + pair + "\": expected OLD-MAC=NEW-MAC");
+    }
+    const std::string from = CanonicalMac("--as", pair.substr(0, eq));
+    const std::string to = CanonicalMac("--as", pair.substr(eq + 1));
+    for (const auto& earlier : inv.restoreAs) {
+      if (earlier.first == from || earlier.second == to) {
+        throw Fault("--as \"" + pair + "\": each saved unit and each new unit may be named once");
+      }
+    }
+    inv.restoreAs.emplace_back(from, to);
+  }
+}
+
 void Finish(Invocation& inv, const Raw& raw) {
   inv.wait = Seconds("--wait", raw.wait);
   inv.timeout = Seconds("--timeout", raw.timeout);
@@ -205,14 +264,17 @@ void Finish(Invocation& inv, const Raw& raw) {
     throw Fault("name the document to send: a FILE, or - for standard input");
   }
 
+  FinishRecord(inv, raw);
+
   if (inv.waitBack && inv.dryRun) {
     throw Fault("--wait-back waits for units that were rebooted; a dry run reboots none");
   }
   const std::string selectionFault = CheckSelection(inv.selection);
   if (!selectionFault.empty()) throw Fault(selectionFault);
-  const bool everyUnitByDefault =
-      inv.command == Command::kScan || inv.command == Command::kMetrics ||
-      inv.command == Command::kCheck || inv.command == Command::kExporter;
+  const bool everyUnitByDefault = inv.command == Command::kScan ||
+                                  inv.command == Command::kMetrics ||
+                                  inv.command == Command::kCheck ||
+                                  inv.command == Command::kExporter || IsRecordCommand(inv.command);
   if (!everyUnitByDefault && inv.selection.Empty()) {
     throw Fault(
         "name a unit (MAC, host name or address), or select with --all, --match or --model");
@@ -510,8 +572,34 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
                    "(default 5)")
       ->type_name("SECONDS");
   for (CLI::App* sub : {metrics, check, exporter}) AddQuiet(sub, raw);
+  CLI::App* backup = app.add_subcommand("backup", "write every unit's settings to one document");
+  AddSelectors(backup, inv, raw, true);
+  AddScanOptions(backup, raw);
+  backup
+      ->add_option("-o,--output", inv.outputFile,
+                   "write the document to FILE (beside it, then renamed) instead of standard "
+                   "output")
+      ->type_name("FILE");
+  CLI::App* diff = app.add_subcommand("diff", "what differs between a backup and the fleet now");
+  diff->add_option("FILE", inv.backupFile, "the backup document (- for standard input)");
+  AddSelectors(diff, inv, raw, true);
+  AddScanOptions(diff, raw);
+  AddFormat(diff, raw, {"table", "json"});
+  CLI::App* restore = app.add_subcommand("restore", "send units the settings a backup holds");
+  restore->add_option("FILE", inv.backupFile, "the backup document (- for standard input)");
+  AddSelectors(restore, inv, raw, true);
+  AddScanOptions(restore, raw);
+  restore->add_option("--only", raw.only, "restore only these sets")
+      ->type_name("network,ntp,zones");
+  restore
+      ->add_option("--as", raw.as,
+                   "restore the saved unit OLD-MAC onto the unit NEW-MAC (repeatable)")
+      ->type_name("OLD-MAC=NEW-MAC");
+  AddSending(restore, inv, true, true);
+  AddFormat(restore, raw, {"table", "json"});
 
   for (CLI::App* sub : {scan, show, net, ntp, zones, zget, zset, reboot, fw}) AddQuiet(sub, raw);
+  for (CLI::App* sub : {backup, diff, restore}) AddQuiet(sub, raw);
 
   try {
     app.parse(argc, argv);
@@ -540,6 +628,9 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
   if (metrics->parsed()) inv.command = Command::kMetrics;
   if (check->parsed()) inv.command = Command::kCheck;
   if (exporter->parsed()) inv.command = Command::kExporter;
+  if (backup->parsed()) inv.command = Command::kBackup;
+  if (diff->parsed()) inv.command = Command::kDiff;
+  if (restore->parsed()) inv.command = Command::kRestore;
   const std::vector<const CLI::App*> path = Path(app);
   const auto offered = path.empty() ? raw.offered.end() : raw.offered.find(path.back());
   // A subcommand without --format prints one line per unit: the table.

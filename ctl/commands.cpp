@@ -2,16 +2,26 @@
 
 #include "ctl/commands.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <map>
+#include <set>
 #include <sstream>
 
+#include "ctl/atomic_file.h"
 #include "ctl/csv_format.h"
 #include "ctl/dry_run.h"
 #include "ctl/exporter.h"
+#include "ctl/fleet_backup.h"
 #include "ctl/fleet_expectation.h"
+#include "ctl/fleet_record.h"
 #include "ctl/input_file.h"
 #include "ctl/json_format.h"
 #include "ctl/metrics_format.h"
@@ -24,6 +34,7 @@
 #include "protocol/announce.h"
 #include "protocol/messages.h"
 #include "protocol/set_network.h"
+#include "protocol/zone_rules.h"
 
 namespace tesk::ctl {
 namespace {
@@ -146,6 +157,12 @@ const char* CommandName(Command c) {
       return "check";
     case Command::kExporter:
       return "exporter";
+    case Command::kBackup:
+      return "backup";
+    case Command::kDiff:
+      return "diff";
+    case Command::kRestore:
+      return "restore";
   }
   return "";
 }
@@ -183,6 +200,12 @@ class Runner {
         return Check();
       case Command::kExporter:
         return Exporter();
+      case Command::kBackup:
+        return Backup();
+      case Command::kDiff:
+        return Diff();
+      case Command::kRestore:
+        return Restore();
     }
     return kExitUsage;
   }
@@ -819,6 +842,470 @@ class Runner {
     m_console.out << UnknownReport(why).text;
     return kCheckUnknown;
   }
+
+  // --- backup, diff and restore -------------------------------------------
+
+  bool WholeFleet() const { return m_inv.selection.Empty() && m_inv.selection.exclude.empty(); }
+
+  // The units the selectors name, or every unit the scan found.
+  std::optional<Indices> RecordUnits() {
+    if (WholeFleet()) {
+      Indices all;
+      for (std::size_t i = 0; i < m_units.size(); ++i) all.push_back(i);
+      return all;
+    }
+    Selection s = m_inv.selection;
+    s.all = s.units.empty() && s.match.empty() && !s.model;
+    return Choose(s, false);
+  }
+
+  // Whether a saved unit that did not answer is one the selectors ask
+  // about: under selectors, only a unit named by its MAC.
+  bool AsksAbout(const std::string& mac) const {
+    if (WholeFleet()) return true;
+    for (const std::string& named : m_inv.selection.units) {
+      std::string upper;
+      for (const char c : named) {
+        upper += c == '-' ? ':' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      }
+      if (upper == mac) return true;
+    }
+    return false;
+  }
+
+  using Tables = std::map<std::size_t, ZoneTable>;
+
+  // The zone table of every display among `indices` that sends one.
+  Tables AskTables(const Indices& indices) {
+    Tables tables;
+    std::size_t asked = 0;
+    for (std::size_t i : indices) {
+      if (!IsZoneDisplay(m_units[i].announce.deviceType)) continue;
+      m_progress.Show("zone tables: " + std::to_string(++asked));
+      ZoneTable t;
+      if (LoadTable(m_units[i], t)) tables[i] = t;
+    }
+    m_progress.Done();
+    return tables;
+  }
+
+  SavedUnit Snapshot(std::size_t i, const Tables& tables) const {
+    std::optional<SavedZones> zones;
+    if (const auto it = tables.find(i); it != tables.end()) {
+      zones = SavedZones{UsesLongZoneForm(m_units[i].announce.softwareVersion), it->second};
+    }
+    return SaveUnit(m_units[i], zones);
+  }
+
+  static std::string MissingText(const SavedUnit& u) {
+    std::string text;
+    for (const std::string& m : u.missing) {
+      text += (text.empty() ? "" : ", ") + (m == kMissingZones ? std::string("zone table") : m);
+    }
+    return text;
+  }
+
+  int Backup() {
+    if (!Scan(false)) return m_code;
+    const auto chosen = RecordUnits();
+    if (!chosen) return m_code;
+    // An empty record written over the last one would look like a fleet
+    // that is gone, when most likely the network is.
+    if (chosen->empty())
+      return Message("no unit answered the scan; nothing was written", kExitUnitFailed);
+    AskStatus(m_session, m_units, *chosen, m_inv.timeout, m_progress);
+    const Tables tables = AskTables(*chosen);
+    std::map<std::string, int> macs;
+    for (std::size_t i : *chosen) ++macs[MacText(m_units[i])];
+    FleetBackup backup;
+    bool whole = true;
+    for (std::size_t i : *chosen) {
+      const FoundUnit& u = m_units[i];
+      if (macs[MacText(u)] > 1) {
+        m_console.err << "teskctl: " << Label(u)
+                      << ": left out: another unit announces its MAC, and the document keeps "
+                         "one unit per MAC\n";
+        whole = false;
+        continue;
+      }
+      SavedUnit s = Snapshot(i, tables);
+      if (!s.Complete()) {
+        m_console.err << "teskctl: " << Label(u) << ": incomplete: did not answer for its "
+                      << MissingText(s) << "\n";
+        whole = false;
+      }
+      backup.units.push_back(std::move(s));
+    }
+    const std::string text = FleetBackupText(backup);
+    if (m_inv.outputFile.empty()) {
+      m_console.out << text;
+    } else if (const std::string fault = WriteFileAtomically(m_inv.outputFile, text);
+               !fault.empty()) {
+      return Message(Printable(fault), kExitUnitFailed);
+    }
+    return whole ? kExitDone : kExitUnitFailed;
+  }
+
+  // The backup the command names, read whole before anything is sent.
+  bool ReadBackup(FleetBackup* backup) {
+    std::string text;
+    if (const std::string unread = ReadInputFile(m_inv.backupFile, &text); !unread.empty()) {
+      m_code = Usage(unread);
+      return false;
+    }
+    std::string error;
+    const std::string name = m_inv.backupFile == "-" ? "standard input" : m_inv.backupFile;
+    if (!ReadFleetBackup(text, name, backup, &error)) {
+      m_code = Usage(error);
+      return false;
+    }
+    return true;
+  }
+
+  static Json UnitJson(const std::string& mac, const std::string& hostName) {
+    Json j = Json::object();
+    j["mac"] = mac;
+    j["hostName"] = hostName;
+    return j;
+  }
+
+  // As diff(1): 0 when nothing differs, 1 when something does, 2 on
+  // trouble (the document, the port or the network).
+  int Diff() {
+    constexpr int kTrouble = 2;
+    FleetBackup backup;
+    if (!ReadBackup(&backup)) return kTrouble;
+    if (!Scan(false)) return kTrouble;
+    const auto chosen = RecordUnits();
+    if (!chosen) return m_code;
+    AskStatus(m_session, m_units, *chosen, m_inv.timeout, m_progress);
+    const Tables tables = AskTables(*chosen);
+    std::map<std::string, std::size_t> live;
+    for (std::size_t i : *chosen) live[MacText(m_units[i])] = i;
+
+    Json absent = Json::array(), added = Json::array(), incomplete = Json::array(),
+         changed = Json::array();
+    std::string table;
+    std::set<std::string> saved;
+    for (const SavedUnit& s : backup.units) {
+      const std::string mac = MacOf(s);
+      saved.insert(mac);
+      const auto it = live.find(mac);
+      if (it == live.end()) {
+        if (!AsksAbout(mac)) continue;
+        table += mac + " " + Printable(s.identityHostName) +
+                 ": not answering: in the backup, did not answer the scan\n";
+        absent.push_back(UnitJson(mac, s.identityHostName));
+        continue;
+      }
+      const FoundUnit& u = m_units[it->second];
+      const SavedUnit now = Snapshot(it->second, tables);
+      if (!now.Complete()) {
+        table += Label(u) + ": incomplete: did not answer for its " + MissingText(now) + "\n";
+        Json j = UnitJson(mac, HostNameText(u));
+        j["missing"] = now.missing;
+        incomplete.push_back(std::move(j));
+      }
+      const std::vector<Changed> d = Differences(s, now);
+      if (d.empty()) continue;
+      Json j = UnitJson(mac, HostNameText(u));
+      Json list = Json::array();
+      for (const Changed& c : d) {
+        table += Label(u) + ": " + Printable(c.field) + ": " + Printable(c.saved) + " \u2192 " +
+                 Printable(c.now) + "\n";
+        Json e = Json::object();
+        e["field"] = c.field;
+        e["saved"] = c.saved;
+        e["now"] = c.now;
+        list.push_back(std::move(e));
+      }
+      j["differences"] = std::move(list);
+      changed.push_back(std::move(j));
+    }
+    for (std::size_t i : *chosen) {
+      const FoundUnit& u = m_units[i];
+      if (saved.count(MacText(u))) continue;
+      table += Label(u) + ": new: answered, not in the backup\n";
+      Json j = UnitJson(MacText(u), HostNameText(u));
+      j["address"] = AddressText(u.announce.address);
+      added.push_back(std::move(j));
+    }
+    const bool same = absent.empty() && added.empty() && incomplete.empty() && changed.empty();
+    if (m_inv.format == Format::kJson) {
+      Json doc = Json::object();
+      doc["version"] = 1;
+      doc["command"] = "diff";
+      doc["same"] = same;
+      doc["notAnswering"] = std::move(absent);
+      doc["new"] = std::move(added);
+      doc["incomplete"] = std::move(incomplete);
+      doc["changed"] = std::move(changed);
+      m_console.out << doc.dump(2) << "\n";
+    } else {
+      m_console.out << table;
+    }
+    return same ? kExitDone : kExitUnitFailed;
+  }
+
+  // A unit a restore puts settings back on, and the saved unit it takes
+  // them from.
+  struct Target {
+    std::size_t index;
+    const SavedUnit* saved;
+    RestorePlan plan;
+  };
+
+  static std::string LowerCase(const Bytes& bytes) {
+    std::string text;
+    for (const std::uint8_t b : bytes) text += static_cast<char>(std::tolower(b));
+    return text;
+  }
+
+  // What would clash once every plan is carried out: a static address a
+  // live unit holds, or one host name on two units.
+  std::vector<std::string> Clashes(const std::vector<Target>& targets) const {
+    std::map<std::size_t, const Target*> planned;
+    for (const Target& t : targets) {
+      if (t.plan.network) planned[t.index] = &t;
+    }
+    auto finalAddress = [&](std::size_t i) {
+      const auto it = planned.find(i);
+      if (it != planned.end() && it->second->plan.networkChoice.address) {
+        return *it->second->plan.networkChoice.address;
+      }
+      return m_units[i].announce.address;
+    };
+    auto finalName = [&](std::size_t i) {
+      const auto it = planned.find(i);
+      const Bytes held(
+          m_units[i].announce.hostName.begin(),
+          std::find(m_units[i].announce.hostName.begin(), m_units[i].announce.hostName.end(), 0));
+      if (it == planned.end()) return LowerCase(held);
+      const std::string& name = *it->second->plan.networkChoice.hostName;
+      return LowerCase(Bytes(name.begin(), name.end()));
+    };
+    std::vector<std::string> out;
+    for (const auto& p : planned) {
+      const std::size_t i = p.first;
+      const NetworkChoice& c = p.second->plan.networkChoice;
+      const std::string name = finalName(i);
+      for (std::size_t other = 0; other < m_units.size(); ++other) {
+        if (other == i || SameIdentity(m_units[other], m_units[i])) continue;
+        if (c.address && *c.address != 0 && finalAddress(other) == *c.address) {
+          out.push_back(Label(m_units[i]) + ": network.address: " + AddressText(*c.address) +
+                        " is held by " + Label(m_units[other]));
+        }
+        if (!name.empty() && finalName(other) == name) {
+          out.push_back(Label(m_units[i]) + ": network.hostName: \"" + Printable(*c.hostName) +
+                        "\" would be " + Label(m_units[other]) + "'s too");
+        }
+      }
+    }
+    return out;
+  }
+
+  // The targets: each --as pair, or every saved unit the selectors take
+  // that answered. Units that did not answer are reported here.
+  std::optional<std::vector<Target>> Targets(const FleetBackup& backup) {
+    std::map<std::string, const SavedUnit*> saved;
+    for (const SavedUnit& s : backup.units) saved[MacOf(s)] = &s;
+    std::map<std::string, std::size_t> live;
+    for (std::size_t i = 0; i < m_units.size(); ++i) live[MacText(m_units[i])] = i;
+    std::vector<Target> targets;
+    if (!m_inv.restoreAs.empty()) {
+      for (const auto& as : m_inv.restoreAs) {
+        const auto it = live.find(as.second);
+        if (it == live.end()) {
+          m_code = Message("--as " + as.first + "=" + as.second + ": " + as.second +
+                               " did not answer the scan; nothing was sent",
+                           kExitUnitFailed);
+          return std::nullopt;
+        }
+        targets.push_back({it->second, saved[as.first], {}});
+      }
+      return targets;
+    }
+    const auto chosen = RecordUnits();
+    if (!chosen) return std::nullopt;
+    std::set<std::size_t> taken(chosen->begin(), chosen->end());
+    for (const SavedUnit& s : backup.units) {
+      const auto it = live.find(MacOf(s));
+      if (it != live.end() && taken.count(it->second)) {
+        targets.push_back({it->second, &s, {}});
+      } else if (it == live.end() && AsksAbout(MacOf(s))) {
+        m_absent.push_back(&s);
+      }
+    }
+    return targets;
+  }
+
+  int Restore() {
+    FleetBackup backup;
+    if (!ReadBackup(&backup)) return m_code;
+    for (const auto& as : m_inv.restoreAs) {
+      const bool held = std::any_of(backup.units.begin(), backup.units.end(),
+                                    [&](const SavedUnit& s) { return MacOf(s) == as.first; });
+      if (!held)
+        return Usage("--as " + as.first + "=" + as.second + ": the backup holds no unit " +
+                     as.first);
+    }
+    if (!Scan(false)) return m_code;
+    auto targets = Targets(backup);
+    if (!targets) return m_code;
+    Indices indices;
+    for (const Target& t : *targets) indices.push_back(t.index);
+    AskStatus(m_session, m_units, indices, m_inv.timeout, m_progress);
+    const Tables tables = m_inv.onlyZones ? AskTables(indices) : Tables{};
+
+    const RestoreSets sets{m_inv.onlyNetwork, m_inv.onlyNtp, m_inv.onlyZones};
+    std::string refusals;
+    std::vector<Target> ready;
+    for (Target& t : *targets) {
+      const FoundUnit& u = m_units[t.index];
+      if (sets.ntp && t.saved->ntp && !u.status) {
+        m_results.Add(u, Verdict::kNotAnswering).reason = kNtpUnknown;
+        continue;
+      }
+      std::optional<ZoneTable> held;
+      if (const auto it = tables.find(t.index); it != tables.end()) held = it->second;
+      if (sets.zones && t.saved->zones && IsZoneDisplay(u.announce.deviceType) && !held) {
+        m_results.Add(u, Verdict::kNotAnswering).reason = "did not send its zone table";
+        continue;
+      }
+      t.plan = PlanRestore(*t.saved, u, held, sets);
+      for (const Refusal& r : t.plan.refusals) {
+        refusals += "\n  " + Label(u) + ": " + r.field + ": " + r.reason;
+      }
+      ready.push_back(std::move(t));
+    }
+    for (const std::string& clash : Clashes(ready)) refusals += "\n  " + clash;
+    if (!refusals.empty()) return Usage("cannot restore; nothing was sent:" + refusals);
+    for (const SavedUnit* s : m_absent) {
+      UnitResult& r = m_results.Add(FoundUnit{}, Verdict::kNotAnswering);
+      r.mac = MacOf(*s);
+      r.hostName = s->identityHostName;
+      r.address = AddressText(s->address);
+      r.reason = "in the backup, did not answer the scan";
+    }
+
+    std::size_t changing = 0;
+    for (const Target& t : ready) changing += !t.plan.Empty();
+    if (!Confirmed("Restore the settings of", changing)) return m_code;
+
+    // A new address or mode can take a unit out of reach of the rest.
+    std::map<std::size_t, std::string> sent;
+    auto deliver = [&](const Target& t, const UnitCommand& command, const char* set) {
+      if (Deliver(m_units[t.index], command)) {
+        std::string& list = sent[t.index];
+        list += (list.empty() ? "" : ", ") + std::string(set);
+      }
+    };
+    for (const Target& t : ready) {
+      if (t.plan.zones) deliver(t, SetZonesCommand(m_units[t.index], *t.plan.zones), "zones");
+      if (t.plan.ntp) deliver(t, SetNtpCommand(m_units[t.index], *t.plan.ntp), "ntp");
+    }
+    for (const Target& t : ready) {
+      if (t.plan.network) {
+        deliver(t, SetNetworkCommand(m_units[t.index], *t.plan.network), "network");
+      }
+    }
+    for (const Target& t : ready) {
+      if (t.plan.Empty()) {
+        m_results.Add(m_units[t.index], Verdict::kApplied).reason =
+            "holds the saved settings already";
+      }
+    }
+    if (m_inv.verify) {
+      VerifyRestore(ready, sent);
+    } else {
+      for (const auto& s : sent) m_results.Add(m_units[s.first], Verdict::kSent).reason = s.second;
+    }
+    return Emit();
+  }
+
+  // Reads back each set sent: the zone table and the status are asked
+  // again, and the network settings are found in a new scan by MAC and
+  // identifier, at whatever address the unit now answers from.
+  void VerifyRestore(const std::vector<Target>& ready,
+                     const std::map<std::size_t, std::string>& sent) {
+    ReadBacks state;
+    for (const auto& s : sent) state[s.first] = std::vector<Difference>{};
+    auto note = [&](std::size_t i, const std::optional<std::vector<Difference>>& d) {
+      auto& s = state[i];
+      if (!s) return;
+      if (!d) {
+        s = std::nullopt;
+      } else {
+        s->insert(s->end(), d->begin(), d->end());
+      }
+    };
+    for (const Target& t : ready) {
+      if (!sent.count(t.index)) continue;
+      const FoundUnit& u = m_units[t.index];
+      const auto deadline = Clock::now() + m_inv.timeout;
+      if (t.plan.zones) {
+        ZonesGiven given;
+        const bool longForm = UsesLongZoneForm(u.announce.softwareVersion);
+        given.pageCount = given.holdTime = CarriesPageSettings(longForm);
+        for (std::size_t j = 0; j < ZoneCountOf(longForm); ++j) {
+          given.location[j] = given.flags[j] = given.legend[j] = true;
+        }
+        std::optional<std::vector<Difference>> d;
+        while (Clock::now() < deadline && (!d || !d->empty())) {
+          ZoneTable read = *t.plan.zones;
+          if (LoadTable(u, read)) d = ZoneDifferences(u, *t.plan.zones, given, read);
+          if (!d || !d->empty()) Pause(kRecheckPause, deadline);
+        }
+        note(t.index, d);
+      }
+      if (t.plan.ntp) {
+        std::optional<std::vector<Difference>> d;
+        while (Clock::now() < deadline && (!d || !d->empty())) {
+          m_units[t.index].status.reset();
+          const auto left =
+              std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+          AskStatus(m_session, m_units, {t.index}, left, m_progress);
+          if (m_units[t.index].status)
+            d = NtpDifferences(*m_units[t.index].status, t.plan.ntpChoice);
+          if (!d || !d->empty()) Pause(kRecheckPause, deadline);
+        }
+        note(t.index, d);
+      }
+    }
+    std::map<std::size_t, std::optional<std::vector<Difference>>> network;
+    for (const Target& t : ready) {
+      if (t.plan.network && sent.count(t.index)) network[t.index] = std::nullopt;
+    }
+    const auto deadline = Clock::now() + std::max(m_inv.wait, m_inv.timeout);
+    while (!network.empty() && Clock::now() < deadline) {
+      const bool done = std::all_of(network.begin(), network.end(),
+                                    [](const auto& n) { return n.second && n.second->empty(); });
+      if (done) break;
+      ScanPlan plan =
+          Plan(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()));
+      std::set<std::size_t> heard;
+      plan.enough = [&](const FoundUnit& a) {
+        for (const auto& n : network) {
+          if (SameIdentity(a, m_units[n.first])) heard.insert(n.first);
+        }
+        return heard.size() == network.size();
+      };
+      const ScanResult after = ctl::Scan(m_session, plan, m_progress);
+      for (const Target& t : ready) {
+        if (!network.count(t.index)) continue;
+        for (const FoundUnit& a : after.units) {
+          if (SameIdentity(a, m_units[t.index])) {
+            network[t.index] = NetworkDifferences(a, t.plan.networkChoice);
+          }
+        }
+      }
+      Pause(kRecheckPause, deadline);
+    }
+    for (const auto& n : network) note(n.first, n.second);
+    for (const auto& s : state) Judge(m_units[s.first], s.second);
+  }
+
+  std::vector<const SavedUnit*> m_absent;  // restore: saved units that did not answer
 
   const Invocation& m_inv;
   Console& m_console;

@@ -10,11 +10,9 @@
 #include <vector>
 
 #include "ctl/check_rules.h"
+#include "ctl/fleet_backup.h"  // the document's schema and version
 
 namespace tesk::ctl {
-
-constexpr char kFleetBackupSchema[] = "tesk-fleet-backup";
-constexpr int kFleetBackupVersion = 1;
 
 // The units of the document `text` (read from `source`, named in faults):
 // empty with `error` set, naming the source, when it is not JSON, is of

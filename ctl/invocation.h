@@ -28,6 +28,9 @@ enum class Command {
   kMetrics,
   kCheck,
   kExporter,
+  kBackup,
+  kDiff,
+  kRestore
 };
 
 enum class Format { kTable, kJson, kCsv };
@@ -60,11 +63,17 @@ struct Invocation {
   bool waitBack = false;   // reboot: wait until each unit announces again
 
   // metrics and check
-  std::string outputFile;  // metrics -o: written atomically; empty: standard output
+  std::string outputFile;  // metrics and backup -o: written atomically; empty: standard output
   std::string expectFile;  // check --expect-file: a fleet backup document
   CheckOptions check;
   Listen listen;                                // exporter --listen
   std::chrono::milliseconds minInterval{5000};  // exporter: the least time between two scans
+  // backup, diff and restore
+  std::string backupFile;   // the document diff and restore read
+  bool onlyNetwork = true;  // restore --only: the sets it may send
+  bool onlyNtp = true;
+  bool onlyZones = true;
+  std::vector<std::pair<std::string, std::string>> restoreAs;  // --as OLD-MAC=NEW-MAC
 };
 
 }  // namespace tesk::ctl

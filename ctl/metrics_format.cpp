@@ -2,13 +2,7 @@
 
 #include "ctl/metrics_format.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <set>
 
 #include "protocol/messages.h"
@@ -150,42 +144,6 @@ std::string MetricsText(const std::vector<FoundUnit>& units, const ScanFacts& fa
       "# tesk_scan_datagrams_dropped is not written: teskctl cannot tell how many replies the "
       "kernel dropped\n";
   return out;
-}
-
-std::string WriteFileAtomically(const std::string& path, const std::string& text) {
-  const std::size_t slash = path.rfind('/');
-  const std::string dir = slash == std::string::npos ? "./" : path.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (base.empty()) return path + ": names a directory, not a file";
-  // A leading dot keeps the half-written file out of the textfile
-  // collector's *.prom.
-  std::string temp = dir + "." + base + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return path + ": cannot write beside it: " + std::strerror(errno);
-  std::string fault;
-  const char* at = text.data();
-  std::size_t left = text.size();
-  while (left > 0 && fault.empty()) {
-    const ssize_t n = ::write(fd, at, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      fault = std::strerror(n < 0 ? errno : ENOSPC);
-      break;
-    }
-    at += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  // mkstemp makes the file for its owner alone; the collector runs as
-  // another user.
-  if (fault.empty() && ::fchmod(fd, 0644) != 0) fault = std::strerror(errno);
-  if (fault.empty() && ::fsync(fd) != 0) fault = std::strerror(errno);
-  if (::close(fd) != 0 && fault.empty()) fault = std::strerror(errno);
-  if (fault.empty() && std::rename(temp.c_str(), path.c_str()) != 0) fault = std::strerror(errno);
-  if (!fault.empty()) {
-    ::unlink(temp.c_str());
-    return path + ": cannot write: " + fault;
-  }
-  return std::string();
 }
 
 }  // namespace tesk::ctl

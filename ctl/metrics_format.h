@@ -30,9 +30,4 @@ std::string MetricsText(const std::vector<FoundUnit>& units, const ScanFacts& fa
 // double quote and line feed escaped, everything else as it is.
 std::string LabelValue(const std::string& utf8);
 
-// Writes `text` to `path` so that a reader sees the old file or the new one
-// whole, never a part: into a file beside it, then renamed over it. Empty
-// on success, else the fault, naming the file.
-std::string WriteFileAtomically(const std::string& path, const std::string& text);
-
 }  // namespace tesk::ctl

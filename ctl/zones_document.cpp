@@ -32,11 +32,7 @@ std::string LocationName(std::uint8_t code) {
 }
 
 // Legend bytes to text and back, one character per byte.
-std::string LegendText(const ZoneTable& t, std::size_t j) {
-  wxString text;
-  for (const std::uint8_t b : LegendBytes(t, j)) text += static_cast<wchar_t>(b);
-  return text.utf8_string();
-}
+std::string LegendText(const ZoneTable& t, std::size_t j) { return OneByteText(LegendBytes(t, j)); }
 
 // The code a location name stands for: a whole catalogue label, or its
 // description after "NN - " when only one label carries it.
@@ -234,12 +230,10 @@ bool ApplyZone(Reader& r, const Json& z, std::size_t j, const ZoneTable& held, b
                                            " characters (one byte each): " + Shown(v));
     }
     std::vector<std::uint8_t> bytes;
-    for (const wxUniChar c : text) {
-      if (c.GetValue() > 0xFF) {
-        return r.Fail(where + ".legend", "character " + std::to_string(bytes.size() + 1) +
-                                             " is not one byte (U+0000-U+00FF)");
-      }
-      bytes.push_back(static_cast<std::uint8_t>(c.GetValue()));
+    std::size_t bad = 0;
+    if (!OneByteBytes(v.get<std::string>(), &bytes, &bad)) {
+      return r.Fail(where + ".legend",
+                    "character " + std::to_string(bad) + " is not one byte (U+0000-U+00FF)");
     }
     // A legend the unit holds already goes back as the window's OK sends
     // it; a new one must be one the form carries unchanged.
@@ -297,6 +291,24 @@ bool CheckReadOnly(Reader& r, const Json& doc, const ZoneTable& held) {
 }
 
 }  // namespace
+
+std::string OneByteText(const std::vector<std::uint8_t>& bytes) {
+  wxString text;
+  for (const std::uint8_t b : bytes) text += static_cast<wchar_t>(b);
+  return text.utf8_string();
+}
+
+bool OneByteBytes(const std::string& utf8, std::vector<std::uint8_t>* bytes, std::size_t* badChar) {
+  bytes->clear();
+  for (const wxUniChar c : wxString::FromUTF8(utf8)) {
+    if (c.GetValue() > 0xFF) {
+      if (badChar) *badChar = bytes->size() + 1;
+      return false;
+    }
+    bytes->push_back(static_cast<std::uint8_t>(c.GetValue()));
+  }
+  return true;
+}
 
 std::size_t ZoneCount(const FoundUnit& unit) {
   return ZoneCountOf(UsesLongZoneForm(unit.announce.softwareVersion));

@@ -27,6 +27,14 @@ namespace tesk::ctl {
 
 constexpr int kZonesSchemaVersion = 1;
 
+// Unit text one character per byte, as legends are written: U+0000 to U+00FF
+// stand for bytes 0x00 to 0xFF, so that every byte sequence has one text and
+// comes back from it as it was.
+std::string OneByteText(const std::vector<std::uint8_t>& bytes);
+// The bytes of such a text; false, with `badChar` the 1-based position of
+// the first character above U+00FF, when there is one.
+bool OneByteBytes(const std::string& utf8, std::vector<std::uint8_t>* bytes, std::size_t* badChar);
+
 // The number of zones the unit's form carries: 16 or 30.
 std::size_t ZoneCount(const FoundUnit& unit);
 

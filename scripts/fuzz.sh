@@ -20,7 +20,7 @@ seconds=${1:-60}
 procs=${2:-1}
 shift $(( $# > 2 ? 2 : $# ))
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(datagrams address narrow_text fleet zones_document command_line selectors replies)
+[ ${#targets[@]} -gt 0 ] || targets=(datagrams address narrow_text fleet zones_document command_line selectors replies fleet_backup)
 
 dir="$TESK_ROOT/build/fuzz"
 if [ ! -f "$dir/CMakeCache.txt" ]; then
@@ -31,9 +31,10 @@ cmake --build "$dir" -j 8 --target fuzz
 
 # Longest input per target: a run of datagrams, a typed address, a field,
 # a long-form zones document as get prints it, a command line, a selection,
-# a run of replies and questions.
+# a run of replies and questions, a fleet backup document.
 declare -A max_len=([datagrams]=4096 [address]=256 [narrow_text]=128 [fleet]=128
-                    [zones_document]=8192 [command_line]=256 [selectors]=256 [replies]=256)
+                    [zones_document]=8192 [command_line]=256 [selectors]=256 [replies]=256
+                    [fleet_backup]=2048)
 
 mkdir -p "$dir/logs" "$dir/artifacts"
 status=0

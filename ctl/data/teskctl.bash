@@ -66,7 +66,7 @@ _teskctl() {
     mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
   elif [[ -n $subcommands ]]; then
     mapfile -t COMPREPLY < <(compgen -W "$subcommands" -- "$cur")
-  elif [[ $command == zones && $sub == set ]]; then
+  elif [[ $command == zones && $sub == set ]] || [[ $command == diff || $command == restore ]]; then
     compopt -o filenames 2>/dev/null
     mapfile -t COMPREPLY < <(compgen -f -- "$cur")
   fi

@@ -12,6 +12,7 @@
 #include <regex>
 #include <sstream>
 
+#include "ctl/atomic_file.h"
 #include "ctl/check_rules.h"
 #include "ctl/command_line.h"
 #include "ctl/exporter.h"

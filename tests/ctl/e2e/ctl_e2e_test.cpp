@@ -1235,4 +1235,227 @@ TEST_F(CtlEndToEnd, AFloodDuringAScanIsCountedNotKept) {
 }
 
 }  // namespace
+
+// --- Keeping a record of the fleet -----------------------------------------
+
+// The lines of a diff or restore that name one unit, in their order.
+std::vector<std::string> LinesOf(const std::string& out, const std::string& mac) {
+  std::vector<std::string> lines;
+  for (const std::string& l : Lines(out)) {
+    if (l.rfind(mac, 0) == 0) lines.push_back(l);
+  }
+  return lines;
+}
+
+TEST_F(CtlEndToEnd, BackupDiffRestoreNameExactlyTheChangesAndPutThemBack) {
+  const std::string master = Mac(Unit("master-a")),
+                    eight = Mac(Unit("Gie\xDF"
+                                     "erei")),
+                    wall = Mac(Unit("wall-long")), small = Mac(Unit("wall-short")),
+                    silent = Mac(Unit("silent-master")), spare = Mac(Unit("spare-long"));
+  const std::string file = Env("TESK_E2E_TMP") + "/fleet.json";
+  // The spare is left out, so that it is new since the backup.
+  const Outcome backup =
+      Ctl({"backup", "--exclude", "spare*", "-o", file, "--timeout", "0.5", "--wait", "1"});
+  EXPECT_EQ(backup.exit, 1) << backup;
+  EXPECT_EQ(backup.out, "") << backup;
+  EXPECT_EQ(backup.err,
+            "teskctl: " + silent + " silent-master: incomplete: did not answer for its status\n")
+      << backup;
+  std::ifstream in(file);
+  const Json doc = Json::parse(in, nullptr, false);
+  ASSERT_TRUE(doc.is_object()) << "no document in " << file;
+  ASSERT_EQ(doc["units"].size(), m_fleet.size() - 1);
+  EXPECT_EQ((*UnitByMac(doc, silent))["missing"], Json::array({"status"}));
+  EXPECT_EQ((*UnitByMac(doc, eight))["network"]["hostName"],
+            "Gie\xC3\x9F"
+            "erei");
+  const Json& zones = (*UnitByMac(doc, wall))["zones"];
+  EXPECT_EQ(zones["form"], "long");
+  EXPECT_EQ(zones["zones"][1]["legend"], "Z\xC3\x9CRICH");
+  EXPECT_EQ(zones["zones"][2]["location"], 150);
+  EXPECT_EQ((*UnitByMac(doc, small))["zones"]["zones"].size(), 16u);
+
+  const std::vector<std::string> steady = {"diff", file, "--exclude", "s*", "--wait", "1"};
+  const Outcome before = Ctl(steady);
+  EXPECT_EQ(before.exit, 0) << before;
+  EXPECT_EQ(before.out, "") << before;
+
+  // Network, servers, zones, an 8-bit legend and a code of 100 and more.
+  EXPECT_EQ(Ctl({"set-network", "master-a", "--static", "--ip", "10.77.3.20"}).exit, 0);
+  EXPECT_EQ(Ctl({"set-ntp", eight, "--server", "2=10.77.0.50"}).exit, 0);
+  Json table = ParseJson(Ctl({"zones", "get", "wall-long"}));
+  table["zones"][0]["legend"] = "M\xC3\x9CNCHEN";
+  table["zones"][2]["location"] = 3;
+  table["zones"][2]["locationName"] = nullptr;
+  table["holdTime"] = 12;
+  EXPECT_EQ(Ctl({"zones", "set", "wall-long", WriteFile("long.json", table.dump())}).exit, 0);
+  Json shortTable = ParseJson(Ctl({"zones", "get", "wall-short"}));
+  shortTable["zones"][1]["legend"] = "ROMA";
+  EXPECT_EQ(Ctl({"zones", "set", "wall-short", WriteFile("short.json", shortTable.dump())}).exit,
+            0);
+
+  const Outcome changed = Ctl(steady);
+  EXPECT_EQ(changed.exit, 1) << changed;
+  const std::string arrow = " \xE2\x86\x92 ";
+  EXPECT_EQ(
+      changed.out,
+      master + " master-a: network.address: \"10.77.3.10\"" + arrow + "\"10.77.3.20\"\n" + eight +
+          " Gie\xC3\x9F"
+          "erei: ntp[1].address: \"10.77.0.124\"" +
+          arrow + "\"10.77.0.50\"\n" + wall + " wall-long: zones.holdTime: 8" + arrow + "12\n" +
+          wall + " wall-long: zones.zones[0].legend: \"LONDON\"" + arrow + "\"M\xC3\x9CNCHEN\"\n" +
+          wall + " wall-long: zones.zones[2].location: 150" + arrow + "3\n" + small +
+          " wall-short: zones.zones[1].legend: \"PARIS\"" + arrow + "\"ROMA\"\n")
+      << changed;
+  const Outcome asData = Ctl({"diff", file, "--exclude", "s*", "--format", "json"});
+  EXPECT_EQ(asData.exit, 1) << asData;
+  const Json report = ParseJson(asData);
+  EXPECT_EQ(report["same"], false);
+  ASSERT_EQ(report["changed"].size(), 4u) << asData;
+  EXPECT_EQ(
+      report["changed"][0]["differences"][0],
+      (Json{{"field", "network.address"}, {"saved", "\"10.77.3.10\""}, {"now", "\"10.77.3.20\""}}));
+
+  // The whole fleet: the silent unit answers the scan but not its status,
+  // the spare is new, and a unit of the file is gone.
+  Json withGone = doc;
+  Json gone = *UnitByMac(doc, master);
+  gone["mac"] = "00:1A:2B:00:03:99";
+  withGone["units"].push_back(gone);
+  const Outcome whole =
+      Ctl({"diff", WriteFile("gone.json", withGone.dump(2)), "--timeout", "0.5", "--wait", "1"});
+  EXPECT_EQ(whole.exit, 1) << whole;
+  EXPECT_EQ(
+      LinesOf(whole.out, "00:1A:2B:00:03:99"),
+      std::vector<std::string>{
+          "00:1A:2B:00:03:99 master-a: not answering: in the backup, did not answer the scan"})
+      << whole;
+  EXPECT_EQ(LinesOf(whole.out, silent),
+            std::vector<std::string>{silent +
+                                     " silent-master: incomplete: did not answer for its status"})
+      << whole;
+  EXPECT_EQ(LinesOf(whole.out, spare),
+            std::vector<std::string>{spare + " spare-long: new: answered, not in the backup"})
+      << whole;
+
+  // A dry run says what it would send, and sends none of it.
+  const Outcome dry = Ctl({"restore", file, "--exclude", "s*", "--dry-run", "--wait", "1"});
+  EXPECT_EQ(dry.exit, 0) << dry;
+  for (const std::string& mac : {master, eight, wall, small}) {
+    EXPECT_NE(dry.out.find(mac), std::string::npos) << dry;
+  }
+  EXPECT_NE(dry.out.find("would send"), std::string::npos) << dry;
+  EXPECT_EQ(Ctl(steady).out, changed.out) << "the dry run changed a unit";
+
+  std::vector<std::string> restore = {"restore",  file,     "--exclude", "s*",
+                                      "--verify", "--wait", "1"};
+  const Outcome unconfirmed = Ctl(restore);
+  EXPECT_EQ(unconfirmed.exit, 2) << unconfirmed;
+  EXPECT_NE(unconfirmed.err.find("needs --yes; nothing was sent"), std::string::npos)
+      << unconfirmed;
+  restore.push_back("--yes");
+  const Outcome put = Ctl(restore);
+  EXPECT_EQ(put.exit, 0) << put;
+  for (const std::string& mac : {master, eight, wall, small}) {
+    ASSERT_EQ(LinesOf(put.out, mac).size(), 1u) << put;
+    EXPECT_NE(LinesOf(put.out, mac)[0].find(": applied"), std::string::npos) << put;
+  }
+  const Outcome after = Ctl(steady);
+  EXPECT_EQ(after.exit, 0) << after;
+  EXPECT_EQ(after.out, "") << after;
+  // The unit that moved was found again at its saved address.
+  const Json net = WaitForAction(Log(), "set-network", master);
+  EXPECT_FALSE(net.is_null());
+}
+
+TEST_F(CtlEndToEnd, RestoreAsPutsAUnitsSettingsOnItsReplacementAndRefusesWhatItCannotTake) {
+  const std::string master = Mac(Unit("master-a")), wall = Mac(Unit("wall-long")),
+                    small = Mac(Unit("wall-short")), spare = Mac(Unit("spare-long"));
+  const std::string file = Env("TESK_E2E_TMP") + "/fleet.json";
+  EXPECT_EQ(Ctl({"backup", "-o", file, "--timeout", "0.5", "--wait", "1"}).exit, 1);
+
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<std::string> refused;
+  } cases[] = {
+      {"the old unit's static address and name are still live",
+       {"--as", wall + "=" + spare},
+       {spare + " spare-long: network.address: 10.77.3.30 is held by " + wall + " wall-long",
+        spare + " spare-long: network.hostName: \"wall-long\" would be " + wall +
+            " wall-long's too"}},
+      {"a zone table onto a unit that is not a display",
+       {"--as", wall + "=" + master, "--only", "zones"},
+       {master + " master-a: zones: the unit is not a time zone display (" +
+        (std::string)Json::parse(
+            Ctl({"show", "master-a", "--format", "json"}).out)["units"][0]["model"] +
+        "), and has no zone table"}},
+      {"what the short form cannot carry",
+       {"--as", wall + "=" + small, "--only", "zones"},
+       {small + " wall-short: zones.zones[1].legend: character 2 is above U+007F, and a "
+                "short-form display takes 7-bit legends only",
+        small + " wall-short: zones.zones[20]: the unit speaks the short form, which carries 16 "
+                "zones",
+        small + " wall-short: zones.pageCount: the unit speaks the short form, which carries no "
+                "page settings"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = {"restore", file, "--yes", "--wait", "1"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Outcome o = Ctl(args);
+    EXPECT_EQ(o.exit, 2) << o;
+    EXPECT_EQ(o.out, "") << o;
+    std::vector<std::string> refused;
+    for (const std::string& l : Lines(o.err)) {
+      if (l.rfind("  ", 0) == 0) refused.push_back(l.substr(2));
+    }
+    EXPECT_EQ(refused, c.refused) << o;
+    EXPECT_NE(o.err.find("cannot restore; nothing was sent:"), std::string::npos) << o;
+  }
+  // A hand-edited mistake: one line naming file, unit, field and reason.
+  std::ifstream in(file);
+  Json edited = Json::parse(in, nullptr, false);
+  ASSERT_TRUE(edited.is_object());
+  edited["units"][2]["zones"]["zones"][1]["legend"] = "ZU\u0308RICH";  // a combining mark
+  const std::string bad = WriteFile("edited.json", edited.dump(2));
+  const Outcome refused = Ctl({"restore", bad, "--yes", "--wait", "1"});
+  EXPECT_EQ(refused.exit, 2) << refused;
+  EXPECT_EQ(refused.err, "teskctl: " + bad + ": unit 3 (" + wall +
+                             "): zones.zones[1].legend: character 3 is not one byte (U+0000-U+00FF "
+                             "stand for the bytes)\n")
+      << refused;
+  // A backup that cannot be written leaves nothing half written.
+  const Outcome unwritten = Ctl({"backup", "-o", Env("TESK_E2E_TMP") + "/none/fleet.json",
+                                 "--timeout", "0.5", "--wait", "1"});
+  EXPECT_EQ(unwritten.exit, 1) << unwritten;
+  EXPECT_EQ(unwritten.out, "") << unwritten;
+  EXPECT_NE(
+      unwritten.err.find("/none/fleet.json: cannot write beside it: No such file or directory"),
+      std::string::npos)
+      << unwritten;
+  // Nobody answers there: the record on disk is not replaced by an empty one.
+  const Outcome nobody = Ctl({"backup", "-o", file, "--to", "10.77.9.9", "--wait", "0.5"});
+  EXPECT_EQ(nobody.exit, 1) << nobody;
+  EXPECT_EQ(nobody.err, "teskctl: no unit answered the scan; nothing was written\n") << nobody;
+  std::ifstream kept(file);
+  EXPECT_EQ(Json::parse(kept, nullptr, false)["units"].size(), m_fleet.size());
+  for (const Json& c : Commands(Settled(Log()))) {
+    ADD_FAILURE() << "a command was sent: " << c.dump();
+  }
+
+  // The fresh display of the same model takes the old one's zones and
+  // servers; its own address and name stay.
+  const Outcome put = Ctl({"restore", file, "--as", wall + "=" + spare, "--only", "zones,ntp",
+                           "--verify", "--wait", "1"});
+  EXPECT_EQ(put.exit, 0) << put;
+  EXPECT_EQ(put.out, spare + " spare-long: applied\n") << put;
+  const Json now = ParseJson(Ctl({"zones", "get", "spare-long"}));
+  EXPECT_EQ(now["zones"][1]["legend"], "Z\xC3\x9CRICH");
+  EXPECT_EQ(now["zones"][2]["location"], 150);
+  EXPECT_EQ(now["zones"][20]["legend"], "TOKYO");
+  EXPECT_EQ(now["pageCount"], 2);
+}
+
 }  // namespace tesk::test
