@@ -785,6 +785,7 @@ class Runner {
     if (!units) return std::nullopt;
     ScanFacts facts;
     facts.durationSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    facts.datagramsDropped = m_session.Dropped();
     return MetricsText(*units, facts);
   }
 

@@ -11,14 +11,16 @@
 namespace tesk::ctl {
 namespace {
 
-void Family(std::string& out, const char* name, const char* help) {
+void Family(std::string& out, const char* name, const char* help, const char* type = "gauge") {
   out += "# HELP ";
   out += name;
   out += ' ';
   out += help;
   out += "\n# TYPE ";
   out += name;
-  out += " gauge\n";
+  out += ' ';
+  out += type;
+  out += '\n';
 }
 
 std::string Sample(const char* name, const std::string& labels, double value) {
@@ -137,12 +139,21 @@ std::string MetricsText(const std::vector<FoundUnit>& units, const ScanFacts& fa
   char seconds[64];
   std::snprintf(seconds, sizeof seconds, "%.6f", facts.durationSeconds);
   out += std::string("tesk_scan_duration_seconds ") + seconds + "\n";
-  // The socket does not report the datagrams the kernel dropped for want of
-  // buffer, and a 0 would say none were: the metric is left out and a lost
-  // answer shows as tesk_unit_status_answered 0.
-  out +=
-      "# tesk_scan_datagrams_dropped is not written: teskctl cannot tell how many replies the "
-      "kernel dropped\n";
+  // A lost answer must show: where the system counts what it dropped on the
+  // port, the count is a counter from the moment teskctl opened it (an
+  // exporter's whole life, a single run's for metrics); where it cannot
+  // tell, a 0 would say none were, so the metric is left out.
+  if (facts.datagramsDropped) {
+    Family(out, "tesk_datagrams_dropped_total",
+           "Datagrams the system dropped on the unit port for want of room since teskctl "
+           "opened it.",
+           "counter");
+    out += "tesk_datagrams_dropped_total " + std::to_string(*facts.datagramsDropped) + "\n";
+  } else {
+    out +=
+        "# tesk_datagrams_dropped_total is not written: this system does not tell how many "
+        "datagrams it dropped\n";
+  }
   return out;
 }
 

@@ -9,6 +9,8 @@
 // joined on the MAC in a query.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,9 @@ namespace tesk::ctl {
 
 struct ScanFacts {
   double durationSeconds = 0;  // discovery and status questions together
+  // The datagrams the system dropped on the unit port for want of room since
+  // teskctl opened it; empty where the system cannot tell.
+  std::optional<std::uint32_t> datagramsDropped;
 };
 
 // The exposition of `units` (each asked for its status; one without a status

@@ -357,8 +357,16 @@ TEST(MetricsText, UnitsAreKeyedByMacAndAnUnknownValueHasNoSample) {
   EXPECT_EQ(Samples(text, "tesk_scan_units_found"), std::vector<std::string>{" 2"});
   EXPECT_EQ(Samples(text, "tesk_scan_shared_macs"), std::vector<std::string>{" 1"});
   EXPECT_EQ(Samples(text, "tesk_scan_duration_seconds"), std::vector<std::string>{" 1.250000"});
-  // Dropped datagrams are not known, so no number claims there were none.
-  EXPECT_TRUE(Samples(text, "tesk_scan_datagrams_dropped").empty());
+  // Where the system does not count what it dropped, no number claims there
+  // was nothing.
+  EXPECT_TRUE(Samples(text, "tesk_datagrams_dropped_total").empty());
+  EXPECT_NE(text.find("# tesk_datagrams_dropped_total is not written"), std::string::npos);
+  // Where it does, the count is a counter, declared as one.
+  ScanFacts counted = facts;
+  counted.datagramsDropped = 17;
+  const std::string withDrops = MetricsText({answered, silent, twin}, counted);
+  EXPECT_EQ(Samples(withDrops, "tesk_datagrams_dropped_total"), std::vector<std::string>{" 17"});
+  EXPECT_NE(withDrops.find("# TYPE tesk_datagrams_dropped_total counter\n"), std::string::npos);
   EXPECT_NE(text.find("# " + MacText(answered) + " is announced by more than one unit"),
             std::string::npos);
   // Every family is declared once, before its samples.
