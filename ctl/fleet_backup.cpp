@@ -114,21 +114,6 @@ Json SavedUnitJson(const SavedUnit& u) {
 
 namespace {
 
-// Line and column (from 1) of a byte offset, for parse errors.
-std::string Position(const std::string& text, std::size_t offset) {
-  std::size_t line = 1;
-  std::size_t column = 1;
-  for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
-    if (text[i] == '\n') {
-      ++line;
-      column = 1;
-    } else {
-      ++column;
-    }
-  }
-  return "line " + std::to_string(line) + ", column " + std::to_string(column);
-}
-
 // A fault in the document: where it lies, and why.
 struct Fault {
   std::string field;
@@ -409,7 +394,7 @@ bool ReadFleetBackup(const std::string& text, const std::string& fileName, Fleet
     why = why.substr(0, why.find("; last read"));
     const std::size_t bracket = why.find("] ");
     if (bracket != std::string::npos) why = why.substr(bracket + 2);
-    *error = Printable(fileName) + ": " + Position(text, at > 0 ? at - 1 : 0) +
+    *error = Printable(fileName) + ": " + TextPosition(text, at > 0 ? at - 1 : 0) +
              ": not valid JSON (" + Printable(why) + ")";
     return false;
   }

@@ -52,21 +52,6 @@ std::optional<std::uint8_t> CodeOfName(const std::string& name) {
   return std::nullopt;
 }
 
-// Line and column (from 1) of a byte offset, for parse errors.
-std::string Position(const std::string& text, std::size_t offset) {
-  std::size_t line = 1;
-  std::size_t column = 1;
-  for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
-    if (text[i] == '\n') {
-      ++line;
-      column = 1;
-    } else {
-      ++column;
-    }
-  }
-  return "line " + std::to_string(line) + ", column " + std::to_string(column);
-}
-
 // A value of the document as JSON text, for an error line. JSON escapes the
 // C0 controls but writes DEL and the C1 controls as they are; they are
 // escaped the same way here, so that a document cannot put a control
@@ -349,8 +334,8 @@ bool ApplyZonesDocument(const std::string& text, const std::string& fileName, co
   try {
     doc = Json::parse(text);
   } catch (const Json::parse_error& e) {
-    *error = fileName + ": " + Position(text, e.byte > 0 ? e.byte - 1 : 0) + ": not valid JSON (" +
-             ParserFault(e.what()) + ")";
+    *error = fileName + ": " + TextPosition(text, e.byte > 0 ? e.byte - 1 : 0) +
+             ": not valid JSON (" + ParserFault(e.what()) + ")";
     return false;
   } catch (const Json::exception& e) {
     // Well-formed JSON the parser still cannot hold, such as a number beyond
@@ -434,6 +419,20 @@ std::vector<Difference> ZoneDifferences(const FoundUnit& unit, const ZoneTable& 
     }
   }
   return out;
+}
+
+std::string TextPosition(const std::string& text, std::size_t offset) {
+  std::size_t line = 1;
+  std::size_t column = 1;
+  for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
 }  // namespace tesk::ctl

@@ -31,6 +31,10 @@ constexpr int kZonesSchemaVersion = 1;
 // stand for bytes 0x00 to 0xFF, so that every byte sequence has one text and
 // comes back from it as it was.
 std::string OneByteText(const std::vector<std::uint8_t>& bytes);
+
+// "line L, column C" (from 1) of a byte offset in a document, for the
+// parser's faults in any document teskctl reads.
+std::string TextPosition(const std::string& text, std::size_t offset);
 // The bytes of such a text; false, with `badChar` the 1-based position of
 // the first character above U+00FF, when there is one.
 bool OneByteBytes(const std::string& utf8, std::vector<std::uint8_t>* bytes, std::size_t* badChar);
