@@ -20,8 +20,9 @@ struct FoundUnit {
   AnnounceInfo announce;
   std::uint32_t source = 0;          // the address its announce came from
   std::optional<StatusInfo> status;  // the reply attributed to it, if any
-  // The blocks as screening passed them on, from which the window's record
-  // of the unit is made when a command is built for it.
+  // The blocks as screening passed them on, byte for byte. Commands are
+  // built from the decoded values above, never from these; they stay so that
+  // what a unit sent can be told apart from what teskctl made of it.
   Bytes announceBlock;
   Bytes statusBlock;  // empty until a reply is attributed
   // Another unit found announced the same address of a unit's own: a reply
