@@ -643,9 +643,7 @@ class Runner {
     const auto index = static_cast<std::size_t>(&u - m_units.data());
     const auto block = AskZoneTable(m_session, m_units, index, m_inv.timeout);
     if (!block) return false;
-    return UsesLongZoneForm(u.announce.softwareVersion)
-               ? table.LoadLong(block->data(), block->size())
-               : table.LoadShort(block->data(), block->size());
+    return table.Load(block->data(), block->size(), UsesLongZoneForm(u.announce.softwareVersion));
   }
 
   int ZonesGet() {

@@ -30,6 +30,10 @@ struct ZoneTable {
   // leaves page count, hold time and zones 16-29 as they were.
   bool LoadShort(const std::uint8_t* data, std::size_t size);
   bool LoadLong(const std::uint8_t* data, std::size_t size);
+  // The one of the two that `longForm` names, as a unit's software picks it.
+  bool Load(const std::uint8_t* data, std::size_t size, bool longForm) {
+    return longForm ? LoadLong(data, size) : LoadShort(data, size);
+  }
 };
 
 }  // namespace tesk

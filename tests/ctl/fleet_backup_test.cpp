@@ -29,8 +29,7 @@ SavedZones Zones(bool longForm, const std::vector<unitwire::ZoneFields>& zones) 
   const unitwire::Bytes b = unitwire::ZoneTableBytes(f);
   SavedZones z;
   z.longForm = longForm;
-  EXPECT_TRUE(longForm ? z.table.LoadLong(b.data(), b.size())
-                       : z.table.LoadShort(b.data(), b.size()));
+  EXPECT_TRUE(z.table.Load(b.data(), b.size(), longForm));
   return z;
 }
 

@@ -31,7 +31,7 @@ ZoneTable Table(bool longForm, const std::vector<unitwire::ZoneFields>& zones) {
   f.zones = zones;
   const unitwire::Bytes b = unitwire::ZoneTableBytes(f);
   ZoneTable t;
-  EXPECT_TRUE(longForm ? t.LoadLong(b.data(), b.size()) : t.LoadShort(b.data(), b.size()));
+  EXPECT_TRUE(t.Load(b.data(), b.size(), longForm));
   return t;
 }
 

@@ -232,8 +232,7 @@ TEST_F(WindowIdentityTest, SetZonesInBothForms) {
 
       const ctl::FoundUnit found = Found(unit);
       ZoneTable read;
-      ASSERT_TRUE(longForm ? read.LoadLong(replyBytes.data(), replyBytes.size())
-                           : read.LoadShort(replyBytes.data(), replyBytes.size()));
+      ASSERT_TRUE(read.Load(replyBytes.data(), replyBytes.size(), longForm));
       ctl::Json document = ctl::ZonesDocument(found, read);
       if (edited) {
         document["zones"][3]["location"] = 26;

@@ -36,7 +36,7 @@ ZoneTable Loaded(bool longForm) {
              {31, 0, 6, unitwire::Legend("SYDNEY")}};
   const unitwire::Bytes b = unitwire::ZoneTableBytes(f);
   ZoneTable t;
-  EXPECT_TRUE(longForm ? t.LoadLong(b.data(), b.size()) : t.LoadShort(b.data(), b.size()));
+  EXPECT_TRUE(t.Load(b.data(), b.size(), longForm));
   return t;
 }
 

@@ -154,8 +154,7 @@ std::vector<Case> ZoneCases() {
 
       // The set the tool sends back after loading that reply.
       ZoneTable table;
-      const bool loaded = longForm ? table.LoadLong(reply.data(), reply.size())
-                                   : table.LoadShort(reply.data(), reply.size());
+      const bool loaded = table.Load(reply.data(), reply.size(), longForm);
       EXPECT_TRUE(loaded);
       const Bytes set = BuildSetZones(kUnitId, table, longForm);
       cases.push_back(

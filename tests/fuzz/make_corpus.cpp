@@ -289,8 +289,7 @@ void ZonesDocuments(const fs::path& dir) {
     if (!unit) continue;
     ZoneTable t;
     const Bytes table = ZoneTableBytes(Zones(longForm));
-    if (!(longForm ? t.LoadLong(table.data(), table.size())
-                   : t.LoadShort(table.data(), table.size()))) {
+    if (!t.Load(table.data(), table.size(), longForm)) {
       continue;
     }
     const std::string form = longForm ? "long" : "short";

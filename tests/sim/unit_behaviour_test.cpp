@@ -236,9 +236,7 @@ TEST(SetZones, TheNextTableReadsBackAsTheToolWroteIt) {
 
     const Bytes table = ZoneTableOf(unit);
     ZoneTable read;
-    ASSERT_TRUE(isLong ? read.LoadLong(table.data(), table.size())
-                       : read.LoadShort(table.data(), table.size()))
-        << version;
+    ASSERT_TRUE(read.Load(table.data(), table.size(), isLong)) << version;
     EXPECT_EQ(read.location[2], 42) << version;
     EXPECT_EQ(read.flags[2], 1) << version;
     EXPECT_EQ(read.legendLength[3], 5) << version;
