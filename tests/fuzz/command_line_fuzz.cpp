@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "ctl/check_rules.h"
 #include "ctl/command_line.h"
 #include "tests/fuzz/fuzz_check.h"
 
@@ -56,10 +57,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   if (!parsed.invocation) {
-    FUZZ_CHECK(parsed.exitCode == tesk::ctl::kExitDone || parsed.exitCode == tesk::ctl::kExitUsage);
-    if (parsed.exitCode == tesk::ctl::kExitUsage) {
+    // A refusal is exit 2, but a check's is UNKNOWN, as a monitoring system
+    // reads it: exit 3 with its status line on standard output too.
+    FUZZ_CHECK(parsed.exitCode == tesk::ctl::kExitDone ||
+               parsed.exitCode == tesk::ctl::kExitUsage ||
+               parsed.exitCode == tesk::ctl::kCheckUnknown);
+    if (parsed.exitCode != tesk::ctl::kExitDone) {
       FUZZ_CHECK(!parsed.err.empty());
       FUZZ_CHECK(parsed.err.rfind("teskctl: ", 0) == 0);
+      if (parsed.exitCode == tesk::ctl::kCheckUnknown) {
+        FUZZ_CHECK(parsed.out.rfind("TESK UNKNOWN - ", 0) == 0);
+      }
     } else {
       FUZZ_CHECK(parsed.err.empty());  // help goes to standard output
     }
