@@ -30,9 +30,8 @@ struct Raw {
   std::string timeout = "1";
   std::string maxUnits = "10000";
   std::vector<std::string> to;
-  std::string format;  // empty: the subcommand's first format
-  std::map<const CLI::App*, std::vector<std::string>> offered;  // each subcommand's formats
-  std::vector<std::string> formats;  // those of the subcommand run; the first its default
+  std::string format;                // empty: the subcommand's first format
+  std::vector<std::string> formats;  // those the subcommand run offers; the first its default
   std::string model;
   std::vector<std::string> servers;
   std::optional<std::string> hostName;
@@ -152,8 +151,11 @@ void AddScanOptions(CLI::App* sub, Raw& raw) {
 
 // The formats a subcommand offers, the first its default; the check is made
 // once the subcommand is known.
-void AddFormat(CLI::App* sub, Raw& raw, std::initializer_list<const char*> formats) {
-  std::vector<std::string>& offered = raw.offered[sub];
+using OfferedFormats = std::map<const CLI::App*, std::vector<std::string>>;
+
+void AddFormat(CLI::App* sub, Raw& raw, OfferedFormats& offeredFormats,
+               std::initializer_list<const char*> formats) {
+  std::vector<std::string>& offered = offeredFormats[sub];
   offered.assign(formats.begin(), formats.end());
   std::string list;
   for (const auto& n : offered) list += (list.empty() ? "" : "|") + n;
@@ -447,16 +449,25 @@ std::string Refusal(const CLI::ParseError& e, const CLI::App& app) {
 
 }  // namespace
 
-ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
-  ParsedCommandLine result;
+// The parser and the values it writes to. The options are bound to `inv`
+// and `raw` by reference, so a parse starts by setting those back to their
+// defaults, in place, rather than by building another parser.
+struct CommandLine::Parser {
+  Parser();
+
   Invocation inv;
   Raw raw;
+  OfferedFormats offered;  // each subcommand's formats
+  CLI::App app;
+  CLI::App *scan, *show, *net, *ntp, *zget, *zset, *reboot, *fw;
+  CLI::App *metrics, *check, *exporter, *backup, *diff, *restore;
+};
 
-  CLI::App app{
-      "teskctl: find clock units on the network, show them and change their settings.\n"
-      "Exit codes: 0 all done; 1 some unit failed or did not answer, or the results could not "
-      "be written; 2 a usage or input error (no command sent). check exits as a monitoring "
-      "plugin: 0 OK, 1 WARNING, 2 CRITICAL, 3 UNKNOWN."};
+CommandLine::Parser::Parser()
+    : app{"teskctl: find clock units on the network, show them and change their settings.\n"
+          "Exit codes: 0 all done; 1 some unit failed or did not answer, or the results could not "
+          "be written; 2 a usage or input error (no command sent). check exits as a monitoring "
+          "plugin: 0 OK, 1 WARNING, 2 CRITICAL, 3 UNKNOWN."} {
   app.name("teskctl");
   app.require_subcommand(1);
   // Set before the subcommands are added, which take it from here.
@@ -465,18 +476,18 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
                        "print the version and exit");
   AddQuiet(&app, raw);
 
-  CLI::App* scan = app.add_subcommand("scan", "list every unit that answers the discovery");
+  scan = app.add_subcommand("scan", "list every unit that answers the discovery");
   AddScanOptions(scan, raw);
-  AddFormat(scan, raw, {"table", "json", "csv"});
+  AddFormat(scan, raw, offered, {"table", "json", "csv"});
   scan->add_flag("--status", inv.status, "also ask each unit for its status");
   AddSelectors(scan, inv, raw, false);
 
-  CLI::App* show = app.add_subcommand("show", "one unit's announce and status");
+  show = app.add_subcommand("show", "one unit's announce and status");
   AddSelectors(show, inv, raw, true);
   AddScanOptions(show, raw);
-  AddFormat(show, raw, {"table", "json", "csv"});
+  AddFormat(show, raw, offered, {"table", "json", "csv"});
 
-  CLI::App* net = app.add_subcommand("set-network", "change host name, IP mode and addresses");
+  net = app.add_subcommand("set-network", "change host name, IP mode and addresses");
   AddSelectors(net, inv, raw, true);
   AddScanOptions(net, raw);
   net->add_option("--hostname", raw.hostName, "the new host name (ASCII, up to 32)")
@@ -488,56 +499,55 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
   net->add_option("--mask", raw.mask, "static subnet mask")->type_name("ADDRESS");
   net->add_option("--gateway", raw.gateway, "static gateway")->type_name("ADDRESS");
   AddSending(net, inv, true, true);
-  AddFormat(net, raw, {"table", "json"});
+  AddFormat(net, raw, offered, {"table", "json"});
 
-  CLI::App* ntp = app.add_subcommand("set-ntp", "change the four NTP servers");
+  ntp = app.add_subcommand("set-ntp", "change the four NTP servers");
   AddSelectors(ntp, inv, raw, true);
   AddScanOptions(ntp, raw);
   ntp->add_option("--server", raw.servers, "server N (1-4): an address, or off (repeatable)")
       ->type_name("N=ADDRESS|off");
   AddSending(ntp, inv, false, true);
-  AddFormat(ntp, raw, {"table", "json"});
+  AddFormat(ntp, raw, offered, {"table", "json"});
 
   CLI::App* zones = app.add_subcommand("zones", "a time zone display's zone table");
   zones->require_subcommand(1);
-  CLI::App* zget = zones->add_subcommand("get", "print the zone table as a JSON document");
+  zget = zones->add_subcommand("get", "print the zone table as a JSON document");
   zget->add_option("UNIT", raw.zonesUnit, "the display: MAC, host name or address");
   AddScanOptions(zget, raw);
-  AddFormat(zget, raw, {"json"});
-  CLI::App* zset = zones->add_subcommand("set", "send the zone table a JSON document holds");
+  AddFormat(zget, raw, offered, {"json"});
+  zset = zones->add_subcommand("set", "send the zone table a JSON document holds");
   zset->add_option("UNIT", raw.zonesUnit, "the display: MAC, host name or address");
   zset->add_option("FILE", inv.zonesFile, "the document (- for standard input)");
   AddScanOptions(zset, raw);
   AddSending(zset, inv, false, true);
-  AddFormat(zset, raw, {"table", "json"});
+  AddFormat(zset, raw, offered, {"table", "json"});
   zset->add_flag("--other-unit", inv.otherUnit,
                  "the document may be another display's: copy its pages to this one");
 
-  CLI::App* reboot = app.add_subcommand("reboot", "restart units");
+  reboot = app.add_subcommand("reboot", "restart units");
   AddSelectors(reboot, inv, raw, true);
   AddScanOptions(reboot, raw);
   AddSending(reboot, inv, true, false);
-  AddFormat(reboot, raw, {"table", "json"});
+  AddFormat(reboot, raw, offered, {"table", "json"});
   reboot->add_flag(
       "--wait-back", inv.waitBack,
       "wait until each unit announces again, at most --timeout seconds, and say how long it took");
 
-  CLI::App* fw = app.add_subcommand("firmware-mode", "put units into firmware-update mode");
+  fw = app.add_subcommand("firmware-mode", "put units into firmware-update mode");
   AddSelectors(fw, inv, raw, true);
   AddScanOptions(fw, raw);
   AddSending(fw, inv, true, false);
-  AddFormat(fw, raw, {"table", "json"});
+  AddFormat(fw, raw, offered, {"table", "json"});
 
   // Watching the fleet.
-  CLI::App* metrics =
-      app.add_subcommand("metrics", "scan with status and write Prometheus metrics");
+  metrics = app.add_subcommand("metrics", "scan with status and write Prometheus metrics");
   AddSelectors(metrics, inv, raw, false);
   AddScanOptions(metrics, raw);
   metrics
       ->add_option("-o,--output", inv.outputFile,
                    "write to FILE atomically (for the node exporter's textfile collector)")
       ->type_name("FILE");
-  CLI::App* check = app.add_subcommand(
+  check = app.add_subcommand(
       "check", "judge the fleet as a monitoring plugin: OK, WARNING, CRITICAL or UNKNOWN");
   AddSelectors(check, inv, raw, false);
   AddScanOptions(check, raw);
@@ -558,7 +568,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
       ->add_option("--sync-source", raw.syncSources,
                    "a sync source a unit is expected on, by code or name (repeatable)")
       ->type_name("SOURCE");
-  CLI::App* exporter = app.add_subcommand(
+  exporter = app.add_subcommand(
       "exporter", "serve the metrics over HTTP for Prometheus; only ever asks, never sets");
   AddSelectors(exporter, inv, raw, false);
   AddScanOptions(exporter, raw);
@@ -572,7 +582,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
                    "(default 5)")
       ->type_name("SECONDS");
   for (CLI::App* sub : {metrics, check, exporter}) AddQuiet(sub, raw);
-  CLI::App* backup = app.add_subcommand("backup", "write every unit's settings to one document");
+  backup = app.add_subcommand("backup", "write every unit's settings to one document");
   AddSelectors(backup, inv, raw, true);
   AddScanOptions(backup, raw);
   backup
@@ -580,12 +590,12 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
                    "write the document to FILE (beside it, then renamed) instead of standard "
                    "output")
       ->type_name("FILE");
-  CLI::App* diff = app.add_subcommand("diff", "what differs between a backup and the fleet now");
+  diff = app.add_subcommand("diff", "what differs between a backup and the fleet now");
   diff->add_option("FILE", inv.backupFile, "the backup document (- for standard input)");
   AddSelectors(diff, inv, raw, true);
   AddScanOptions(diff, raw);
-  AddFormat(diff, raw, {"table", "json"});
-  CLI::App* restore = app.add_subcommand("restore", "send units the settings a backup holds");
+  AddFormat(diff, raw, offered, {"table", "json"});
+  restore = app.add_subcommand("restore", "send units the settings a backup holds");
   restore->add_option("FILE", inv.backupFile, "the backup document (- for standard input)");
   AddSelectors(restore, inv, raw, true);
   AddScanOptions(restore, raw);
@@ -596,10 +606,25 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
                    "restore the saved unit OLD-MAC onto the unit NEW-MAC (repeatable)")
       ->type_name("OLD-MAC=NEW-MAC");
   AddSending(restore, inv, true, true);
-  AddFormat(restore, raw, {"table", "json"});
+  AddFormat(restore, raw, offered, {"table", "json"});
 
   for (CLI::App* sub : {scan, show, net, ntp, zones, zget, zset, reboot, fw}) AddQuiet(sub, raw);
   for (CLI::App* sub : {backup, diff, restore}) AddQuiet(sub, raw);
+}
+
+CommandLine::CommandLine() : m_parser(std::make_unique<Parser>()) {}
+
+CommandLine::~CommandLine() = default;
+
+ParsedCommandLine CommandLine::Parse(int argc, const char* const* argv) {
+  ParsedCommandLine result;
+  Invocation& inv = m_parser->inv;
+  Raw& raw = m_parser->raw;
+  CLI::App& app = m_parser->app;
+  const Parser& p = *m_parser;
+  inv = Invocation{};
+  raw = Raw{};
+  app.clear();
 
   try {
     app.parse(argc, argv);
@@ -613,28 +638,28 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
   } catch (const CLI::ParseError& e) {
     result.err = "teskctl: " + Printable(Refusal(e, app)) + "\n";
     result.exitCode = kExitUsage;
-    if (check->parsed()) AsPluginRefusal(result);
+    if (p.check->parsed()) AsPluginRefusal(result);
     return result;
   }
 
-  if (scan->parsed()) inv.command = Command::kScan;
-  if (show->parsed()) inv.command = Command::kShow;
-  if (net->parsed()) inv.command = Command::kSetNetwork;
-  if (ntp->parsed()) inv.command = Command::kSetNtp;
-  if (zget->parsed()) inv.command = Command::kZonesGet;
-  if (zset->parsed()) inv.command = Command::kZonesSet;
-  if (reboot->parsed()) inv.command = Command::kReboot;
-  if (fw->parsed()) inv.command = Command::kFirmwareMode;
-  if (metrics->parsed()) inv.command = Command::kMetrics;
-  if (check->parsed()) inv.command = Command::kCheck;
-  if (exporter->parsed()) inv.command = Command::kExporter;
-  if (backup->parsed()) inv.command = Command::kBackup;
-  if (diff->parsed()) inv.command = Command::kDiff;
-  if (restore->parsed()) inv.command = Command::kRestore;
+  if (p.scan->parsed()) inv.command = Command::kScan;
+  if (p.show->parsed()) inv.command = Command::kShow;
+  if (p.net->parsed()) inv.command = Command::kSetNetwork;
+  if (p.ntp->parsed()) inv.command = Command::kSetNtp;
+  if (p.zget->parsed()) inv.command = Command::kZonesGet;
+  if (p.zset->parsed()) inv.command = Command::kZonesSet;
+  if (p.reboot->parsed()) inv.command = Command::kReboot;
+  if (p.fw->parsed()) inv.command = Command::kFirmwareMode;
+  if (p.metrics->parsed()) inv.command = Command::kMetrics;
+  if (p.check->parsed()) inv.command = Command::kCheck;
+  if (p.exporter->parsed()) inv.command = Command::kExporter;
+  if (p.backup->parsed()) inv.command = Command::kBackup;
+  if (p.diff->parsed()) inv.command = Command::kDiff;
+  if (p.restore->parsed()) inv.command = Command::kRestore;
   const std::vector<const CLI::App*> path = Path(app);
-  const auto offered = path.empty() ? raw.offered.end() : raw.offered.find(path.back());
+  const auto offered = path.empty() ? p.offered.end() : p.offered.find(path.back());
   // A subcommand without --format prints one line per unit: the table.
-  raw.formats = offered != raw.offered.end() ? offered->second : std::vector<std::string>{"table"};
+  raw.formats = offered != p.offered.end() ? offered->second : std::vector<std::string>{"table"};
   try {
     Finish(inv, raw);
     FinishWatching(inv, raw);
@@ -646,6 +671,10 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
   }
   result.invocation = std::move(inv);
   return result;
+}
+
+ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
+  return CommandLine().Parse(argc, argv);
 }
 
 }  // namespace tesk::ctl

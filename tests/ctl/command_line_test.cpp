@@ -23,6 +23,7 @@
 #include "ctl/message_stream.h"
 #include "ctl/progress.h"
 #include "ctl/run_guard.h"
+#include "tests/support/invocation_text.h"
 #include "tools/unitwire/unit_blocks.h"
 
 namespace tesk::ctl {
@@ -313,6 +314,49 @@ TEST(CommandLine, ServersByNumberOnOrOff) {
   EXPECT_FALSE(c[3]);
   EXPECT_EQ(p.invocation->selection.model, ModelClass::kMaster);
   EXPECT_TRUE(p.invocation->dryRun);
+}
+
+// One parser reading vector after vector must answer each as a fresh one
+// would: every vector here sets something the next leaves at its default,
+// or ends the parse early (a fault, help), so a value that outlived its
+// vector shows as a difference.
+TEST(CommandLine, ReadsEachVectorAsAFreshOneWould) {
+  const std::vector<std::vector<const char*>> sequence = {
+      {"scan", "--status", "--to", "10.77.0.9", "--format", "json", "--wait", "3", "-q"},
+      {"scan"},
+      {"set-ntp", "u", "--server", "1=off", "--verify", "--dry-run"},
+      {"set-ntp", "u", "--server", "2=10.77.0.2"},
+      {"set-network", "u", "--static", "--ip", "10.77.0.5", "--hostname", "a", "--yes"},
+      {"set-network", "u", "--dhcp"},
+      {"check", "--expect", "3", "--warning", "1:", "--critical", "@5", "--sync-source", "1"},
+      {"check"},
+      {"scan", "--bogus"},
+      {"scan", "--match", "lobby-*", "--exclude", "x*", "--model", "zones"},
+      {"scan", "--wait", "nan"},
+      {"show", "u", "--max-units", "5"},
+      {"--help"},
+      {"show", "v"},
+      {"restore", "f.json", "--only", "ntp", "--as", "00:1A:2B:00:00:01=00:1A:2B:00:00:02"},
+      {"restore", "f.json"},
+      {"zones", "set", "u", "f", "--other-unit"},
+      {"zones", "get", "u"},
+      {"exporter", "--listen", "9000", "--min-interval", "1"},
+      {"exporter"},
+      {"reboot", "--all", "--yes", "--wait-back"},
+      {"reboot", "u"},
+      {"metrics", "-o", "m.prom"},
+      {"backup"},
+  };
+  CommandLine reused;
+  for (std::vector<const char*> args : sequence) {
+    args.insert(args.begin(), "teskctl");
+    std::string line;
+    for (const char* a : args) line += std::string(line.empty() ? "" : " ") + a;
+    SCOPED_TRACE(line);
+    const int argc = static_cast<int>(args.size());
+    EXPECT_EQ(test::InvocationText(reused.Parse(argc, args.data())),
+              test::InvocationText(ParseCommandLine(argc, args.data())));
+  }
 }
 
 // A folder of its own for the files a case reads, removed afterwards.

@@ -10,9 +10,13 @@
 // invocation waits and times out for a whole number of milliseconds from 0
 // to the hour the options allow (NaN, which fails every comparison, once
 // passed a range check here); every fault is teskctl's own line, never the
-// option parser's wording.
+// option parser's wording. One parser reads every input, as a fresh one
+// would: for one input in kFreshEvery, a command line of its own reads it
+// too and must give the very same answer, so that nothing one vector leaves
+// in the parser changes what the next one means.
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <string>
@@ -21,6 +25,7 @@
 #include "ctl/check_rules.h"
 #include "ctl/command_line.h"
 #include "tests/fuzz/fuzz_check.h"
+#include "tests/support/invocation_text.h"
 
 namespace {
 
@@ -30,6 +35,10 @@ using tesk::fuzz::Fold;
 constexpr std::chrono::milliseconds kMaxDuration{3600 * 1000};
 
 bool Allowed(std::chrono::milliseconds d) { return d.count() >= 0 && d <= kMaxDuration; }
+
+// Building a parser costs about ten parses here; one input in this many
+// is read by a fresh one as well.
+constexpr unsigned kFreshEvery = 64;
 
 }  // namespace
 
@@ -48,11 +57,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string& a : args) argv.push_back(a.c_str());
   argv.push_back(nullptr);
 
+  static tesk::ctl::CommandLine commandLine;
   tesk::ctl::ParsedCommandLine parsed;
   try {
-    parsed = tesk::ctl::ParseCommandLine(static_cast<int>(args.size()), argv.data());
+    parsed = commandLine.Parse(static_cast<int>(args.size()), argv.data());
+    std::uint32_t pick = 0;
+    for (std::size_t i = 0; i < size; ++i) pick = pick * 31 + data[i];
+    if (pick % kFreshEvery == 0) {
+      const tesk::ctl::ParsedCommandLine fresh =
+          tesk::ctl::ParseCommandLine(static_cast<int>(args.size()), argv.data());
+      FUZZ_CHECK(tesk::test::InvocationText(fresh) == tesk::test::InvocationText(parsed));
+    }
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "ParseCommandLine threw: %s\n", e.what());
+    std::fprintf(stderr, "parsing threw: %s\n", e.what());
     std::abort();
   }
 

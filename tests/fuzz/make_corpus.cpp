@@ -381,6 +381,9 @@ void CommandLine(const fs::path& dir) {
       {"unknown-subcommand", {"bogus"}},
       {"bad-address", {"show", "300.1.2.3"}},
       {"empty-unit", {"show", ""}},
+      // A check refuses as a monitoring plugin does: UNKNOWN, exit 3.
+      {"check-refused", {"check", "--warning", "x"}},
+      {"check-bad-option", {"check", "--bogus"}},
   };
   for (const auto& line : lines) Write(dir, line.first, Arguments(line.second));
 }
