@@ -32,6 +32,9 @@ TESK_PACKAGES=(
   desktop-file-utils appstream man-db libxml2-utils
   clang-format shellcheck
   debhelper dpkg-dev lintian devscripts
+  # The Windows zip and installer (scripts/package-windows.sh), and their
+  # test under Wine with two programs cross-built for it
+  nsis zip unzip wine64 g++-mingw-w64-x86-64-posix
   tshark
   locales
   # promtool and the server, for the metrics, the alert rules and their end-to-end test

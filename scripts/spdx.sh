@@ -36,6 +36,7 @@ comment_for() {
     *.cpp | *.cc | *.h | *.h.in) echo "//" ;;
     *.sh | *.bash | *.py | *.cmake | CMakeLists.txt | */CMakeLists.txt | debian/rules) echo "#" ;;
     *.lua) echo "--" ;;
+    *.nsi | *.nsh) echo ";" ;;
     *)
       # A script without an extension, such as the CI entry point.
       if has_shebang "$1"; then echo "#"; fi
