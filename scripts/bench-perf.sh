@@ -163,7 +163,7 @@ network_down() {
 # runtime directory (mode 0700) of its own: in_app COMMAND...
 # A desktop session's runtime directory is a tmpfs (/run/user/UID); Tesk's
 # instance lock is written and synced there at every start. On a disk, that
-# sync alone took a median 4 to 8 ms a start here while other work wrote
+# sync alone took a median 3.6 to 8.2 ms a start here while other work wrote
 # to the disk, and a bare frame takes no lock, so the
 # directories are made on a tmpfs, as a session has them.
 in_app() {
@@ -466,8 +466,8 @@ echo
 echo "$(nproc) cores; net.core.rmem_max $rmem_note. ✗: misses its goal."
 echo "Tesk: median of $((scans * passes)) Scans per burst (the start-up discovery not counted); longest busy"
 echo "stretch: the worst of those Scans. Bare loop, bare list and batched list (feed $list_feed):"
-echo "median of $bare_rounds rounds (the lists' warm-up round not counted). Each program ran $passes"
-echo "times per burst, in turn, and each figure is the median over all of its runs' rounds."
+echo "median of $((bare_rounds * passes)) rounds (the lists' warm-up rounds not counted). Each program"
+echo "ran $passes times per burst, in turn, $scans Scans or $bare_rounds rounds a run."
 for note in "${notes[@]}"; do echo "$note"; done
 echo
 if [ ${#failures[@]} -eq 0 ]; then
