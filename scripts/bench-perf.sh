@@ -9,8 +9,10 @@
 #   bursts     N units answer one discovery at once and spread over 100 ms:
 #              Scan to the last row on screen (tools/loadbench) against a
 #              bare receive loop (tools/perfbench/bare_receive.cpp) and a
-#              bare toolkit list (tools/perfbench/bare_list.cpp), and the
-#              GUI thread's longest stretch away from its event loop
+#              bare toolkit list (tools/perfbench/bare_list.cpp) fed one
+#              announce per event and fed in batches, and the GUI thread's
+#              longest stretch away from its event loop; TESK_BENCH_PASSES
+#              (default 3) passes over the four programs, one after another
 #   stock cap  the same at once for TESK_BENCH_STOCK_COUNTS (default 1000
 #              5000 20000; empty: none) with net.core.rmem_max at a stock
 #              Debian's 212992, put back afterwards, once for each link of
@@ -41,7 +43,17 @@ counts=("$@")
 spreads=(0 100)
 scans=7          # Scans per burst run, after the start-up discovery
 bare_rounds=7    # rounds of the bare receive loop per burst run
-starts=11        # launches of each program for the start-up medians
+# Passes over Tesk and its references per burst, one program after another:
+# a machine whose load drifts then weighs on each of them alike.
+passes=${TESK_BENCH_PASSES-3}
+[[ "$passes" =~ ^[1-9][0-9]*$ ]] ||
+  { echo "TESK_BENCH_PASSES: \"$passes\" is not a number of passes" >&2; exit 2; }
+# How the batched list reference takes its rows (tools/perfbench/bare_list.cpp;
+# docs/performance.md gives what each feed measured).
+list_feed=${TESK_BENCH_LIST_FEED-batch}
+[[ "$list_feed" =~ ^(batch|frozen)$ ]] ||
+  { echo "TESK_BENCH_LIST_FEED: \"$list_feed\" is neither batch nor frozen" >&2; exit 2; }
+starts=21        # launches of each program for the start-up medians, alternating
 memory_units=5000
 memory_runs=5    # each also times one exit
 receive_request=4194304  # what the listener asks for (protocol/listener.cpp)
@@ -75,6 +87,7 @@ bare_list="$build/tools/perfbench/tesk_bare_list"
 launch="$build/tools/perfbench/tesk_launch"
 rm -rf "$results"
 mkdir -p "$results"
+runtime_root=$(mktemp -d /dev/shm/tesk-bench.XXXXXX)
 
 rmem_found=$(sysctl -n net.core.rmem_max)
 rmem_changed=""
@@ -87,6 +100,7 @@ set_rmem_max() {
 finish() {
   tesk_xvfb_stop
   tesk_netns_down
+  rm -rf "$runtime_root"
   if [ -n "$rmem_changed" ]; then
     sysctl -q -w net.core.rmem_max="$rmem_found"
     echo "net.core.rmem_max restored to $rmem_found" >&2
@@ -147,9 +161,14 @@ network_down() {
 
 # Runs a command in the app namespace on the X server, with a private
 # runtime directory (mode 0700) of its own: in_app COMMAND...
+# A desktop session's runtime directory is a tmpfs (/run/user/UID); Tesk's
+# instance lock is written and synced there at every start. On a disk, that
+# sync alone took a median 3.6 to 8.2 ms a start here while other work wrote
+# to the disk, and a bare frame takes no lock, so the
+# directories are made on a tmpfs, as a session has them.
 in_app() {
   local runtime
-  runtime=$(mktemp -d "$TESK_NETNS_TMP/runtime.XXXXXX")
+  runtime=$(mktemp -d "$runtime_root/runtime.XXXXXX")
   ip netns exec "$TESK_NS_APP" env DISPLAY="$TESK_XVFB_DISPLAY" XDG_RUNTIME_DIR="$runtime" \
     timeout 900 "$@"
 }
@@ -195,7 +214,8 @@ rcvbuf_errors() {
   ip netns exec "$TESK_NS_APP" awk '$1 == "Udp:" { if (!col) { for (i = 2; i <= NF; i++)
     if ($i == "RcvbufErrors") col = i } else print $col }' /proc/net/snmp
 }
-# One burst run: Tesk, the bare loop and the bare list on the same
+# One burst run: Tesk, the bare loop, the bare list and the batched list, in
+# as many passes, on the same
 # simulator, raw lines under PREFIX, over a link of RATE (default unpaced):
 # burst N SPREAD PREFIX [RATE]
 burst() {
@@ -211,15 +231,27 @@ burst() {
   [ "$shared" -eq 0 ] || notes+=("$n units, spread $spread ms${4:+, link $4}: $shared units \
 answered from the simulator's wildcard socket (descriptor limit $(ulimit -Sn)); the burst is the same size.")
   : >"$prefix-drops.txt"
-  for program in tesk bare list; do
-    before=$(rcvbuf_errors)
-    case $program in
-      tesk) in_app "$loadbench" --expect "$n" --scans "$scans" >"$prefix-tesk.jsonl" || true ;;
-      bare) in_app "$bare_receive" --expect "$n" --rounds "$bare_rounds" >"$prefix-bare.jsonl" || true ;;
-      list) in_app "$bare_list" --expect "$n" --rounds "$bare_rounds" >"$prefix-list.jsonl" || true ;;
-    esac
-    echo "$program $(($(rcvbuf_errors) - before))" >>"$prefix-drops.txt"
+  : >"$prefix-tesk.jsonl"
+  : >"$prefix-bare.jsonl"
+  : >"$prefix-list.jsonl"
+  : >"$prefix-batched.jsonl"
+  local pass
+  local -A drops=([tesk]=0 [bare]=0 [list]=0 [batched]=0)
+  for pass in $(seq 1 "$passes"); do
+    for program in tesk bare list batched; do
+      before=$(rcvbuf_errors)
+      case $program in
+        tesk) in_app "$loadbench" --expect "$n" --scans "$scans" >>"$prefix-tesk.jsonl" || true ;;
+        bare) in_app "$bare_receive" --expect "$n" --rounds "$bare_rounds" >>"$prefix-bare.jsonl" || true ;;
+        list) in_app "$bare_list" --expect "$n" --rounds "$bare_rounds" --feed row \
+          >>"$prefix-list.jsonl" || true ;;
+        batched) in_app "$bare_list" --expect "$n" --rounds "$bare_rounds" --feed "$list_feed" \
+          >>"$prefix-batched.jsonl" || true ;;
+      esac
+      drops[$program]=$((drops[$program] + $(rcvbuf_errors) - before))
+    done
   done
+  for program in tesk bare list batched; do echo "$program ${drops[$program]}" >>"$prefix-drops.txt"; done
   if [ "$rate" != unpaced ]; then
     ip netns exec "$TESK_NS_UNITS" tc -s qdisc show dev "$TESK_VETH_UNITS" >"$prefix-link.txt"
   fi
@@ -321,15 +353,16 @@ whole() {
 burst_table() {
   local prefix=$1 suffix=$2 pair n spread rate stem tesk_file bare_file list_file scan_lines
   local listed tesk_ms busy_ms bare_complete bare_ms bare_short list_ms r rl listed_text label
+  local batched_file batched_ms rb
   local row
   shift 2
   read -r _ _ rate <<<"$1"
   if [ -n "$rate" ]; then
-    echo "| units | link | listed | rounds with every unit: Tesk, bare loop, bare list | dropped (RcvbufErrors): Tesk, bare loop, bare list | Tesk: Scan to last row on screen | bare loop: send to last announce | ratio (goal ≤ 3) | bare list: send to last row on screen | ratio to it (goal ≤ 1.3) | longest busy stretch (goal < 100 ms) |"
-    echo "|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
+    echo "| units | link | listed | rounds with every unit: Tesk, bare loop, bare list, batched list | dropped (RcvbufErrors): Tesk, bare loop, bare list, batched list | Tesk: Scan to last row on screen | bare loop: send to last announce | ratio (goal ≤ 3) | bare list: send to last row on screen | ratio to it (goal ≤ 1.3) | batched list: send to last row on screen | ratio to it (goal ≤ 1.1) | longest busy stretch (goal < 100 ms) |"
+    echo "|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
   else
-    echo "| units | spread | listed | Tesk: Scan to last row on screen | bare loop: send to last announce | ratio (goal ≤ 3) | bare list: send to last row on screen | ratio to it (goal ≤ 1.3) | longest busy stretch (goal < 100 ms) |"
-    echo "|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
+    echo "| units | spread | listed | Tesk: Scan to last row on screen | bare loop: send to last announce | ratio (goal ≤ 3) | bare list: send to last row on screen | ratio to it (goal ≤ 1.3) | batched list: send to last row on screen | ratio to it (goal ≤ 1.1) | longest busy stretch (goal < 100 ms) |"
+    echo "|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
   fi
   for pair in "$@"; do
     read -r n spread rate <<<"$pair"
@@ -337,9 +370,11 @@ burst_table() {
     tesk_file="$stem-tesk.jsonl"
     bare_file="$stem-bare.jsonl"
     list_file="$stem-list.jsonl"
+    batched_file="$stem-batched.jsonl"
     label="$n units, spread $spread ms${rate:+, link $rate}$suffix"
     check_rounds "$label" "$tesk_file" "$n"
     check_list_rounds "$label" "$list_file" "$n"
+    check_list_rounds "$label, batched" "$batched_file" "$n"
     scan_lines=$(grep '"trigger":"scan"' "$tesk_file" || true)
     listed=$(field listed <<<"$scan_lines" | sort -n | head -1)
     [ -n "$listed" ] || listed="-"
@@ -352,6 +387,9 @@ burst_table() {
     [ "$bare_short" -le 0 ] ||
       failures+=("$label: the bare loop missed announces in $bare_short rounds")
     list_ms=$({ grep '"trigger":"scan"' "$list_file" || true; } | field onScreenMs | finished | median)
+    batched_ms=$({ grep '"trigger":"scan"' "$batched_file" || true; } | field onScreenMs | finished |
+      median)
+    rb=$(ratio "$tesk_ms" "$batched_ms")
     r=$(ratio "$tesk_ms" "$bare_ms")
     rl=$(ratio "$tesk_ms" "$list_ms")
     listed_text=$listed
@@ -360,7 +398,7 @@ burst_table() {
       row="| $n | $spread ms | $listed_text |"
     else
       row="| $n | $rate | $listed_text | $(whole "$tesk_file" listed "$n"), $(whole "$bare_file" counted "$n"),"
-      row+=" $(whole "$list_file" listed "$n") | $(awk '{ printf "%s%s", sep, $2; sep = ", " }' "$stem-drops.txt") |"
+      row+=" $(whole "$list_file" listed "$n"), $(whole "$batched_file" listed "$n") | $(awk '{ printf "%s%s", sep, $2; sep = ", " }' "$stem-drops.txt") |"
       if [ -f "$stem-link.txt" ]; then
         # tbf counts an overlimit each time the link's rate held a datagram
         # back: none means the answers came slower than the link carries them.
@@ -371,7 +409,7 @@ burst_table() {
     fi
     echo "$row $tesk_ms ms | $bare_ms ms |" \
       "$(mark "$r" le 3 "$r") | $list_ms ms | $(mark "$rl" le 1.3 "$rl") |" \
-      "$(mark "$busy_ms" lt 100 "$busy_ms ms") |"
+      "$batched_ms ms | $(mark "$rb" le 1.1 "$rb") | $(mark "$busy_ms" lt 100 "$busy_ms ms") |"
   done
 }
 
@@ -426,9 +464,10 @@ echo "| exit: close request to process end, $memory_units units listed (median o
   "$(mark "$exit_ms" le 50 "$exit_ms ms") | | | ≤ 50 ms |"
 echo
 echo "$(nproc) cores; net.core.rmem_max $rmem_note. ✗: misses its goal."
-echo "Tesk: median of $scans Scans per burst (the start-up discovery not counted); longest busy"
-echo "stretch: the worst of those Scans. Bare loop and bare list: median of $bare_rounds rounds"
-echo "(the bare list's warm-up round not counted)."
+echo "Tesk: median of $((scans * passes)) Scans per burst (the start-up discovery not counted); longest busy"
+echo "stretch: the worst of those Scans. Bare loop, bare list and batched list (feed $list_feed):"
+echo "median of $((bare_rounds * passes)) rounds (the lists' warm-up rounds not counted). Each program"
+echo "ran $passes times per burst, in turn, $scans Scans or $bare_rounds rounds a run."
 for note in "${notes[@]}"; do echo "$note"; done
 echo
 if [ ${#failures[@]} -eq 0 ]; then

@@ -32,6 +32,10 @@ void MySplitterWindow::OnSashPosition(wxSplitterEvent& event) { event.Skip(); }
 // MyListControl
 // ----------------------------------------------------------------------------
 
+wxBEGIN_EVENT_TABLE(MyListControl, wxListCtrl)
+  EVT_LIST_INSERT_ITEM(wxID_ANY, MyListControl::OnRowInserted)
+wxEND_EVENT_TABLE()
+
 namespace {
 
 constexpr int kHostNameWidth = 200;
@@ -70,6 +74,12 @@ MyListControl::MyListControl(wxWindow* parent)
   m_accessible = tesk::ListAccessible::Attach(this, wxGetTranslation(kUnitListName),
                                               [this](long row) { return RowNote(row); });
 }
+
+// The toolkit tells of every row inserted with an event that would climb to
+// the frame and the application, thousands of them in a burst, and nobody
+// above the list reads it. The reader's handler, bound to the list, has it
+// before the list's own table; here it ends.
+void MyListControl::OnRowInserted(wxListEvent& WXUNUSED(event)) {}
 
 void MyListControl::MarkActivated(long row) {
   SetItemTextColour(row, kActivatedColour);

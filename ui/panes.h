@@ -41,8 +41,11 @@ class MyListControl : public wxListCtrl {
 
  private:
   wxString RowNote(long row) const;
+  void OnRowInserted(wxListEvent& event);
 
   tesk::ListAccessible* m_accessible;  // owned by the list's own window
+
+  wxDECLARE_EVENT_TABLE();
 };
 
 // The selected unit's details: read-only, multi-line, no vertical scroll

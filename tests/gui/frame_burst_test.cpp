@@ -66,6 +66,21 @@ std::string Lower(std::string text) {
   return text;
 }
 
+// The rows the arrivals give when each is listed at once, in turn: a stable
+// sort by host name, ignoring case.
+std::vector<std::string> OrderOfHandlingEachAtOnce(const std::vector<AnnounceFields>& arrivals) {
+  std::vector<std::size_t> order(arrivals.size());
+  for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return Lower(arrivals[a].hostName) < Lower(arrivals[b].hostName);
+  });
+  std::vector<std::string> rows;
+  for (std::size_t k : order) rows.push_back(arrivals[k].hostName + "|" + MacOf(arrivals[k]));
+  return rows;
+}
+
+const wxColour kRed(255, 0, 0);
+
 TEST_F(BurstTest, EveryPassShowsAConsistentListAndTheEndIsTheOrderOfHandlingEachAtOnce) {
   // Names out of order, repeated and in mixed case, so that both the place
   // of each row and the order of equal names are at stake.
@@ -120,6 +135,121 @@ TEST_F(BurstTest, AScanForgetsAnnouncesStillWaiting) {
   ASSERT_TRUE(RunUntil([&] { return List()->GetItemCount() >= 1; }));
   EXPECT_EQ(Rows(), std::vector<std::string>{"new|00:1A:2B:3C:4D:7F"});
   EXPECT_EQ(tesk::FrameProbe::FleetOf(*m_frame).Units().GetCount(), 1u);
+}
+
+TEST_F(BurstTest, ABurstWhileARowIsSelectedAndRedKeepsThatUnitSelectedAndRedWhereverItsRowMoves) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> before;  // listed before the burst; the first is selected
+    long selectedRow;                 // the row the operator selects and activates
+    std::vector<std::string> burst;
+  };
+  const Case kCases[] = {
+      {"rows arrive above and below it",
+       {"middle", "zulu"},
+       0,
+       {"alpha", "zz-last", "Beta", "mike", "ALPHA", "yankee", "charlie", "Middle"}},
+      {"every row arrives above it",
+       {"zulu", "yankee"},
+       1,
+       {"alpha", "bravo", "charlie", "delta", "echo", "foxtrot"}},
+      {"its own name again, and after it", {"gate"}, 0, {"gate", "Gate", "gate", "a", "z"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Command(ID_SCAN);
+    std::vector<AnnounceFields> arrivals;
+    std::uint8_t last = 1;
+    for (const std::string& name : c.before) arrivals.push_back(UnitNamed(name, last++));
+    for (const auto& unit : arrivals) Announce(unit);
+    ASSERT_TRUE(
+        RunUntil([&] { return List()->GetItemCount() == static_cast<long>(c.before.size()); }));
+    Select(c.selectedRow);
+    Activate(c.selectedRow);
+    const std::string chosenMac = Cell(c.selectedRow, MyListControl::kMacColumn);
+    ASSERT_EQ(List()->GetItemTextColour(c.selectedRow), kRed);
+
+    for (const std::string& name : c.burst) {
+      arrivals.push_back(UnitNamed(name, last++));
+      Queue(arrivals.back());
+    }
+    // After every pass: the one selected row is still the chosen unit's and
+    // the only red one, wherever the rows above it pushed it.
+    std::vector<std::string> seen;
+    ASSERT_TRUE(RunPassByPass([&] {
+      const long rows = List()->GetItemCount();
+      const long selected = SelectedRow();
+      if (List()->GetSelectedItemCount() != 1 || selected < 0 ||
+          Cell(selected, MyListControl::kMacColumn) != chosenMac) {
+        seen.push_back("the chosen unit is not the one selection with " + std::to_string(rows) +
+                       " rows");
+      }
+      for (long row = 0; row < rows; ++row) {
+        if ((List()->GetItemTextColour(row) == kRed) != (row == selected)) {
+          seen.push_back("row " + std::to_string(row) + " red or not against the selection");
+        }
+      }
+      const std::string shown = m_frame->GetStatusBar()->GetStatusText(0).utf8_string();
+      if (shown != "Device Count " + std::to_string(rows) + "\t") {
+        seen.push_back("status bar \"" + shown + "\" with " + std::to_string(rows));
+      }
+      return rows == static_cast<long>(arrivals.size()) &&
+             tesk::FrameProbe::FleetOf(*m_frame).WaitingAnnounces() == 0;
+    }));
+    EXPECT_TRUE(seen.empty()) << seen.front();
+    EXPECT_EQ(Rows(), OrderOfHandlingEachAtOnce(arrivals));
+  }
+}
+
+TEST_F(BurstTest, RowsOfSeveralBurstsInterleaveByHostNameAsIfEachWereListedAtOnce) {
+  // Each burst waits and is listed a row per pass; the second arrives while
+  // the first is still waiting, and its names fall between and onto the
+  // first's.
+  struct Case {
+    const char* name;
+    std::vector<std::vector<std::string>> bursts;
+    bool overlapping;  // the next burst is queued before the last one is listed
+  };
+  const Case kCases[] = {
+      {"between each other", {{"b", "d", "f", "h"}, {"a", "c", "e", "g", "i"}}, false},
+      {"onto equal names, in mixed case", {{"Tower", "annex"}, {"tower", "Annex", "TOWER"}}, false},
+      {"queued while the first still waits",
+       {{"m1", "m3", "m5"}, {"m2", "m4", "m0", "M3"}, {"m6", "m3"}},
+       true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Command(ID_SCAN);
+    std::vector<AnnounceFields> arrivals;
+    std::uint8_t last = 1;
+    for (const auto& burst : c.bursts) {
+      for (const std::string& name : burst) {
+        arrivals.push_back(UnitNamed(name, last++));
+        Queue(arrivals.back());
+      }
+      const std::string first = MacOf(arrivals.front());
+      if (c.overlapping) {
+        // Part of this burst is listed, the rest still waits.
+        wxTheApp->ProcessPendingEvents();
+        continue;
+      }
+      const long expected = static_cast<long>(arrivals.size());
+      std::vector<std::string> seen;
+      ASSERT_TRUE(RunPassByPass([&] {
+        const std::string problem = Inconsistency(first);
+        if (!problem.empty()) seen.push_back(problem);
+        return List()->GetItemCount() == expected &&
+               tesk::FrameProbe::FleetOf(*m_frame).WaitingAnnounces() == 0;
+      }));
+      EXPECT_TRUE(seen.empty()) << seen.front();
+    }
+    ASSERT_TRUE(RunUntil([&] {
+      return List()->GetItemCount() == static_cast<long>(arrivals.size()) &&
+             tesk::FrameProbe::FleetOf(*m_frame).WaitingAnnounces() == 0;
+    }));
+    EXPECT_EQ(Rows(), OrderOfHandlingEachAtOnce(arrivals));
+    EXPECT_EQ(Inconsistency(MacOf(arrivals.front())), "");
+  }
 }
 
 }  // namespace
