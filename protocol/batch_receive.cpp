@@ -2,6 +2,8 @@
 
 #include "protocol/batch_receive.h"
 
+#include <linux/sock_diag.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -31,7 +33,13 @@ int BatchReceiver::TakeWaiting(int fd, const Each& each) {
     // the system (a bad checksum), and the caller keeps its own deadline.
     received = ::recvmmsg(fd, m_messages.data(), kBatch, MSG_DONTWAIT, nullptr);
   } while (received < 0 && errno == EINTR);
-  if (received < 0) return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
+  if (received < 0) {
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;
+    received = 0;
+  }
+  // The socket is empty: the last of a burst may have been dropped with
+  // nothing after it to carry the count.
+  if (m_countsDrops && received < static_cast<int>(kBatch)) ReadDropCount(fd);
   for (int i = 0; i < received; ++i) {
     msghdr& h = m_messages[i].msg_hdr;
     for (cmsghdr* c = CMSG_FIRSTHDR(&h); c != nullptr; c = CMSG_NXTHDR(&h, c)) {
@@ -46,6 +54,14 @@ int BatchReceiver::TakeWaiting(int fd, const Each& each) {
          m_senders[i].sin_addr.s_addr);
   }
   return received;
+}
+
+void BatchReceiver::ReadDropCount(int fd) {
+  std::array<std::uint32_t, SK_MEMINFO_VARS> memory{};
+  socklen_t length = sizeof memory;
+  if (::getsockopt(fd, SOL_SOCKET, SO_MEMINFO, memory.data(), &length) != 0) return;
+  if (length < (SK_MEMINFO_DROPS + 1) * sizeof(std::uint32_t)) return;
+  if (memory[SK_MEMINFO_DROPS] > m_dropped) m_dropped = memory[SK_MEMINFO_DROPS];
 }
 
 bool BatchReceiver::CountDrops(int fd) {

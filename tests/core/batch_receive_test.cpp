@@ -129,5 +129,29 @@ TEST(BatchReceiver, CountsWhatTheSystemDroppedForWantOfRoom) {
   EXPECT_EQ(batch.Dropped(), kBurst - (taken - 1));
 }
 
+// The drops all fall after the datagrams that found room, and nothing comes
+// after them to carry the count: once the socket is emptied the count is the
+// system's own all the same, so a burst's lost tail is never silent.
+TEST(BatchReceiver, DropsAtTheEndOfABurstAreCountedWithoutALaterDatagram) {
+  Socket receiver(2048), sender;
+  ASSERT_TRUE(receiver.Bound() && sender.Bound());
+  BatchReceiver batch;
+  ASSERT_TRUE(batch.CountDrops(receiver.Fd()));
+  constexpr std::size_t kBurst = 300;
+  const std::vector<std::uint8_t> bytes(200, 0x3C);
+  for (std::size_t k = 0; k < kBurst; ++k) ASSERT_TRUE(sender.SendTo(receiver, bytes)) << k;
+
+  std::size_t taken = 0;
+  const auto each = [&](const std::uint8_t*, std::size_t, std::uint32_t) { ++taken; };
+  while (batch.TakeWaiting(receiver.Fd(), each) > 0) {
+  }
+  ASSERT_GT(taken, 0u);
+  ASSERT_LT(taken, kBurst) << "the buffer held the whole burst: nothing to count";
+  EXPECT_EQ(batch.Dropped(), kBurst - taken);
+  // Taking from the empty socket again changes nothing.
+  EXPECT_EQ(batch.TakeWaiting(receiver.Fd(), each), 0);
+  EXPECT_EQ(batch.Dropped(), kBurst - taken);
+}
+
 }  // namespace
 }  // namespace tesk
