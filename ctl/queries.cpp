@@ -62,14 +62,13 @@ bool SendScanDiscovery(const ScanPlan& plan) {
 bool SameUnit(const FoundUnit& a, const FoundUnit& b) { return KeyOf(a) == KeyOf(b); }
 
 ScanResult Scan(Session& session, const ScanPlan& plan, Progress& progress) {
-  const auto deadline = Clock::now() + plan.wait;
   ScanResult result;
   // Announces still queued from before are not answers to this discovery.
   DrainQueued(session);
-  result.discoverySent = SendScanDiscovery(plan);
-  if (!result.discoverySent) return result;
+  const std::optional<std::uint32_t> droppedBefore = session.Dropped();
+  std::optional<std::uint32_t> droppedSoFar = droppedBefore;
   std::map<UnitKey, FoundUnit> heard;
-  auto end = deadline;
+  Clock::time_point end;
   bool enough = false;
   // Every announce of a batch is taken, the one that made it enough and
   // those after it alike; the scan then listens on until the linger ends.
@@ -95,11 +94,36 @@ ScanResult Scan(Session& session, const ScanPlan& plan, Progress& progress) {
     }
     return false;
   };
-  while (Clock::now() < end) {
-    session.Receive(plan.enough ? std::min(end, Clock::now() + kEnoughCheck) : end, take);
+  for (;;) {
+    // A later round's discovery goes without a drain: late answers to the
+    // one before are announces of units all the same.
+    const bool sent = SendScanDiscovery(plan);
+    if (result.rounds == 0 && !sent) {
+      result.discoverySent = false;
+      return result;
+    }
+    ++result.rounds;
+    const std::size_t knownBefore = heard.size();
+    end = Clock::now() + plan.wait;
+    while (Clock::now() < end) {
+      session.Receive(plan.enough ? std::min(end, Clock::now() + kEnoughCheck) : end, take);
+    }
+    const std::optional<std::uint32_t> droppedNow = session.Dropped();
+    const bool droppedThisRound = droppedNow && droppedSoFar && *droppedNow > *droppedSoFar;
+    droppedSoFar = droppedNow;
+    // Settled: a first round that lost nothing, or a later one that lost
+    // nothing and brought no unit the rounds before had not. A command that
+    // has the units it names has enough, whatever else was lost.
+    const bool newUnits = result.rounds > 1 && heard.size() > knownBefore;
+    if (enough || (!droppedThisRound && !newUnits)) break;
+    if (result.rounds >= plan.rounds) {
+      result.mayBeMissing = true;
+      break;
+    }
   }
   progress.Done();
   result.dropped = session.Dropped();
+  if (result.dropped && droppedBefore) result.droppedInScan = *result.dropped - *droppedBefore;
   result.units.reserve(heard.size());
   for (auto& entry : heard) result.units.push_back(std::move(entry.second));
   // The map's order puts units of one MAC next to each other.
