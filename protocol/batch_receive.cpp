@@ -33,13 +33,7 @@ int BatchReceiver::TakeWaiting(int fd, const Each& each) {
     // the system (a bad checksum), and the caller keeps its own deadline.
     received = ::recvmmsg(fd, m_messages.data(), kBatch, MSG_DONTWAIT, nullptr);
   } while (received < 0 && errno == EINTR);
-  if (received < 0) {
-    if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;
-    received = 0;
-  }
-  // The socket is empty: the last of a burst may have been dropped with
-  // nothing after it to carry the count.
-  if (m_countsDrops && received < static_cast<int>(kBatch)) ReadDropCount(fd);
+  if (received < 0) return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
   for (int i = 0; i < received; ++i) {
     msghdr& h = m_messages[i].msg_hdr;
     for (cmsghdr* c = CMSG_FIRSTHDR(&h); c != nullptr; c = CMSG_NXTHDR(&h, c)) {
@@ -56,22 +50,25 @@ int BatchReceiver::TakeWaiting(int fd, const Each& each) {
   return received;
 }
 
-void BatchReceiver::ReadDropCount(int fd) {
-  std::array<std::uint32_t, SK_MEMINFO_VARS> memory{};
-  socklen_t length = sizeof memory;
-  if (::getsockopt(fd, SOL_SOCKET, SO_MEMINFO, memory.data(), &length) != 0) return;
-  if (length < (SK_MEMINFO_DROPS + 1) * sizeof(std::uint32_t)) return;
-  if (memory[SK_MEMINFO_DROPS] > m_dropped) m_dropped = memory[SK_MEMINFO_DROPS];
-}
-
 bool BatchReceiver::CountDrops(int fd) {
   const int on = 1;
   m_countsDrops = ::setsockopt(fd, SOL_SOCKET, SO_RXQ_OVFL, &on, sizeof on) == 0;
+  m_countedFd = m_countsDrops ? fd : -1;
   return m_countsDrops;
 }
 
 std::optional<std::uint32_t> BatchReceiver::Dropped() const {
   if (!m_countsDrops) return std::nullopt;
+  // A burst that filled the buffer loses its tail after the datagrams that
+  // found room, which carry the count from before the loss: only the
+  // system's own count, asked now, sees it.
+  std::array<std::uint32_t, SK_MEMINFO_VARS> memory{};
+  socklen_t length = sizeof memory;
+  if (::getsockopt(m_countedFd, SOL_SOCKET, SO_MEMINFO, memory.data(), &length) == 0 &&
+      length >= (SK_MEMINFO_DROPS + 1) * sizeof(std::uint32_t) &&
+      memory[SK_MEMINFO_DROPS] > m_dropped) {
+    m_dropped = memory[SK_MEMINFO_DROPS];
+  }
   return m_dropped;
 }
 

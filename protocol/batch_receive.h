@@ -42,11 +42,11 @@ class BatchReceiver {
   // Asks the system to count the datagrams it drops on `fd` for want of
   // room in its receive buffer (SO_RXQ_OVFL); false where it cannot.
   bool CountDrops(int fd);
-  // The datagrams the system dropped on the socket, as the last datagram
-  // taken carried the count, or as the system told it when a take found the
-  // socket emptied (so drops at a burst's very end, after which nothing more
-  // arrived to carry the count, are seen too); empty when the count was not
-  // asked for or could not be.
+  // The datagrams the system dropped on the socket given to CountDrops, as
+  // the system tells it now (so drops after the last datagram taken, with
+  // nothing after them to carry the count, are seen too), or where it will
+  // not tell, as the last datagram taken carried the count; empty when the
+  // count was not asked for or could not be.
   std::optional<std::uint32_t> Dropped() const;
 
  private:
@@ -57,11 +57,9 @@ class BatchReceiver {
   // Room for one SO_RXQ_OVFL message per datagram.
   static constexpr std::size_t kControlSize = 64;
   std::vector<std::uint8_t> m_control;
-  // Reads the system's count of the socket's drops itself.
-  void ReadDropCount(int fd);
-
   bool m_countsDrops = false;
-  std::uint32_t m_dropped = 0;
+  int m_countedFd = -1;
+  mutable std::uint32_t m_dropped = 0;  // the count only grows
 };
 
 }  // namespace tesk
