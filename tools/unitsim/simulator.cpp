@@ -40,7 +40,7 @@ constexpr std::size_t kBurstBatch = 1024;
 // A burst waits at most this long for room in the send buffer before it
 // gives up on what is left (a link that carries nothing any more).
 constexpr int kBurstStallMs = 2000;
-constexpr int kWildcardSendBuffer = 4 << 20;
+constexpr int kWildcardSendBuffer = 64 << 20;
 
 std::string AddressText(std::uint32_t address) {
   char text[INET_ADDRSTRLEN] = {};
@@ -121,8 +121,13 @@ int Simulator::BindSocket(std::uint32_t address, std::uint16_t port, std::string
   ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
   if (address == 0) {
     ::setsockopt(fd, IPPROTO_IP, IP_PKTINFO, &on, sizeof on);
-    // A burst leaves through this socket alone.
-    if (m_options.burst) {
+    // A burst leaves through this socket alone. A datagram handed to the
+    // other end of a virtual link counts against the send buffer until it
+    // is read there, so a buffer of the system's usual cap would hold the
+    // burst back to the pace of the very reader it is to measure: as root
+    // the cap is passed over.
+    if (m_options.burst && ::setsockopt(fd, SOL_SOCKET, SO_SNDBUFFORCE, &kWildcardSendBuffer,
+                                        sizeof kWildcardSendBuffer) != 0) {
       ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &kWildcardSendBuffer, sizeof kWildcardSendBuffer);
     }
   }
