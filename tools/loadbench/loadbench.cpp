@@ -296,8 +296,8 @@ void BenchApp::EndRound() {
       since(m_hasOnScreen, m_onScreen), since(m_hasFirstPaint, m_firstPaint),
       since(m_announces > 0, m_lastAnnounce), m_round == 0 ? -1.0 : m_scanCommandMs,
       BusyWatch::LongestMs(), BusyWatch::Polls(), m_rowPaints, m_headerPaints,
-      Quoted(status).c_str(), statusOk ? 1 : 0, selectedRows, selectionOk ? 1 : 0,
-      lossTold ? 1 : 0, tesk::bench::ReceiveBufferErrors() - m_dropsAtStart,
+      Quoted(status).c_str(), statusOk ? 1 : 0, selectedRows, selectionOk ? 1 : 0, lossTold ? 1 : 0,
+      tesk::bench::ReceiveBufferErrors() - m_dropsAtStart,
       tesk::FrameProbe::Listener(*m_frame)
           ? tesk::FrameProbe::Listener(*m_frame)->GrantedReceiveBuffer()
           : 0);
