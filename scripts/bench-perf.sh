@@ -239,6 +239,12 @@ burst() {
     ip netns exec "$TESK_NS_APP" ethtool -K "$TESK_VETH_APP" gro on >/dev/null
     ip netns exec "$TESK_NS_APP" sh -c "echo 1 >/sys/class/net/$TESK_VETH_APP/threaded"
     ip netns exec "$TESK_NS_UNITS" ethtool -K "$TESK_VETH_UNITS" tso off >/dev/null
+    # Each unit of a plant finds the workstation's hardware address on its
+    # own; here every unit shares one neighbour table, whose queue for an
+    # address still unresolved holds 256 datagrams and drops the rest
+    # without a count any socket sees. The address is known beforehand.
+    ip -n "$TESK_NS_UNITS" neigh replace "$TESK_APP_ADDRESS" dev "$TESK_VETH_UNITS" nud permanent \
+      lladdr "$(ip -n "$TESK_NS_APP" -o link show dev "$TESK_VETH_APP" | grep -o 'link/ether [0-9a-f:]*' | cut -d' ' -f2)"
     if [ "$rate" = unpaced ]; then
       ip netns exec "$TESK_NS_UNITS" tc qdisc add dev "$TESK_VETH_UNITS" root pfifo limit "$link_packets"
     fi
