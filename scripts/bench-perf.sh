@@ -473,10 +473,11 @@ burst_table() {
       if [ -f "$stem-link.txt" ]; then
         # tbf counts an overlimit each time the link's rate held a datagram
         # back: none means the answers came slower than the link carries them.
-        notes+=("$label: the link held datagrams back $(grep -o 'overlimits [0-9]*' "$stem-link.txt" |
-          head -1 | cut -d' ' -f2) times (tc overlimits), found the receiving ring full $(grep -o \
-          'requeues [0-9]*' "$stem-link.txt" | head -1 | cut -d' ' -f2) times (requeues) and dropped \
-          $(grep -o 'dropped [0-9]*' "$stem-link.txt" | head -1 | cut -d' ' -f2).")
+        local held requeued lost
+        held=$(grep -o 'overlimits [0-9]*' "$stem-link.txt" | head -1 | cut -d' ' -f2)
+        requeued=$(grep -o 'requeues [0-9]*' "$stem-link.txt" | head -1 | cut -d' ' -f2)
+        lost=$(grep -o 'dropped [0-9]*' "$stem-link.txt" | head -1 | cut -d' ' -f2)
+        notes+=("$label: the link held datagrams back $held times (tc overlimits), found the receiving ring full $requeued times (requeues) and dropped $lost.")
       fi
     fi
     echo "$row $tesk_ms ms | $bare_ms ms |" \
