@@ -177,6 +177,18 @@ class Runner {
         m_results(CommandName(inv.command)) {}
 
   int Execute() {
+    const int code = Dispatch();
+    // A run that found fewer units than may be there does not pass for
+    // done; the check and the exporter say it in their own terms.
+    if (code == kExitDone && m_discovery.unitsMayBeMissing && m_inv.command != Command::kCheck &&
+        m_inv.command != Command::kExporter) {
+      return kExitUnitFailed;
+    }
+    return code;
+  }
+
+ private:
+  int Dispatch() {
     switch (m_inv.command) {
       case Command::kScan:
         return ScanCommand();
@@ -210,7 +222,6 @@ class Runner {
     return kExitUsage;
   }
 
- private:
   ScanPlan Plan(std::chrono::milliseconds wait) const {
     ScanPlan p;
     p.wait = wait;
@@ -259,13 +270,26 @@ class Runner {
                     << " announces of further units were left out (--max-units raises the"
                        " limit)\n";
     }
-    if (!scan.dropped) {
+    m_discovery = DiscoveryFacts{scan.rounds, scan.droppedInScan, scan.mayBeMissing};
+    m_results.SetDiscovery(m_discovery);
+    if (!scan.droppedInScan) {
       if (!m_inv.quiet)
         m_console.err << "teskctl: note: this system cannot tell whether it dropped replies"
                          " for want of room\n";
-    } else if (*scan.dropped > 0) {
-      m_console.err << "teskctl: warning: the system dropped " << *scan.dropped
-                    << " datagrams on the unit port for want of room; units may be missing\n";
+    } else if (*scan.droppedInScan > 0) {
+      const std::string lost = "the system dropped " + std::to_string(*scan.droppedInScan) +
+                               " datagrams on the unit port for want of room";
+      const std::string sent =
+          std::to_string(scan.rounds) + " discover" + (scan.rounds == 1 ? "y" : "ies");
+      if (scan.mayBeMissing) {
+        m_console.err << "teskctl: warning: " << lost << ", over " << sent
+                      << ", the last of them too; units may be missing\n";
+      } else if (scan.rounds > 1) {
+        m_console.err << "teskctl: note: " << lost << "; after " << sent
+                      << " a round lost none and found no unit more\n";
+      } else {
+        m_console.err << "teskctl: note: " << lost << "; every unit named answered\n";
+      }
     }
     m_units = std::move(scan.units);
     return true;
@@ -351,7 +375,7 @@ class Runner {
   void PrintUnits(const Units& units, bool withStatus) {
     switch (m_inv.format) {
       case Format::kJson:
-        m_console.out << UnitsDocument(units, withStatus).dump(2) << "\n";
+        m_console.out << UnitsDocument(units, withStatus, m_discovery).dump(2) << "\n";
         return;
       case Format::kCsv:
         m_console.out << UnitsCsv(units, withStatus);
@@ -784,6 +808,8 @@ class Runner {
     ScanFacts facts;
     facts.durationSeconds = std::chrono::duration<double>(Clock::now() - start).count();
     facts.datagramsDropped = m_session.Dropped();
+    facts.discoveryRounds = m_discovery.rounds;
+    facts.unitsMayBeMissing = m_discovery.unitsMayBeMissing;
     return MetricsText(*units, facts);
   }
 
@@ -1313,7 +1339,8 @@ class Runner {
   Units m_units;
   Results m_results;
   int m_code = kExitDone;
-  bool m_scanned = false;  // the discovery left
+  bool m_scanned = false;      // the discovery left
+  DiscoveryFacts m_discovery;  // the last scan's
 };
 
 }  // namespace
@@ -1337,7 +1364,11 @@ int Run(const Invocation& invocation, Console& console) {
     }
     return kExitUsage;
   }
-  Runner runner(invocation, console, *session);
+  return RunOn(invocation, console, *session);
+}
+
+int RunOn(const Invocation& invocation, Console& console, Session& session) {
+  Runner runner(invocation, console, session);
   return runner.Execute();
 }
 

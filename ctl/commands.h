@@ -21,6 +21,11 @@ struct Console {
   std::function<std::optional<bool>(const std::string& question)> ask;
 };
 
+class Session;
+
+// Opens the unit port and runs the command on it.
 int Run(const Invocation& invocation, Console& console);
+// Runs the command on a session already open (or one without a socket).
+int RunOn(const Invocation& invocation, Console& console, Session& session);
 
 }  // namespace tesk::ctl

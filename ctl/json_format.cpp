@@ -28,7 +28,16 @@ Json StatusObject(const FoundUnit& unit) {
 
 }  // namespace
 
-Json UnitsDocument(const std::vector<FoundUnit>& units, bool withStatus) {
+Json DiscoveryObject(const DiscoveryFacts& facts) {
+  Json o = Json::object();
+  o["rounds"] = facts.rounds;
+  o["dropped"] = facts.dropped ? Json(*facts.dropped) : Json();
+  o["unitsMayBeMissing"] = facts.unitsMayBeMissing;
+  return o;
+}
+
+Json UnitsDocument(const std::vector<FoundUnit>& units, bool withStatus,
+                   const std::optional<DiscoveryFacts>& discovery) {
   Json list = Json::array();
   for (const FoundUnit& u : units) {
     Json unit = Object(AnnounceFields(u));
@@ -39,6 +48,7 @@ Json UnitsDocument(const std::vector<FoundUnit>& units, bool withStatus) {
   Json document = Json::object();
   document["version"] = kJsonSchemaVersion;
   document["units"] = std::move(list);
+  if (discovery) document["discovery"] = DiscoveryObject(*discovery);
   return document;
 }
 

@@ -139,6 +139,13 @@ std::string MetricsText(const std::vector<FoundUnit>& units, const ScanFacts& fa
   char seconds[64];
   std::snprintf(seconds, sizeof seconds, "%.6f", facts.durationSeconds);
   out += std::string("tesk_scan_duration_seconds ") + seconds + "\n";
+  Family(out, "tesk_scan_discovery_rounds",
+         "Discoveries the scan sent: again while the system dropped answers.");
+  out += "tesk_scan_discovery_rounds " + std::to_string(facts.discoveryRounds) + "\n";
+  Family(out, "tesk_scan_units_may_be_missing",
+         "1 when the scan's last discovery still lost answers, so that units may be missing.");
+  out +=
+      std::string("tesk_scan_units_may_be_missing ") + (facts.unitsMayBeMissing ? "1" : "0") + "\n";
   // A lost answer must show: where the system counts what it dropped on the
   // port, the count is a counter from the moment teskctl opened it (an
   // exporter's whole life, a single run's for metrics); where it cannot

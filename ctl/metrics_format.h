@@ -23,6 +23,10 @@ struct ScanFacts {
   // The datagrams the system dropped on the unit port for want of room since
   // teskctl opened it; empty where the system cannot tell.
   std::optional<std::uint32_t> datagramsDropped;
+  // The discoveries the scan sent: more than one where answers were dropped.
+  int discoveryRounds = 1;
+  // The last of them still lost answers: units may be missing.
+  bool unitsMayBeMissing = false;
 };
 
 // The exposition of `units` (each asked for its status; one without a status

@@ -112,6 +112,7 @@ Json Results::Document() const {
   doc["version"] = kJsonSchemaVersion;
   doc["command"] = m_command;
   doc["results"] = std::move(list);
+  if (m_discovery) doc["discovery"] = DiscoveryObject(*m_discovery);
   return doc;
 }
 

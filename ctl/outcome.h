@@ -25,6 +25,7 @@
 
 #include "ctl/dry_run.h"
 #include "ctl/found_unit.h"
+#include "ctl/json_format.h"
 #include "ctl/unit_fields.h"
 
 namespace tesk::ctl {
@@ -75,6 +76,8 @@ class Results {
   // run, every unit text escaped for a terminal.
   std::string Table() const;
   Json Document() const;
+  // What the discovery came to, carried by the document.
+  void SetDiscovery(const DiscoveryFacts& facts) { m_discovery = facts; }
 
   // 0 when every unit is done, 1 when any failed.
   int ExitCode() const;
@@ -84,6 +87,7 @@ class Results {
  private:
   std::string m_command;
   std::vector<UnitResult> m_results;
+  std::optional<DiscoveryFacts> m_discovery;
 };
 
 }  // namespace tesk::ctl

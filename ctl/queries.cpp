@@ -44,6 +44,21 @@ std::uint16_t ZoneTableType(const FoundUnit& unit) {
 // How often a scan that may end early looks whether it has.
 constexpr auto kEnoughCheck = std::chrono::milliseconds(10);
 
+// Announces a scan holds as they came before it makes units of them: while
+// a large plant's burst arrives, the socket is emptied first and units are
+// made of what it held a few at a time between, so that the receive buffer
+// a stock system grants is not overrun by the time spent on each. A flood
+// is held back no further than this.
+constexpr std::size_t kAnnouncesHeldBack = 8192;
+// Units made between two looks at the socket: at a gigabit's 830000
+// announces a second, fewer arrive meanwhile than a stock buffer holds.
+constexpr std::size_t kUnitsBetweenLooks = 128;
+
+struct HeldAnnounce {
+  std::array<std::uint8_t, kAnnounceSize> bytes;
+  std::uint32_t source;
+};
+
 using UnitKey = std::tuple<std::array<std::uint8_t, announce::kMacSize>, UnitId, std::uint32_t>;
 
 UnitKey KeyOf(const FoundUnit& u) {
@@ -62,20 +77,18 @@ bool SendScanDiscovery(const ScanPlan& plan) {
 bool SameUnit(const FoundUnit& a, const FoundUnit& b) { return KeyOf(a) == KeyOf(b); }
 
 ScanResult Scan(Session& session, const ScanPlan& plan, Progress& progress) {
-  const auto deadline = Clock::now() + plan.wait;
   ScanResult result;
   // Announces still queued from before are not answers to this discovery.
   DrainQueued(session);
-  result.discoverySent = SendScanDiscovery(plan);
-  if (!result.discoverySent) return result;
+  const std::optional<std::uint32_t> droppedBefore = session.Dropped();
+  std::optional<std::uint32_t> droppedSoFar = droppedBefore;
   std::map<UnitKey, FoundUnit> heard;
-  auto end = deadline;
+  Clock::time_point end;
   bool enough = false;
   // Every announce of a batch is taken, the one that made it enough and
   // those after it alike; the scan then listens on until the linger ends.
-  const Session::Take take = [&](const Received& r) {
-    if (r.type != MSG_ANNOUNCE) return false;
-    auto unit = UnitFromAnnounce(r.block, r.source);
+  const auto takeIn = [&](const Bytes& block, std::uint32_t source) {
+    auto unit = UnitFromAnnounce(block, source);
     if (!unit) return false;
     const UnitKey key = KeyOf(*unit);
     auto found = heard.find(key);
@@ -95,11 +108,72 @@ ScanResult Scan(Session& session, const ScanPlan& plan, Progress& progress) {
     }
     return false;
   };
-  while (Clock::now() < end) {
-    session.Receive(plan.enough ? std::min(end, Clock::now() + kEnoughCheck) : end, take);
+  std::vector<HeldAnnounce> held;
+  std::size_t heldTaken = 0;  // those of `held` already made units
+  Bytes block;
+  const auto takeHeld = [&](std::size_t most) {
+    for (; most > 0 && heldTaken < held.size(); --most, ++heldTaken) {
+      block.assign(held[heldTaken].bytes.begin(), held[heldTaken].bytes.end());
+      takeIn(block, held[heldTaken].source);
+    }
+    if (heldTaken == held.size()) {
+      held.clear();
+      heldTaken = 0;
+    }
+  };
+  // A scan that looks for named units makes each unit at once, to end as
+  // soon as they have answered.
+  const Session::Take take = [&](const Received& r) {
+    if (r.type != MSG_ANNOUNCE) return false;
+    if (plan.enough || r.block.size() != kAnnounceSize) return takeIn(r.block, r.source);
+    held.push_back(HeldAnnounce{{}, r.source});
+    std::copy(r.block.begin(), r.block.end(), held.back().bytes.begin());
+    if (held.size() >= kAnnouncesHeldBack) takeHeld(held.size());
+    return false;
+  };
+  held.reserve(kAnnouncesHeldBack);
+  for (;;) {
+    // A later round's discovery goes without a drain: late answers to the
+    // one before are announces of units all the same.
+    const bool sent = SendScanDiscovery(plan);
+    if (result.rounds == 0 && !sent) {
+      result.discoverySent = false;
+      return result;
+    }
+    ++result.rounds;
+    const std::size_t knownBefore = heard.size();
+    end = Clock::now() + plan.wait;
+    while (Clock::now() < end) {
+      if (plan.enough) {
+        session.Receive(std::min(end, Clock::now() + kEnoughCheck), take);
+        continue;
+      }
+      // Whatever waits is taken in first; units are made while the socket
+      // fills again, and the socket waited on only once all are made.
+      session.Drain(take);
+      if (held.empty()) {
+        session.Receive(std::min(end, Clock::now() + kEnoughCheck), take);
+      } else {
+        takeHeld(kUnitsBetweenLooks);
+      }
+    }
+    takeHeld(held.size());
+    const std::optional<std::uint32_t> droppedNow = session.Dropped();
+    const bool droppedThisRound = droppedNow && droppedSoFar && *droppedNow > *droppedSoFar;
+    droppedSoFar = droppedNow;
+    // Settled: a first round that lost nothing, or a later one that lost
+    // nothing and brought no unit the rounds before had not. A command that
+    // has the units it names has enough, whatever else was lost.
+    const bool newUnits = result.rounds > 1 && heard.size() > knownBefore;
+    if (enough || (!droppedThisRound && !newUnits)) break;
+    if (result.rounds >= plan.rounds) {
+      result.mayBeMissing = true;
+      break;
+    }
   }
   progress.Done();
   result.dropped = session.Dropped();
+  if (result.dropped && droppedBefore) result.droppedInScan = *result.dropped - *droppedBefore;
   result.units.reserve(heard.size());
   for (auto& entry : heard) result.units.push_back(std::move(entry.second));
   // The map's order puts units of one MAC next to each other.

@@ -25,6 +25,11 @@ namespace tesk::ctl {
 // The units a scan keeps unless the operator gives --max-units.
 constexpr std::size_t kDefaultMaxUnits = 10000;
 
+// The most discoveries one scan sends. Where the system dropped answers
+// for want of room, the units whose announces were lost answer the next
+// discovery; a plant's burst is seldom lost the same way twice.
+constexpr int kDiscoveryRounds = 4;
+
 struct ScanPlan {
   std::chrono::milliseconds wait{2000};
   // Where the discovery goes; empty: the limited broadcast on every
@@ -42,6 +47,10 @@ struct ScanPlan {
   // not grow teskctl without end. Announces of units already kept still
   // count; those of further units are counted and left out.
   std::size_t maxUnits = kDefaultMaxUnits;
+  // The most discoveries: while the system drops answers, the discovery is
+  // sent again, each round listening for the whole wait (or until enough),
+  // until a round brings no drop and no unit not heard before.
+  int rounds = kDiscoveryRounds;
 };
 
 struct ScanResult {
@@ -59,6 +68,14 @@ struct ScanResult {
   // The datagrams the system dropped on the unit port so far, for want of
   // room; empty where it cannot tell.
   std::optional<std::uint32_t> dropped;
+  // Of those, the ones dropped while this scan listened, over all its
+  // rounds; empty where the system cannot tell.
+  std::optional<std::uint32_t> droppedInScan;
+  // The discoveries sent.
+  int rounds = 0;
+  // Whether units may be missing: the last round's answers were dropped in
+  // part, so a unit may have answered every discovery unheard.
+  bool mayBeMissing = false;
 };
 
 // Which units announced an address of a unit's own (neither 0.0.0.0 nor
@@ -76,8 +93,9 @@ bool SendScanDiscovery(const ScanPlan& plan);
 bool SameUnit(const FoundUnit& a, const FoundUnit& b);
 
 // Sends the discovery and collects announces until the wait ends (or the
-// plan has enough). A unit heard more than once (on two paths) is kept once,
-// with its latest announce.
+// plan has enough), again while answers were dropped (as the plan's rounds
+// say). A unit heard more than once (on two paths, or in two rounds) is
+// kept once, with its latest announce.
 ScanResult Scan(Session& session, const ScanPlan& plan, Progress& progress);
 
 // Asks the units at `indices` for their status, in the rounds attribution

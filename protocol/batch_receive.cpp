@@ -2,6 +2,8 @@
 
 #include "protocol/batch_receive.h"
 
+#include <linux/sock_diag.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -51,11 +53,22 @@ int BatchReceiver::TakeWaiting(int fd, const Each& each) {
 bool BatchReceiver::CountDrops(int fd) {
   const int on = 1;
   m_countsDrops = ::setsockopt(fd, SOL_SOCKET, SO_RXQ_OVFL, &on, sizeof on) == 0;
+  m_countedFd = m_countsDrops ? fd : -1;
   return m_countsDrops;
 }
 
 std::optional<std::uint32_t> BatchReceiver::Dropped() const {
   if (!m_countsDrops) return std::nullopt;
+  // A burst that filled the buffer loses its tail after the datagrams that
+  // found room, which carry the count from before the loss: only the
+  // system's own count, asked now, sees it.
+  std::array<std::uint32_t, SK_MEMINFO_VARS> memory{};
+  socklen_t length = sizeof memory;
+  if (::getsockopt(m_countedFd, SOL_SOCKET, SO_MEMINFO, memory.data(), &length) == 0 &&
+      length >= (SK_MEMINFO_DROPS + 1) * sizeof(std::uint32_t) &&
+      memory[SK_MEMINFO_DROPS] > m_dropped) {
+    m_dropped = memory[SK_MEMINFO_DROPS];
+  }
   return m_dropped;
 }
 

@@ -42,9 +42,11 @@ class BatchReceiver {
   // Asks the system to count the datagrams it drops on `fd` for want of
   // room in its receive buffer (SO_RXQ_OVFL); false where it cannot.
   bool CountDrops(int fd);
-  // The datagrams the system dropped on the socket, as the last datagram
-  // taken carried the count; empty when the count was not asked for or
-  // could not be. Drops after the last datagram taken are not seen.
+  // The datagrams the system dropped on the socket given to CountDrops, as
+  // the system tells it now (so drops after the last datagram taken, with
+  // nothing after them to carry the count, are seen too), or where it will
+  // not tell, as the last datagram taken carried the count; empty when the
+  // count was not asked for or could not be.
   std::optional<std::uint32_t> Dropped() const;
 
  private:
@@ -56,7 +58,8 @@ class BatchReceiver {
   static constexpr std::size_t kControlSize = 64;
   std::vector<std::uint8_t> m_control;
   bool m_countsDrops = false;
-  std::uint32_t m_dropped = 0;
+  int m_countedFd = -1;
+  mutable std::uint32_t m_dropped = 0;  // the count only grows
 };
 
 }  // namespace tesk

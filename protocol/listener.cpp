@@ -85,6 +85,8 @@ wxThread::ExitCode CDiscoBroadcastThread::Entry() {
   }
 
   tesk::BatchReceiver receiver;
+  receiver.CountDrops(unitSocket);
+  std::uint32_t droppedTold = 0;
   std::array<pollfd, 2> watched{{{unitSocket, POLLIN, 0}, {m_wakeFd, POLLIN, 0}}};
   const int pollTimeout = m_wakeFd >= 0 ? -1 : kStopCheckMs;
   while (!m_stopping.load()) {
@@ -117,6 +119,14 @@ wxThread::ExitCode CDiscoBroadcastThread::Entry() {
         break;
       }
       if (received < static_cast<int>(tesk::BatchReceiver::kBatch)) break;  // nothing more waiting
+    }
+    // Told once the burst is taken, after the answers that did arrive.
+    const std::uint32_t dropped = receiver.Dropped().value_or(0);
+    if (dropped > droppedTold) {
+      droppedTold = dropped;
+      auto* notice = new wxCommandEvent(wxEVT_MENU, ID_ANSWERS_DROPPED);
+      notice->SetExtraLong(static_cast<long>(dropped));
+      wxQueueEvent(m_destination, notice);
     }
   }
   return 0;

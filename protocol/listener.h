@@ -6,8 +6,8 @@
 // request, and then screens every datagram it receives, posting each accepted
 // one, with its sender's address, to its destination as a CUnitDataEvent. It
 // touches nothing else. When it cannot bind the port, or the first discovery
-// could not leave, it says so to its destination with a plain menu-command
-// event (ids below).
+// could not leave, or the system dropped answers on its socket, it says so
+// to its destination with a plain menu-command event (ids below).
 #pragma once
 
 #include <wx/event.h>
@@ -21,8 +21,12 @@
 // The listener's notices, raised on its destination as menu commands
 // without data; the ids follow the listener's event ids.
 enum ListenerNoticeId {
-  ID_UNIT_PORT_HELD = 1004,     // the unit port could not be bound: nothing will be heard
-  ID_DISCOVERY_NOT_SENT = 1005  // the first discovery request left by no interface
+  ID_UNIT_PORT_HELD = 1004,      // the unit port could not be bound: nothing will be heard
+  ID_DISCOVERY_NOT_SENT = 1005,  // the first discovery request left by no interface
+  // The system dropped datagrams on the unit port for want of room: answers
+  // may be missing. The event's extra long is the count since the socket
+  // was opened, raised once for each burst in which it grew.
+  ID_ANSWERS_DROPPED = 1006
 };
 
 class CDiscoBroadcastThread : public wxThread {

@@ -13,13 +13,20 @@
 #              announce per event and fed in batches, and the GUI thread's
 #              longest stretch away from its event loop; TESK_BENCH_PASSES
 #              (default 3) passes over the four programs, one after another
-#   stock cap  the same at once for TESK_BENCH_STOCK_COUNTS (default 1000
-#              5000 20000; empty: none) with net.core.rmem_max at a stock
-#              Debian's 212992, put back afterwards, once for each link of
+#   stock cap  the same at line rate for TESK_BENCH_STOCK_COUNTS (default
+#              1000 5000 20000; empty: none), every receive buffer request
+#              of the measured programs cut to a stock Debian's cap of 212992
+#              (tools/perfbench/stock_cap.cpp, loaded into those processes
+#              alone: the machine's sysctls are never changed), the simulator
+#              sending in bursts (unitsim --burst), teskctl measured beside
+#              them in the first pass, once for each link of
 #              TESK_BENCH_LINK_RATES (default "unpaced 1gbit 100mbit"): the
 #              units' side of the veth pair paced as an Ethernet link of that
 #              rate carries the burst (tc's rate notation; unpaced: as fast
-#              as the veth pair takes it)
+#              as the veth pair takes it); Tesk, teskctl, the bare loop and
+#              the bare list side by side, with the rounds in which each had
+#              every unit, the datagrams dropped, whether each loss was told,
+#              and the rate the burst was sent and arrived at
 #   start-up   exec to the window shown and the first discovery on the wire,
 #              tesk against a bare 800 x 600 wx frame, by one launcher
 #              (tools/perfbench/launch.cpp)
@@ -56,6 +63,8 @@ list_feed=${TESK_BENCH_LIST_FEED-batch}
 starts=21        # launches of each program for the start-up medians, alternating
 memory_units=5000
 memory_runs=5    # each also times one exit
+ctl_runs=7       # teskctl scans per stock-cap burst run
+ctl_wait=1       # its --wait: a burst at line rate is over within 0.3 s
 receive_request=4194304  # what the listener asks for (protocol/listener.cpp)
 stock_rmem_max=212992    # a stock Debian's cap on any receive buffer request
 read -r -a stock_counts <<<"${TESK_BENCH_STOCK_COUNTS-1000 5000 20000}"
@@ -71,6 +80,7 @@ done
 link_overhead=24
 link_burst=1600          # one full frame: a link sends one frame at a time
 link_queue=67108864      # bytes the pacing may hold: any burst, whole
+link_packets=1000000     # datagrams the unpaced FIFO may hold: any burst, whole
 
 build="$TESK_ROOT/build/bench"
 results="$build/perf-results"
@@ -78,47 +88,36 @@ tesk_install_deps
 cmake -S "$TESK_ROOT" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j "$(nproc)" \
   --target tesk unitsim loadbench tesk_bare_receive tesk_bare_frame tesk_bare_list tesk_launch \
-  >/dev/null
+  teskctl tesk_stock_cap >/dev/null
 unitsim="$build/tools/unitsim/unitsim"
 loadbench="$build/tools/loadbench/loadbench"
 bare_receive="$build/tools/perfbench/tesk_bare_receive"
 bare_frame="$build/tools/perfbench/tesk_bare_frame"
 bare_list="$build/tools/perfbench/tesk_bare_list"
 launch="$build/tools/perfbench/tesk_launch"
+teskctl="$build/ctl/teskctl"
+stock_cap="$build/tools/perfbench/libtesk_stock_cap.so"
 rm -rf "$results"
 mkdir -p "$results"
 runtime_root=$(mktemp -d /dev/shm/tesk-bench.XXXXXX)
 
-rmem_found=$(sysctl -n net.core.rmem_max)
-rmem_changed=""
-# Sets the machine's cap for the run; finish puts the value found back.
-set_rmem_max() {
-  [ "$(sysctl -n net.core.rmem_max)" = "$1" ] && return 0
-  sysctl -q -w net.core.rmem_max="$1"
-  rmem_changed=1
-}
 finish() {
   tesk_xvfb_stop
   tesk_netns_down
   rm -rf "$runtime_root"
-  if [ -n "$rmem_changed" ]; then
-    sysctl -q -w net.core.rmem_max="$rmem_found"
-    echo "net.core.rmem_max restored to $rmem_found" >&2
-    rmem_changed=""
-  fi
 }
 trap finish EXIT
 trap 'exit 130' INT TERM
 
-# The listener's request is capped by net.core.rmem_max (the namespaces see
-# the machine's value): below it, drops in a burst measure the cap, not Tesk.
+# The listener's request is capped by net.core.rmem_max, which the
+# namespaces read from the machine and may not change; the benchmark leaves
+# the machine's value alone. Below the request, drops in the first table
+# measure the cap, not Tesk: it says so.
+rmem_found=$(sysctl -n net.core.rmem_max)
 rmem_note="$rmem_found"
-rmem_run=$rmem_found
 if [ "$rmem_found" -lt "$receive_request" ]; then
-  rmem_run=$receive_request
-  set_rmem_max "$rmem_run"
-  rmem_note="$receive_request (raised from $rmem_found for the run, restored afterwards)"
-  echo "net.core.rmem_max raised from $rmem_found to $receive_request for the run" >&2
+  rmem_note="$rmem_found (below the listener's request of $receive_request: the first table's bursts are capped)"
+  echo "net.core.rmem_max is $rmem_found, below the listener's request of $receive_request" >&2
 fi
 
 # The simulator binds a socket per unit. Root may still lack the right to
@@ -135,15 +134,17 @@ fi
 
 run_id=0
 # Sets up a fresh network (with a simulator of N units over SPREAD ms unless
-# N is 0) and an X server: network_up N SPREAD
+# N is 0, given the further simulator arguments) and an X server:
+# network_up N SPREAD [UNITSIM ARGS...]
 network_up() {
   local n=$1 spread=$2
+  shift 2
   run_id=$((run_id + 1))
   TESK_NET_ID="$$-$run_id"
   source "$TESK_ROOT/scripts/netns.sh"
   tesk_netns_up
   if [ "$n" -gt 0 ]; then
-    tesk_netns_start_sim "$unitsim" --count "$n" --spread-ms "$spread"
+    tesk_netns_start_sim "$unitsim" --count "$n" --spread-ms "$spread" "$@"
   fi
   tesk_xvfb_start "$TESK_NETNS_TMP/xvfb.log" 1024x768x24 ip netns exec "$TESK_NS_APP" ||
     { cat "$TESK_NETNS_TMP/xvfb.log" >&2; exit 1; }
@@ -214,13 +215,63 @@ rcvbuf_errors() {
   ip netns exec "$TESK_NS_APP" awk '$1 == "Udp:" { if (!col) { for (i = 2; i <= NF; i++)
     if ($i == "RcvbufErrors") col = i } else print $col }' /proc/net/snmp
 }
+# One teskctl scan of the stock-cap runs, summed up in one JSON line:
+# ctl_scan ROUND
+ctl_scan() {
+  local round=$1 code=0
+  in_app env LD_PRELOAD="$stock_cap" TESK_STOCK_RMEM_MAX="$stock_rmem_max" "$teskctl" scan --format json --wait "$ctl_wait" \
+    --max-units 1000000 >"$TESK_NETNS_TMP/ctl.json" 2>"$TESK_NETNS_TMP/ctl.err" || code=$?
+  python3 - "$round" "$code" "$TESK_NETNS_TMP/ctl.json" "$TESK_NETNS_TMP/ctl.err" <<'PY'
+import json, sys
+round_, code, out, err = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
+try:
+    doc = json.load(open(out))
+except ValueError:
+    doc = {"units": [], "discovery": {}}
+d = doc.get("discovery", {})
+print(json.dumps({"round": int(round_), "code": code, "listed": len(doc["units"]),
+                  "discoveries": d.get("rounds"), "dropped": d.get("dropped"),
+                  "mayBeMissing": d.get("unitsMayBeMissing"),
+                  "err": open(err).read().strip()}, separators=(",", ":")))
+PY
+}
 # One burst run: Tesk, the bare loop, the bare list and the batched list, in
-# as many passes, on the same
-# simulator, raw lines under PREFIX, over a link of RATE (default unpaced):
-# burst N SPREAD PREFIX [RATE]
+# as many passes, on the same simulator, raw lines under PREFIX, over a link
+# of RATE (default unpaced);
+# under the stock cap (STOCK set) with the simulator in burst mode, every
+# program's receive buffer request cut to the stock cap, and teskctl too:
+# burst N SPREAD PREFIX [RATE [STOCK]]
 burst() {
-  local n=$1 spread=$2 prefix=$3 rate=${4:-unpaced} shared before program
-  network_up "$n" "$spread"
+  local n=$1 spread=$2 prefix=$3 rate=${4:-unpaced} stock=${5:-} shared before program i
+  local programs=(tesk bare list batched) capped=()
+  if [ -n "$stock" ]; then
+    network_up "$n" "$spread" --burst
+    programs=(tesk ctl bare list batched)
+    capped=(env LD_PRELOAD="$stock_cap" TESK_STOCK_RMEM_MAX="$stock_rmem_max")
+    # As a workstation's network card does, the app's end of the veth pair
+    # takes the burst in on a kernel thread of its own (threaded NAPI, which
+    # GRO switches on; with TSO off at the units' end every datagram goes
+    # that way): otherwise the simulator's sending thread would do the
+    # workstation's whole receive path itself, and the burst could leave no
+    # faster than one thread both sends and receives. A full ring holds the
+    # sender back rather than dropping; unpaced, a FIFO as long as any burst
+    # takes what waits, so that every datagram lost is lost at the program's
+    # socket, where the figures count it.
+    ip netns exec "$TESK_NS_APP" ethtool -K "$TESK_VETH_APP" gro on >/dev/null
+    ip netns exec "$TESK_NS_APP" sh -c "echo 1 >/sys/class/net/$TESK_VETH_APP/threaded"
+    ip netns exec "$TESK_NS_UNITS" ethtool -K "$TESK_VETH_UNITS" tso off >/dev/null
+    # Each unit of a plant finds the workstation's hardware address on its
+    # own; here every unit shares one neighbour table, whose queue for an
+    # address still unresolved holds 256 datagrams and drops the rest
+    # without a count any socket sees. The address is known beforehand.
+    ip -n "$TESK_NS_UNITS" neigh replace "$TESK_APP_ADDRESS" dev "$TESK_VETH_UNITS" nud permanent \
+      lladdr "$(ip -n "$TESK_NS_APP" -o link show dev "$TESK_VETH_APP" | grep -o 'link/ether [0-9a-f:]*' | cut -d' ' -f2)"
+    if [ "$rate" = unpaced ]; then
+      ip netns exec "$TESK_NS_UNITS" tc qdisc add dev "$TESK_VETH_UNITS" root pfifo limit "$link_packets"
+    fi
+  else
+    network_up "$n" "$spread"
+  fi
   if [ "$rate" != unpaced ]; then
     # Paced where the units' answers leave, as a real link to the
     # workstation carries them no faster than its rate.
@@ -228,6 +279,7 @@ burst() {
       burst "$link_burst" limit "$link_queue" overhead "$link_overhead"
   fi
   shared=$(shared_socket_units)
+  cut -d' ' -f1-3 /proc/loadavg >"$prefix-load.txt"
   [ "$shared" -eq 0 ] || notes+=("$n units, spread $spread ms${4:+, link $4}: $shared units \
 answered from the simulator's wildcard socket (descriptor limit $(ulimit -Sn)); the burst is the same size.")
   : >"$prefix-drops.txt"
@@ -235,24 +287,30 @@ answered from the simulator's wildcard socket (descriptor limit $(ulimit -Sn)); 
   : >"$prefix-bare.jsonl"
   : >"$prefix-list.jsonl"
   : >"$prefix-batched.jsonl"
+  [ -z "$stock" ] || : >"$prefix-ctl.jsonl"
   local pass
-  local -A drops=([tesk]=0 [bare]=0 [list]=0 [batched]=0)
+  local -A drops=()
+  for program in "${programs[@]}"; do drops[$program]=0; done
   for pass in $(seq 1 "$passes"); do
-    for program in tesk bare list batched; do
+    for program in "${programs[@]}"; do
+      # teskctl's scans are many already: one pass of them.
+      [ "$program" != ctl ] || [ "$pass" -eq 1 ] || continue
       before=$(rcvbuf_errors)
       case $program in
-        tesk) in_app "$loadbench" --expect "$n" --scans "$scans" >>"$prefix-tesk.jsonl" || true ;;
-        bare) in_app "$bare_receive" --expect "$n" --rounds "$bare_rounds" >>"$prefix-bare.jsonl" || true ;;
-        list) in_app "$bare_list" --expect "$n" --rounds "$bare_rounds" --feed row \
+        tesk) in_app "${capped[@]}" "$loadbench" --expect "$n" --scans "$scans" >>"$prefix-tesk.jsonl" || true ;;
+        ctl) for i in $(seq 1 "$ctl_runs"); do ctl_scan "$i" >>"$prefix-ctl.jsonl"; done ;;
+        bare) in_app "${capped[@]}" "$bare_receive" --expect "$n" --rounds "$bare_rounds" >>"$prefix-bare.jsonl" || true ;;
+        list) in_app "${capped[@]}" "$bare_list" --expect "$n" --rounds "$bare_rounds" --feed row \
           >>"$prefix-list.jsonl" || true ;;
-        batched) in_app "$bare_list" --expect "$n" --rounds "$bare_rounds" --feed "$list_feed" \
-          >>"$prefix-batched.jsonl" || true ;;
+        batched) in_app "${capped[@]}" "$bare_list" --expect "$n" --rounds "$bare_rounds" \
+          --feed "$list_feed" >>"$prefix-batched.jsonl" || true ;;
       esac
       drops[$program]=$((drops[$program] + $(rcvbuf_errors) - before))
     done
   done
-  for program in tesk bare list batched; do echo "$program ${drops[$program]}" >>"$prefix-drops.txt"; done
-  if [ "$rate" != unpaced ]; then
+  for program in "${programs[@]}"; do echo "$program ${drops[$program]}" >>"$prefix-drops.txt"; done
+  grep '"event":"burst"' "$TESK_SIM_LOG" >"$prefix-sim.jsonl" || true
+  if [ "$rate" != unpaced ] || [ -n "$stock" ]; then
     ip netns exec "$TESK_NS_UNITS" tc -s qdisc show dev "$TESK_VETH_UNITS" >"$prefix-link.txt"
   fi
   network_down
@@ -264,15 +322,13 @@ for n in "${counts[@]}"; do
   done
 done
 if [ ${#stock_counts[@]} -gt 0 ]; then
-  set_rmem_max "$stock_rmem_max"
   for n in "${stock_counts[@]}"; do
     for rate in "${link_rates[@]}"; do
-      echo "== burst under the stock cap (net.core.rmem_max $stock_rmem_max): $n units at once," \
-        "link $rate" >&2
-      burst "$n" 0 "$results/stock-$n-0-$rate" "$rate"
+      echo "== burst under the stock cap ($stock_rmem_max): $n units at line rate, link $rate," \
+        "load average $(cut -d' ' -f1-3 /proc/loadavg)" >&2
+      burst "$n" 0 "$results/stock-$n-0-$rate" "$rate" stock
     done
   done
-  set_rmem_max "$rmem_run"
 fi
 [ "${memory_shared:-0}" -eq 0 ] || notes+=("memory runs: $memory_shared units answered from the \
 simulator's wildcard socket (descriptor limit $(ulimit -Sn)).")
@@ -323,6 +379,23 @@ check_rounds() {
       failures+=("$label, round $round: the poll wrapper never saw the event loop")
     [ "$(field receiveBufferDrops <<<"$line")" = 0 ] ||
       failures+=("$label, round $round: $(field receiveBufferDrops <<<"$line") datagrams dropped by the receive buffer")
+    [ "$(field receiveBufferDrops <<<"$line")" = 0 ] || [ "$(field lossTold <<<"$line")" = 1 ] ||
+      failures+=("$label, round $round: answers were dropped and the status bar did not say so")
+  done <"$file"
+}
+# teskctl's scans: each lists every unit; one that does not must say units
+# may be missing and exit 1: check_ctl_runs LABEL FILE EXPECTED
+check_ctl_runs() {
+  local label=$1 file=$2 expected=$3 line round
+  [ -s "$file" ] || { failures+=("$label, teskctl: no run reported"); return; }
+  while IFS= read -r line; do
+    round=$(field round <<<"$line")
+    [ "$(field listed <<<"$line")" = "$expected" ] ||
+      failures+=("$label, teskctl, run $round: $(field listed <<<"$line") of $expected listed after $(field discoveries <<<"$line") discoveries")
+    if [ "$(field listed <<<"$line")" != "$expected" ] &&
+      { [ "$(field mayBeMissing <<<"$line")" != true ] || [ "$(field code <<<"$line")" = 0 ]; }; then
+      failures+=("$label, teskctl, run $round: units missing and not said (exit $(field code <<<"$line"))")
+    fi
   done <"$file"
 }
 # The bare list's rounds: every one lists every unit, with nothing dropped.
@@ -346,6 +419,44 @@ whole() {
   echo "$complete/$total"
 }
 
+# The stock-cap row's own cells, from the raw files of STEM: the rounds in
+# which each program had every unit; the datagrams the namespace dropped
+# while each ran; the losses each told (Tesk: rounds with drops whose status
+# bar said answers were lost; teskctl: the drops it counted and reported,
+# against the namespace's); teskctl's discoveries (the most in one scan)
+# and its failed runs; the rate the simulator sent each burst at (median)
+# and the rate the bare loop received it at (median over its whole rounds,
+# first to Nth announce): stock_cells STEM N
+stock_cells() {
+  python3 - "$1" "$2" <<'PY'
+import json, statistics, sys
+stem, n = sys.argv[1], int(sys.argv[2])
+def lines(name):
+    try:
+        return [json.loads(l) for l in open(f"{stem}-{name}.jsonl") if l.strip()]
+    except (OSError, ValueError):
+        return []
+tesk, ctl, bare, lst, batched, sim = (lines(x) for x in ("tesk", "ctl", "bare", "list", "batched", "sim"))
+drops = dict(l.split() for l in open(f"{stem}-drops.txt") if l.strip())
+whole = lambda rows, key: f"{sum(1 for r in rows if r.get(key) == n)}/{len(rows)}"
+lossy = [r for r in tesk if r.get("receiveBufferDrops", 0) > 0]
+told = sum(1 for r in lossy if r.get("lossTold") == 1)
+ctl_counted = sum(r.get("dropped") or 0 for r in ctl)
+ctl_reported = sum(r.get("dropped") or 0 for r in ctl if "dropped" in r.get("err", ""))
+most = max((r.get("discoveries") or 0 for r in ctl), default=0)
+failed = sum(1 for r in ctl if r.get("code") != 0)
+sent = [r["perSecond"] for r in sim if r.get("replies") == n and r.get("sent") == n]
+arrived = [(n - 1) * 1000.0 / (r["nthMs"] - r["firstMs"]) for r in bare
+           if r.get("counted") == n and r.get("nthMs", -1) > r.get("firstMs", 0) >= 0]
+rate = lambda v: f"{statistics.median(v) / 1000:.0f}k" if v else "-"
+print(f"| {whole(tesk, 'listed')}, {whole(ctl, 'listed')}, {whole(bare, 'counted')}, "
+      f"{whole(lst, 'listed')}, {whole(batched, 'listed')} | {drops.get('tesk', '-')}, "
+      f"{drops.get('ctl', '-')}, {drops.get('bare', '-')}, {drops.get('list', '-')}, "
+      f"{drops.get('batched', '-')} | {told}/{len(lossy)}, "
+      f"{ctl_reported} of {drops.get('ctl', '-')} | {most}, {failed} | {rate(sent)}, {rate(arrived)} |")
+PY
+}
+
 # One table of bursts, the runs under PREFIX-N-SPREAD (PREFIX-N-SPREAD-RATE
 # where a link rate is given; those tables show the link, in place of the
 # spread, and the rounds with every unit and the datagrams dropped by each
@@ -358,8 +469,8 @@ burst_table() {
   shift 2
   read -r _ _ rate <<<"$1"
   if [ -n "$rate" ]; then
-    echo "| units | link | listed | rounds with every unit: Tesk, bare loop, bare list, batched list | dropped (RcvbufErrors): Tesk, bare loop, bare list, batched list | Tesk: Scan to last row on screen | bare loop: send to last announce | ratio (goal ≤ 3) | bare list: send to last row on screen | ratio to it (goal ≤ 1.3) | batched list: send to last row on screen | ratio to it (goal ≤ 1.1) | longest busy stretch (goal < 100 ms) |"
-    echo "|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
+    echo "| units | link | listed | rounds with every unit: Tesk, teskctl, bare loop, bare list, batched list | dropped (RcvbufErrors): Tesk, teskctl, bare loop, bare list, batched list | losses told: Tesk (rounds), teskctl (datagrams) | teskctl: most discoveries in a scan, failed runs | datagrams/s: sent, arrived | Tesk: Scan to last row on screen | bare loop: send to last announce | ratio (goal ≤ 3) | bare list: send to last row on screen | ratio to it (goal ≤ 1.3) | batched list: send to last row on screen | ratio to it (goal ≤ 1.1) | longest busy stretch (goal < 100 ms) |"
+    echo "|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
   else
     echo "| units | spread | listed | Tesk: Scan to last row on screen | bare loop: send to last announce | ratio (goal ≤ 3) | bare list: send to last row on screen | ratio to it (goal ≤ 1.3) | batched list: send to last row on screen | ratio to it (goal ≤ 1.1) | longest busy stretch (goal < 100 ms) |"
     echo "|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
@@ -375,6 +486,7 @@ burst_table() {
     check_rounds "$label" "$tesk_file" "$n"
     check_list_rounds "$label" "$list_file" "$n"
     check_list_rounds "$label, batched" "$batched_file" "$n"
+    [ ! -f "$stem-ctl.jsonl" ] || check_ctl_runs "$label" "$stem-ctl.jsonl" "$n"
     scan_lines=$(grep '"trigger":"scan"' "$tesk_file" || true)
     listed=$(field listed <<<"$scan_lines" | sort -n | head -1)
     [ -n "$listed" ] || listed="-"
@@ -397,14 +509,16 @@ burst_table() {
     if [ -z "$rate" ]; then
       row="| $n | $spread ms | $listed_text |"
     else
-      row="| $n | $rate | $listed_text | $(whole "$tesk_file" listed "$n"), $(whole "$bare_file" counted "$n"),"
-      row+=" $(whole "$list_file" listed "$n"), $(whole "$batched_file" listed "$n") | $(awk '{ printf "%s%s", sep, $2; sep = ", " }' "$stem-drops.txt") |"
+      row="| $n | $rate | $listed_text $(stock_cells "$stem" "$n")"
+      [ ! -s "$stem-load.txt" ] || notes+=("$label: load average $(cat "$stem-load.txt") at the start.")
       if [ -f "$stem-link.txt" ]; then
         # tbf counts an overlimit each time the link's rate held a datagram
         # back: none means the answers came slower than the link carries them.
-        notes+=("$label: the link held datagrams back $(grep -o 'overlimits [0-9]*' "$stem-link.txt" |
-          cut -d' ' -f2) times (tc overlimits) and dropped $(grep -o 'dropped [0-9]*' "$stem-link.txt" |
-          cut -d' ' -f2).")
+        local held requeued lost
+        held=$(grep -o 'overlimits [0-9]*' "$stem-link.txt" | head -1 | cut -d' ' -f2)
+        requeued=$(grep -o 'requeues [0-9]*' "$stem-link.txt" | head -1 | cut -d' ' -f2)
+        lost=$(grep -o 'dropped [0-9]*' "$stem-link.txt" | head -1 | cut -d' ' -f2)
+        notes+=("$label: the link held datagrams back $held times (tc overlimits), found the receiving ring full $requeued times (requeues) and dropped $lost.")
       fi
     fi
     echo "$row $tesk_ms ms | $bare_ms ms |" \
@@ -423,7 +537,7 @@ done
 burst_table "$results/burst" "" "${pairs[@]}"
 if [ ${#stock_counts[@]} -gt 0 ]; then
   echo
-  echo "### Bursts under the stock receive limit (net.core.rmem_max $stock_rmem_max)"
+  echo "### Bursts at line rate under the stock receive limit (requests cut to $stock_rmem_max)"
   echo
   pairs=()
   for n in "${stock_counts[@]}"; do

@@ -26,7 +26,7 @@ TESK_PACKAGES=(
   xvfb xauth
   clang libclang-rt-14-dev
   jq
-  iproute2
+  iproute2 ethtool
   xdotool imagemagick x11-utils
   dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
   desktop-file-utils appstream man-db libxml2-utils

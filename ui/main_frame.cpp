@@ -32,6 +32,13 @@ const char kUnitPortHeld[] = wxTRANSLATE(
     "Close the other program (it may be another copy of Tesk, started under another login) "
     "and start Tesk again.");
 const char kDiscoveryNotSent[] = wxTRANSLATE("No network: the discovery could not be sent");
+// Beside the count once the system has dropped answers: the list may be
+// short of units that did answer.
+const char kAnswersLost[] = wxTRANSLATE("(answers were lost: Scan again)");
+
+wxString CountText(int count) {
+  return wxString::Format(wxPLURAL("Device Count %d\t", "Device Count %d\t", count), count);
+}
 
 wxMenuBar* BuildMenuBar() {
   auto* scan = new wxMenu;
@@ -95,6 +102,7 @@ wxBEGIN_EVENT_TABLE(CMainFrame, wxFrame)
   EVT_MENU(tesk::ID_ZONE_TABLE_LONG, CMainFrame::OnZoneTable)
   EVT_MENU(ID_UNIT_PORT_HELD, CMainFrame::OnUnitPortHeld)
   EVT_MENU(ID_DISCOVERY_NOT_SENT, CMainFrame::OnDiscoveryNotSent)
+  EVT_MENU(ID_ANSWERS_DROPPED, CMainFrame::OnAnswersDropped)
   EVT_SHOW(CMainFrame::OnShow)
   EVT_LIST_ITEM_ACTIVATED(ID_UNIT_LIST, CMainFrame::OnUnitActivated)
   EVT_LIST_ITEM_SELECTED(ID_UNIT_LIST, CMainFrame::OnUnitSelected)
@@ -167,8 +175,14 @@ void CMainFrame::OnAbout(wxCommandEvent& WXUNUSED(event)) {
 
 void CMainFrame::OnScan(wxCommandEvent& WXUNUSED(event)) {
   // The detail pane and the status bar keep what they show until the
-  // answers arrive.
+  // answers arrive; only a note that answers were lost goes, as it spoke
+  // of the discovery before.
   ClearFleet();
+  m_answersLost = false;
+  if (m_lossShown) {
+    m_lossShown = false;
+    SetStatusText(CountText(m_countShown), 0);
+  }
   ShowDiscoveryOutcome(tesk::BroadcastDiscovery() == tesk::SendResult::kSent);
 }
 
@@ -205,6 +219,14 @@ void CMainFrame::ShowDiscoveryOutcome(bool left) {
   if (!m_noNetworkShown) m_statusBeforeNoNetwork = GetStatusBar()->GetStatusText(0);
   m_noNetworkShown = true;
   SetStatusText(wxGetTranslation(kDiscoveryNotSent), 0);
+}
+
+void CMainFrame::OnAnswersDropped(wxCommandEvent& WXUNUSED(event)) {
+  m_answersLost = true;
+  // A count write still to come carries the note; otherwise the count
+  // shown is written again with it. Before any unit of this discovery is
+  // listed, the first count carries it.
+  if (!m_fleet.CountWriteDue() && m_fleet.Units().GetCount() > 0) ShowUnitCount();
 }
 
 void CMainFrame::ClearFleet() {
@@ -256,9 +278,13 @@ void CMainFrame::InsertRow(const tesk::ListedRow& listed) {
 
 void CMainFrame::ShowUnitCount() {
   m_noNetworkShown = false;
-  const int count = static_cast<int>(m_fleet.TakeCountToShow());
-  SetStatusText(wxString::Format(wxPLURAL("Device Count %d\t", "Device Count %d\t", count), count),
-                0);
+  m_countShown = static_cast<int>(m_fleet.TakeCountToShow());
+  m_lossShown = m_answersLost;
+  if (!m_lossShown) {
+    SetStatusText(CountText(m_countShown), 0);
+    return;
+  }
+  SetStatusText(CountText(m_countShown) + " " + wxGetTranslation(kAnswersLost), 0);
 }
 
 void CMainFrame::OnUnitStatus(wxCommandEvent& event) {

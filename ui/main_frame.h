@@ -71,6 +71,7 @@ class CMainFrame : public wxFrame {
   // Listener notices and what they leave to say.
   void OnUnitPortHeld(wxCommandEvent& event);
   void OnDiscoveryNotSent(wxCommandEvent& event);
+  void OnAnswersDropped(wxCommandEvent& event);
   void OnShow(wxShowEvent& event);
   // Commands on the selected unit (ui/unit_commands.cpp).
   void OnUpdateNetwork(wxCommandEvent& event);
@@ -118,7 +119,10 @@ class CMainFrame : public wxFrame {
   std::unique_ptr<CDiscoBroadcastThread> m_listener;  // stopped by the destructor
   bool m_noNetworkShown = false;                      // the status bar says the discovery failed
   wxString m_statusBeforeNoNetwork;                   // what it said before that
-  bool m_portNoticeDue = false;                       // the unit port is held; not yet said
+  bool m_answersLost = false;    // the system dropped answers since the last Scan
+  bool m_lossShown = false;      // the status bar says so beside the count
+  int m_countShown = 0;          // the count the status bar shows
+  bool m_portNoticeDue = false;  // the unit port is held; not yet said
   bool m_portNoticeShown = false;
 
   wxDECLARE_EVENT_TABLE();

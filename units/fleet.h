@@ -111,6 +111,9 @@ class Fleet {
   // The count the status bar is to show: that of the last announce handled.
   // Asking for it settles a write that was due.
   std::size_t TakeCountToShow();
+  // Whether a write of the count is still to come for what was taken in:
+  // one put off behind queued events, or one after waiting announces.
+  bool CountWriteDue() const { return m_unitCountPending || !m_waiting.empty(); }
 
   // Forgets every record, row and waiting announce, as Scan and Exit do.
   void Clear();

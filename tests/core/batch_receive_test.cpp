@@ -129,5 +129,34 @@ TEST(BatchReceiver, CountsWhatTheSystemDroppedForWantOfRoom) {
   EXPECT_EQ(batch.Dropped(), kBurst - (taken - 1));
 }
 
+// The drops all fall after the datagrams that found room, and nothing comes
+// after them to carry the count: the count is the system's own all the
+// same, whether the socket has been emptied or not (a reader that takes one
+// batch after each wait may take the last of them in a full batch, and
+// never take again), so a burst's lost tail is never silent.
+TEST(BatchReceiver, DropsAtTheEndOfABurstAreCountedWithoutALaterDatagram) {
+  Socket receiver(64 << 10), sender;
+  ASSERT_TRUE(receiver.Bound() && sender.Bound());
+  BatchReceiver batch;
+  ASSERT_TRUE(batch.CountDrops(receiver.Fd()));
+  constexpr std::size_t kBurst = 1000;
+  const std::vector<std::uint8_t> bytes(200, 0x3C);
+  for (std::size_t k = 0; k < kBurst; ++k) ASSERT_TRUE(sender.SendTo(receiver, bytes)) << k;
+
+  std::size_t taken = 0;
+  const auto each = [&](const std::uint8_t*, std::size_t, std::uint32_t) { ++taken; };
+  ASSERT_EQ(batch.TakeWaiting(receiver.Fd(), each), static_cast<int>(BatchReceiver::kBatch))
+      << "the buffer held less than a batch";
+  const std::optional<std::uint32_t> afterOneBatch = batch.Dropped();
+  while (batch.TakeWaiting(receiver.Fd(), each) > 0) {
+  }
+  ASSERT_LT(taken, kBurst) << "the buffer held the whole burst: nothing to count";
+  EXPECT_EQ(afterOneBatch, kBurst - taken) << "before the socket was emptied";
+  EXPECT_EQ(batch.Dropped(), kBurst - taken);
+  // Taking from the empty socket again changes nothing.
+  EXPECT_EQ(batch.TakeWaiting(receiver.Fd(), each), 0);
+  EXPECT_EQ(batch.Dropped(), kBurst - taken);
+}
+
 }  // namespace
 }  // namespace tesk

@@ -19,6 +19,20 @@ void FakeSession::Receive(ctl::Clock::time_point deadline, const Take& take) {
 
 bool FakeSession::Drain(const Take& take) { return Hand(take); }
 
+void FakeSession::DropsAfter(std::size_t questions, std::uint32_t total) {
+  m_drops.emplace_back(questions, total);
+}
+
+std::optional<std::uint32_t> FakeSession::Dropped() const {
+  if (m_drops.empty()) return std::nullopt;
+  const std::size_t sent = m_recorder.All().size();
+  std::uint32_t total = 0;
+  for (const auto& [questions, count] : m_drops) {
+    if (questions <= sent && count > total) total = count;
+  }
+  return total;
+}
+
 bool FakeSession::Hand(const Take& take) {
   const std::size_t sent = m_recorder.All().size();
   for (std::size_t i = 0; i < m_script.size(); ++i) {

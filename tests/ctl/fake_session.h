@@ -6,6 +6,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "ctl/session.h"
@@ -32,6 +35,12 @@ class FakeSession : public ctl::Session {
   // What was sent while the session lived, in order.
   std::vector<RecordedSend> Sent() const { return m_recorder.All(); }
 
+  // Once `questions` datagrams have been sent, the system is said to have
+  // dropped `total` datagrams on the port since it opened. Without any such
+  // word the session cannot tell, as a socket without the count cannot.
+  void DropsAfter(std::size_t questions, std::uint32_t total);
+  std::optional<std::uint32_t> Dropped() const override;
+
  private:
   bool Hand(const Take& take);
 
@@ -39,6 +48,7 @@ class FakeSession : public ctl::Session {
   std::vector<Arrival> m_script;
   std::vector<bool> m_handed;
   bool m_silenceTakesTime;
+  std::vector<std::pair<std::size_t, std::uint32_t>> m_drops;
 };
 
 }  // namespace tesk::test

@@ -134,6 +134,90 @@ TEST(Queries, AScanKeepsAtMostItsLimitOfUnitsAndCountsTheRest) {
   EXPECT_EQ(scan.dropped, std::nullopt) << "a session without a socket cannot tell";
 }
 
+// Answers dropped by the system: the discovery goes again, up to the plan's
+// rounds, until a round loses none and brings no unit not heard before; the
+// units of every round are kept, and a command that has the unit it names
+// needs no second round.
+TEST(Queries, ADiscoveryWhoseAnswersWereDroppedIsSentAgainUntilARoundSettles) {
+  struct Case {
+    const char* name;
+    // Per discovery (1-based), the units whose announces arrive.
+    std::vector<std::vector<std::uint8_t>> answers;
+    // Per discovery, the system's drop count once it has been sent; empty:
+    // the system cannot tell.
+    std::vector<std::uint32_t> dropsAfter;
+    const char* named;  // a host name that is enough; null: the whole fleet
+    int rounds;
+    std::size_t units;
+    std::optional<std::uint32_t> dropped;
+    bool mayBeMissing;
+  };
+  const Case cases[] = {
+      {"nothing dropped: one discovery", {{1, 2, 3}}, {0}, nullptr, 1, 3, 0u, false},
+      {"the system cannot tell: one discovery", {{1, 2}}, {}, nullptr, 1, 2, std::nullopt, false},
+      {"dropped once: the lost units answer again, a third round finds no more",
+       {{1}, {1, 2, 3}, {1, 2, 3}},
+       {2, 2, 2},
+       nullptr,
+       3,
+       3,
+       2u,
+       false},
+      {"dropped twice, then a round that loses none and finds none new",
+       {{1}, {1, 2}, {1, 2, 3}, {1, 2, 3}},
+       {2, 3, 3, 3},
+       nullptr,
+       4,
+       3,
+       3u,
+       false},
+      {"dropped in every round: units may be missing",
+       {{1}, {2}, {3}, {4}},
+       {5, 9, 14, 20},
+       nullptr,
+       kDiscoveryRounds,
+       4,
+       20u,
+       true},
+      {"a lossless round that still brings a unit is not the last",
+       {{1}, {1, 2}, {1, 2, 3}, {1, 2, 3, 4}},
+       {1, 1, 1, 1},
+       nullptr,
+       kDiscoveryRounds,
+       4,
+       1u,
+       true},
+      {"the unit named answered: no second round", {{1, 2}}, {7}, "u2", 1, 2, 7u, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Arrival> script;
+    for (std::size_t round = 0; round < c.answers.size(); ++round) {
+      for (std::uint8_t last : c.answers[round]) {
+        script.push_back({round + 1, AnnounceFrom(Named("u" + std::to_string(last), last))});
+      }
+    }
+    FakeSession session(script);
+    for (std::size_t round = 0; round < c.dropsAfter.size(); ++round) {
+      session.DropsAfter(round + 1, c.dropsAfter[round]);
+    }
+    ScanPlan plan;
+    plan.wait = std::chrono::milliseconds(5);
+    if (c.named) {
+      const std::string named = c.named;
+      plan.enough = [named](const FoundUnit& u) { return HostNameText(u) == named; };
+    }
+    Progress progress(false);
+    const ScanResult scan = Scan(session, plan, progress);
+    EXPECT_EQ(scan.rounds, c.rounds);
+    EXPECT_EQ(session.Sent().size(), static_cast<std::size_t>(c.rounds))
+        << "one discovery a round, and nothing else";
+    EXPECT_EQ(scan.units.size(), c.units);
+    EXPECT_EQ(scan.droppedInScan, c.dropped);
+    EXPECT_EQ(scan.mayBeMissing, c.mayBeMissing);
+  }
+}
+
 // Each reply names itself by its first server: the test reads which reply,
 // if any, each unit holds after the questions.
 TEST(Queries, AStatusReplyCountsOnlyForTheQuestionItAnswers) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "protocol/listener.h"
 #include "tests/gui/frame_fixture.h"
 
 namespace tesk::test {
@@ -249,6 +250,63 @@ TEST_F(BurstTest, RowsOfSeveralBurstsInterleaveByHostNameAsIfEachWereListedAtOnc
     }));
     EXPECT_EQ(Rows(), OrderOfHandlingEachAtOnce(arrivals));
     EXPECT_EQ(Inconsistency(MacOf(arrivals.front())), "");
+
+// The listener's word that the system dropped answers, queued as it
+// queues it: after the announces that did arrive.
+void QueueDropNotice(CMainFrame* frame, long dropped) {
+  auto* notice = new wxCommandEvent(wxEVT_MENU, ID_ANSWERS_DROPPED);
+  notice->SetExtraLong(dropped);
+  wxQueueEvent(frame, notice);
+}
+
+// However the notice falls against the burst's rows and its put-off count
+// writes, the count is told with the note once, until the next Scan, and
+// the count text itself is the one written without it.
+TEST_F(BurstTest, DroppedAnswersAreToldOnceBesideTheCountUntilTheNextScan) {
+  const std::string kNote = " (answers were lost: Scan again)";
+  struct Case {
+    const char* name;
+    int before;  // announces queued before the first notice
+    int after;   // announces queued after it
+    int notices;
+    bool settleFirst;  // the burst is listed and counted before the notice comes
+  };
+  const Case cases[] = {
+      {"notice behind rows still waiting to be listed", 12, 0, 1, false},
+      {"notice amid the burst, more rows after it", 6, 6, 1, false},
+      {"notice after the burst was listed and counted", 12, 0, 1, true},
+      {"notice before any answer of the discovery", 0, 5, 1, false},
+      {"two notices in one discovery", 6, 6, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Command(ID_SCAN);
+    int mac = 1;
+    for (int k = 0; k < c.before; ++k) Queue(UnitNamed("b" + std::to_string(k), mac++));
+    if (c.settleFirst) {
+      ASSERT_TRUE(RunUntil([&] {
+        return StatusText() == "Device Count " + std::to_string(c.before) + "\t" &&
+               tesk::FrameProbe::FleetOf(*m_frame).WaitingAnnounces() == 0;
+      })) << StatusText();
+    }
+    for (int n = 0; n < c.notices; ++n) {
+      QueueDropNotice(m_frame, 40 * (n + 1));
+      for (int k = 0; k < c.after; ++k) Queue(UnitNamed("a" + std::to_string(k), mac++));
+    }
+    const int total = c.before + c.after * c.notices;
+    const std::string told = "Device Count " + std::to_string(total) + "\t" + kNote;
+    ASSERT_TRUE(RunUntil([&] {
+      return StatusText() == told && tesk::FrameProbe::FleetOf(*m_frame).WaitingAnnounces() == 0;
+    })) << StatusText();
+    EXPECT_EQ(List()->GetItemCount(), total);
+
+    // Scan takes the note back at once and leaves the count; the next
+    // discovery's answers, none lost, are counted without it.
+    Command(ID_SCAN);
+    EXPECT_EQ(StatusText(), "Device Count " + std::to_string(total) + "\t");
+    Queue(UnitNamed("next", 0x7E));
+    ASSERT_TRUE(RunUntil([&] { return List()->GetItemCount() == 1; }));
+    ASSERT_TRUE(RunUntil([&] { return StatusText() == "Device Count 1\t"; })) << StatusText();
   }
 }
 

@@ -83,6 +83,9 @@ int WaitExit(pid_t pid, long long deadline) {
 SimProcess::SimProcess(std::vector<std::string> args) {
   m_replySocket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
   m_sendSocket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
+  // Room for a fleet's answers sent at once, so that a burst waits whole.
+  const int room = 4 << 20;
+  ::setsockopt(m_replySocket, SOL_SOCKET, SO_RCVBUF, &room, sizeof room);
   sockaddr_in at{};
   at.sin_family = AF_INET;
   at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);

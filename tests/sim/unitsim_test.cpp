@@ -15,6 +15,7 @@
 #include "protocol/status_reply.h"
 #include "protocol/zone_table.h"
 #include "tests/sim/sim_process.h"
+#include "tests/support/private_network.h"
 #include "tools/unitsim/junk.h"
 
 namespace tesk::sim::test {
@@ -382,6 +383,81 @@ TEST(UnitSimControl, ALockTakenAwayAndGivenBackShowsInTheNextStatus) {
     EXPECT_EQ(locked(beta, "127.0.1.2"), s.beta);
   }
   EXPECT_EQ(sim.Terminate(), 0);
+}
+
+std::string Dotted(std::uint32_t address) {
+  char text[INET_ADDRSTRLEN] = {};
+  in_addr a{};
+  a.s_addr = address;
+  inet_ntop(AF_INET, &a, text, sizeof text);
+  return text;
+}
+
+// A burst: the replies due together leave many per system call from the
+// wildcard socket, and each still arrives from its unit's own address (a
+// unit without one from the namespace's), whole and once. In a network of
+// the test's own, as a burst is no traffic for a shared loopback.
+TEST(UnitSimBurst, EveryAnswerOfABurstArrivesOnceFromItsUnitsOwnAddress) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> fleet;
+    std::size_t units;
+  };
+  const Case cases[] = {
+      {"2000 generated units, more than one call's worth",
+       {"--count", "2000", "--first-address", "127.0.1.1"},
+       2000},
+      {"a fleet file with a unit of no address of its own",
+       {"--fleet", WriteFleet("burst.json", kFleet)},
+       3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool skipped = false;
+    const std::string failures = tesk::test::RunInPrivateNetwork(
+        [&](tesk::test::ChildReport& report) {
+          std::vector<std::string> args = c.fleet;
+          args.emplace_back("--burst");
+          SimProcess sim(args);
+          report.Check(sim.Started(), "the simulator did not start: " + sim.Output());
+          if (!sim.Started()) return;
+          const auto d = BuildDiscoverRequest();
+          sim.Broadcast(Bytes(d.begin(), d.end()));
+          std::set<std::uint32_t> sources;
+          std::size_t announces = 0;
+          while (announces < c.units) {
+            const auto r = sim.Receive();
+            if (!r) break;
+            ++announces;
+            Bytes wide = r->bytes;
+            wide.resize(kAnnounceSize);
+            const auto info = DecodeAnnounce(wide.data(), wide.size());
+            report.Check(info.has_value(), "an answer that is no announce");
+            if (!info) continue;
+            const bool own = info->address != 0;
+            report.Check(
+                !own || r->from == info->address,
+                "an announce of " + Dotted(info->address) + " came from " + Dotted(r->from));
+            report.Check(r->fromPort == sim.Port(), "an announce from another port");
+            if (own) report.Check(sources.insert(r->from).second, "two announces from one unit");
+          }
+          report.Check(announces == c.units,
+                       std::to_string(announces) + " announces of " + std::to_string(c.units));
+          report.Check(!sim.Receive(200), "more announces than units");
+          // The log tells the burst and the rate it reached.
+          for (auto line = sim.NextLogLine(); line; line = sim.NextLogLine()) {
+            if ((*line)["event"] != "burst") continue;
+            report.Check((*line)["replies"] == c.units && (*line)["sent"] == c.units,
+                         "the burst's log line: " + line->dump());
+            report.Check((*line)["perSecond"].get<long long>() > 0, "no rate: " + line->dump());
+            return;
+          }
+          report.Check(false, "no burst line in the log: " + sim.Output());
+        },
+        &skipped);
+    if (skipped) GTEST_SKIP() << "no network namespace can be made: " << failures;
+    EXPECT_EQ(failures, "");
+  }
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 //   longestBusyMs   the longest the GUI thread stayed away from its event
 //                   loop during the round
 //   statusOk        the status bar reads "Device Count N\t"
+//   lossTold        it says beside the count that answers were lost
 //   selectionOk     exactly one row is selected, the first unit to arrive
 //
 // --memory then selects every row in turn, as a click does, and waits for
@@ -276,6 +277,8 @@ void BenchApp::EndRound() {
   const long rows = list->GetItemCount();
   const wxString status = m_frame->GetStatusBar()->GetStatusText(0);
   const bool statusOk = status == wxString::Format("Device Count %ld\t", m_expected);
+  // Whether the operator was told that answers were lost.
+  const bool lossTold = status.Contains("(answers were lost: Scan again)");
   const int selectedRows = list->GetSelectedItemCount();
   const long selectedRow = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
   const auto* first = tesk::FrameProbe::FleetOf(*m_frame).Units().GetFirst();
@@ -288,12 +291,12 @@ void BenchApp::EndRound() {
       "\"firstPaintMs\":%.1f,\"lastAnnounceMs\":%.1f,\"scanCommandMs\":%.1f,"
       "\"longestBusyMs\":%.1f,\"polls\":%lu,\"rowPaints\":%ld,\"headerPaints\":%ld,"
       "\"statusText\":%s,\"statusOk\":%d,\"selectedRows\":%d,\"selectionOk\":%d,"
-      "\"receiveBufferDrops\":%ld,\"grantedReceiveBuffer\":%d}\n",
+      "\"lossTold\":%d,\"receiveBufferDrops\":%ld,\"grantedReceiveBuffer\":%d}\n",
       m_round, m_round == 0 ? "start-up" : "scan", m_expected, rows,
       since(m_hasOnScreen, m_onScreen), since(m_hasFirstPaint, m_firstPaint),
       since(m_announces > 0, m_lastAnnounce), m_round == 0 ? -1.0 : m_scanCommandMs,
       BusyWatch::LongestMs(), BusyWatch::Polls(), m_rowPaints, m_headerPaints,
-      Quoted(status).c_str(), statusOk ? 1 : 0, selectedRows, selectionOk ? 1 : 0,
+      Quoted(status).c_str(), statusOk ? 1 : 0, selectedRows, selectionOk ? 1 : 0, lossTold ? 1 : 0,
       tesk::bench::ReceiveBufferErrors() - m_dropsAtStart,
       tesk::FrameProbe::Listener(*m_frame)
           ? tesk::FrameProbe::Listener(*m_frame)->GrantedReceiveBuffer()

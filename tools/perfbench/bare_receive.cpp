@@ -9,7 +9,8 @@
 // same send routine, then counts announces (by type and size alone: nothing
 // is decoded or kept) until the Nth. Whatever Tesk does beyond this, from
 // screening to the row on screen, is its own cost. One JSON line per round:
-// announces counted and milliseconds from the send to the Nth. Each round
+// announces counted, milliseconds from the send to the first and to the Nth
+// (the rate the burst arrived at lies between them). Each round
 // waits for quiet before the next, so that no late answer is counted twice.
 #include <netinet/in.h>
 #include <poll.h>
@@ -105,6 +106,7 @@ int main(int argc, char** argv) {
     const auto start = Clock::now();
     auto last = start;
     auto nth = start;
+    auto first = start;
     tesk::SendDiscovery();
     for (;;) {
       const auto now = Clock::now();
@@ -119,6 +121,7 @@ int main(int argc, char** argv) {
         if (n < 0) break;
         if (!tesk::bench::IsAnnounce(buffer, n)) continue;
         last = Clock::now();
+        if (counted == 0 && extra == 0) first = last;
         if (counted < o.expected) {
           if (++counted == o.expected) nth = last;
         } else {
@@ -127,9 +130,11 @@ int main(int argc, char** argv) {
       }
     }
     std::printf(
-        "{\"round\":%ld,\"expected\":%ld,\"counted\":%ld,\"extra\":%ld,\"lastMs\":%.1f,"
-        "\"grantedReceiveBuffer\":%d}\n",
-        round, o.expected, counted, extra, counted == o.expected ? Ms(nth - start) : -1.0, granted);
+        "{\"round\":%ld,\"expected\":%ld,\"counted\":%ld,\"extra\":%ld,\"firstMs\":%.3f,"
+        "\"lastMs\":%.1f,\"nthMs\":%.3f,\"grantedReceiveBuffer\":%d}\n",
+        round, o.expected, counted, extra, counted > 0 ? Ms(first - start) : -1.0,
+        counted == o.expected ? Ms(nth - start) : -1.0,
+        counted == o.expected ? Ms(nth - start) : -1.0, granted);
     std::fflush(stdout);
     if (counted != o.expected) code = 1;
   }

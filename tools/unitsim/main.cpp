@@ -54,7 +54,9 @@ const char kUsage[] =
     "  --broadcast-alias A      treat datagrams to A as broadcasts (repeatable)\n"
     "  --log FILE               write the JSON log lines there (default: standard output)\n"
     "  --lifetime-s S           stop by itself after S seconds (default: never)\n"
-    "  --control FILE           on SIGUSR1, apply FILE's lines: lock MAC, unlock MAC\n";
+    "  --control FILE           on SIGUSR1, apply FILE's lines: lock MAC, unlock MAC\n"
+    "  --burst                  replies due together leave many per system call, each\n"
+    "                           from its unit's address, as fast as the link takes them\n";
 
 struct Options {
   std::string fleetPath;
@@ -101,6 +103,10 @@ Options Parse(int argc, char** argv) {
     }
     if (arg == "--check") {
       o.check = true;
+      continue;
+    }
+    if (arg == "--burst") {
+      o.sim.burst = true;
       continue;
     }
     static const char* const kValued[] = {

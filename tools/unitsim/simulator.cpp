@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/epoll.h>
 #include <sys/resource.h>
@@ -34,6 +35,12 @@ constexpr long long kRetryUs = 1000;
 constexpr int kWildcardReceiveBuffer = 4 << 20;
 constexpr int kUnitReceiveBuffer = 256 << 10;
 constexpr std::size_t kLoggedUnits = 32;  // a broadcast to thousands names the first few
+// Replies handed to the system per call in a burst: the most sendmmsg takes.
+constexpr std::size_t kBurstBatch = 1024;
+// A burst waits at most this long for room in the send buffer before it
+// gives up on what is left (a link that carries nothing any more).
+constexpr int kBurstStallMs = 2000;
+constexpr int kWildcardSendBuffer = 64 << 20;
 
 std::string AddressText(std::uint32_t address) {
   char text[INET_ADDRSTRLEN] = {};
@@ -112,7 +119,18 @@ int Simulator::BindSocket(std::uint32_t address, std::uint16_t port, std::string
   // Room for a burst: a whole fleet's worth of commands can arrive at once.
   const int buffer = address == 0 ? kWildcardReceiveBuffer : kUnitReceiveBuffer;
   ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
-  if (address == 0) ::setsockopt(fd, IPPROTO_IP, IP_PKTINFO, &on, sizeof on);
+  if (address == 0) {
+    ::setsockopt(fd, IPPROTO_IP, IP_PKTINFO, &on, sizeof on);
+    // A burst leaves through this socket alone. A datagram handed to the
+    // other end of a virtual link counts against the send buffer until it
+    // is read there, so a buffer of the system's usual cap would hold the
+    // burst back to the pace of the very reader it is to measure: as root
+    // the cap is passed over.
+    if (m_options.burst && ::setsockopt(fd, SOL_SOCKET, SO_SNDBUFFORCE, &kWildcardSendBuffer,
+                                        sizeof kWildcardSendBuffer) != 0) {
+      ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &kWildcardSendBuffer, sizeof kWildcardSendBuffer);
+    }
+  }
   sockaddr_in at{};
   at.sin_family = AF_INET;
   at.sin_port = htons(port);
@@ -377,6 +395,16 @@ void Simulator::Handle(const std::uint8_t* data, std::size_t length, std::uint32
 }
 
 void Simulator::SendDue(long long nowUs) {
+  if (m_options.burst) {
+    std::vector<PendingReply> due;
+    while (!m_pending.empty() && m_pending.front().dueUs <= nowUs) {
+      std::pop_heap(m_pending.begin(), m_pending.end(), Later);
+      due.push_back(std::move(m_pending.back()));
+      m_pending.pop_back();
+    }
+    if (!due.empty()) SendBurst(due);
+    return;
+  }
   std::vector<PendingReply> retry;
   while (!m_pending.empty() && m_pending.front().dueUs <= nowUs) {
     std::pop_heap(m_pending.begin(), m_pending.end(), Later);
@@ -407,6 +435,85 @@ void Simulator::SendDue(long long nowUs) {
     m_pending.push_back(std::move(r));
     std::push_heap(m_pending.begin(), m_pending.end(), Later);
   }
+}
+
+void Simulator::SendBurst(std::vector<PendingReply>& due) {
+  // Every reply leaves by the wildcard socket, the source address set per
+  // datagram: the system then sends each from its unit's own address, as
+  // if from that unit's socket, without a system call per unit. A unit
+  // without an address of its own answers from the namespace's address.
+  struct Slot {
+    sockaddr_in to;
+    iovec data;
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))];
+  };
+  std::vector<Slot> slots(std::min(due.size(), kBurstBatch));
+  std::vector<mmsghdr> messages(slots.size());
+  const long long startUs = NowUs();
+  std::size_t sent = 0;
+  std::size_t failed = 0;
+  std::string failure;
+  while (sent + failed < due.size()) {
+    const std::size_t first = sent + failed;
+    const std::size_t count = std::min(kBurstBatch, due.size() - first);
+    for (std::size_t i = 0; i < count; ++i) {
+      PendingReply& reply = due[first + i];
+      Slot& slot = slots[i];
+      slot.to = sockaddr_in{};
+      slot.to.sin_family = AF_INET;
+      slot.to.sin_port = htons(m_options.replyPort);
+      slot.to.sin_addr.s_addr = reply.toAddress;
+      slot.data = iovec{reply.bytes.data(), reply.bytes.size()};
+      msghdr& h = messages[i].msg_hdr;
+      h = msghdr{};
+      h.msg_name = &slot.to;
+      h.msg_namelen = sizeof slot.to;
+      h.msg_iov = &slot.data;
+      h.msg_iovlen = 1;
+      const std::uint32_t from = reply.fromAddress;
+      if (from != 0 && from != kAddressBroadcast) {
+        h.msg_control = slot.control;
+        h.msg_controllen = sizeof slot.control;
+        cmsghdr* c = CMSG_FIRSTHDR(&h);
+        c->cmsg_level = IPPROTO_IP;
+        c->cmsg_type = IP_PKTINFO;
+        c->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+        in_pktinfo info{};
+        info.ipi_spec_dst.s_addr = from;
+        std::memcpy(CMSG_DATA(c), &info, sizeof info);
+      }
+    }
+    const int n = ::sendmmsg(m_wildcard.fd, messages.data(), static_cast<unsigned>(count), 0);
+    if (n > 0) {
+      sent += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    const int fault = n < 0 ? errno : EIO;
+    if (fault == EAGAIN || fault == EWOULDBLOCK || fault == ENOBUFS) {
+      // The link holds what it cannot carry yet: wait for room, as a
+      // unit's network interface would.
+      pollfd room{m_wildcard.fd, POLLOUT, 0};
+      if (::poll(&room, 1, kBurstStallMs) > 0) continue;
+    }
+    // The first datagram of this call could not leave at all: it is
+    // reported and the burst goes on with the next.
+    if (failure.empty()) failure = std::strerror(fault);
+    ++failed;
+  }
+  const long long tookUs = NowUs() - startUs;
+  json line{{"event", "burst"},
+            {"replies", due.size()},
+            {"sent", sent},
+            {"us", tookUs},
+            {"perSecond", tookUs > 0 ? static_cast<long long>(1e6 * static_cast<double>(sent) /
+                                                              static_cast<double>(tookUs))
+                                     : 0}};
+  if (failed > 0) {
+    line["failed"] = failed;
+    line["message"] = failure;
+  }
+  LogLine(line.dump());
 }
 
 }  // namespace tesk::sim

@@ -33,6 +33,11 @@ struct SimulatorOptions {
   // command a line, "unlock MAC" or "lock MAC" (the unit's status reply
   // then says it is not locked, or locked). Empty: SIGUSR1 is ignored.
   std::string controlFile;
+  // Replies that fall due together leave as a plant's units answer over a
+  // fast link: many per system call, each from its unit's own address,
+  // and the simulator waits for room to send rather than for a timer.
+  // Each such burst is logged with the rate it reached.
+  bool burst = false;
 };
 
 class Simulator {
@@ -71,6 +76,7 @@ class Simulator {
   void Handle(const std::uint8_t* data, std::size_t length, std::uint32_t from,
               std::uint16_t fromPort, std::uint32_t to, bool broadcast);
   void SendDue(long long nowUs);
+  void SendBurst(std::vector<PendingReply>& due);
   int SocketFor(std::uint32_t address) const;
   long long NowUs() const;  // since Open
   void LogLine(const std::string& line);
