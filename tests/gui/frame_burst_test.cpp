@@ -250,6 +250,8 @@ TEST_F(BurstTest, RowsOfSeveralBurstsInterleaveByHostNameAsIfEachWereListedAtOnc
     }));
     EXPECT_EQ(Rows(), OrderOfHandlingEachAtOnce(arrivals));
     EXPECT_EQ(Inconsistency(MacOf(arrivals.front())), "");
+  }
+}
 
 // The listener's word that the system dropped answers, queued as it
 // queues it: after the announces that did arrive.
