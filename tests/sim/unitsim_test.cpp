@@ -385,14 +385,6 @@ TEST(UnitSimControl, ALockTakenAwayAndGivenBackShowsInTheNextStatus) {
   EXPECT_EQ(sim.Terminate(), 0);
 }
 
-std::string Dotted(std::uint32_t address) {
-  char text[INET_ADDRSTRLEN] = {};
-  in_addr a{};
-  a.s_addr = address;
-  inet_ntop(AF_INET, &a, text, sizeof text);
-  return text;
-}
-
 // A burst: the replies due together leave many per system call from the
 // wildcard socket, and each still arrives from its unit's own address (a
 // unit without one from the namespace's), whole and once. In a network of
@@ -435,9 +427,9 @@ TEST(UnitSimBurst, EveryAnswerOfABurstArrivesOnceFromItsUnitsOwnAddress) {
             report.Check(info.has_value(), "an answer that is no announce");
             if (!info) continue;
             const bool own = info->address != 0;
-            report.Check(
-                !own || r->from == info->address,
-                "an announce of " + Dotted(info->address) + " came from " + Dotted(r->from));
+            report.Check(!own || r->from == info->address,
+                         "an announce of " + unitwire::IpText(info->address) + " came from " +
+                             unitwire::IpText(r->from));
             report.Check(r->fromPort == sim.Port(), "an announce from another port");
             if (own) report.Check(sources.insert(r->from).second, "two announces from one unit");
           }

@@ -22,6 +22,7 @@
 #include <tuple>
 
 #include "tools/unitsim/unit_behaviour.h"
+#include "tools/unitwire/unit_blocks.h"
 #include "tools/unitwire/unit_commands.h"
 
 namespace tesk::sim {
@@ -41,14 +42,6 @@ constexpr std::size_t kBurstBatch = 1024;
 // gives up on what is left (a link that carries nothing any more).
 constexpr int kBurstStallMs = 2000;
 constexpr int kWildcardSendBuffer = 64 << 20;
-
-std::string AddressText(std::uint32_t address) {
-  char text[INET_ADDRSTRLEN] = {};
-  in_addr a{};
-  a.s_addr = address;
-  inet_ntop(AF_INET, &a, text, sizeof text);
-  return text;
-}
 
 std::string MacText(const std::array<std::uint8_t, 6>& mac) {
   char text[18];
@@ -136,7 +129,7 @@ int Simulator::BindSocket(std::uint32_t address, std::uint16_t port, std::string
   at.sin_port = htons(port);
   at.sin_addr.s_addr = address;
   if (::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0) {
-    *error = "cannot bind " + AddressText(address) + ":" + std::to_string(port) + ": " +
+    *error = "cannot bind " + unitwire::IpText(address) + ":" + std::to_string(port) + ": " +
              std::strerror(errno);
     ::close(fd);
     return -1;
@@ -198,7 +191,7 @@ void Simulator::AttachUnitAddress(std::uint32_t address) {
   const int fd = BindSocket(address, m_options.port, &error);
   if (fd < 0) {
     LogLine(json{{"event", "warning"},
-                 {"address", AddressText(address)},
+                 {"address", unitwire::IpText(address)},
                  {"message", error + "; units at this address hear only broadcasts"}}
                 .dump());
     return;
@@ -342,8 +335,8 @@ void Simulator::Handle(const std::uint8_t* data, std::size_t length, std::uint32
   const Request request = Classify(data, length);
   json line{{"event", "received"},
             {"t_ms", NowUs() / 1000},
-            {"from", AddressText(from) + ":" + std::to_string(fromPort)},
-            {"to", AddressText(to)},
+            {"from", unitwire::IpText(from) + ":" + std::to_string(fromPort)},
+            {"to", unitwire::IpText(to)},
             {"broadcast", broadcast},
             {"length", length},
             {"type", request.type},
@@ -426,7 +419,7 @@ void Simulator::SendDue(long long nowUs) {
       retry.push_back(std::move(reply));
     } else {
       LogLine(json{{"event", "warning"},
-                   {"to", AddressText(reply.toAddress)},
+                   {"to", unitwire::IpText(reply.toAddress)},
                    {"message", std::string("reply not sent: ") + std::strerror(errno)}}
                   .dump());
     }

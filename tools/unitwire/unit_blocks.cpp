@@ -13,6 +13,13 @@ std::uint32_t Ip(int a, int b, int c, int d) {
   return ReadAddress(bytes);
 }
 
+std::string IpText(std::uint32_t address) {
+  std::uint8_t bytes[4];
+  WriteAddress(bytes, address);
+  return std::to_string(bytes[0]) + "." + std::to_string(bytes[1]) + "." +
+         std::to_string(bytes[2]) + "." + std::to_string(bytes[3]);
+}
+
 Bytes AnnounceBytes(const AnnounceFields& f) {
   Bytes b(kAnnounceSize, 0);
   WriteU16(&b[kTypeOffset], MSG_ANNOUNCE);

@@ -21,6 +21,8 @@ using Bytes = std::vector<std::uint8_t>;
 
 // Address value from four octets, first octet first on the wire.
 std::uint32_t Ip(int a, int b, int c, int d);
+// The dotted text of such a value ("10.77.0.1").
+std::string IpText(std::uint32_t address);
 
 struct AnnounceFields {
   std::array<std::uint8_t, 6> mac{0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
