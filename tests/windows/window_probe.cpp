@@ -3,10 +3,11 @@
 // Looks at a running tesk.exe from the Windows side, as the system sees it:
 //
 //   window_probe TESK_EXE window N     the executable's icon resources, the
-//                                      main window's title, place and size, and
+//                                      main window's title, place and size,
 //                                      its unit list once it holds N rows
 //                                      (each row's host name and MAC printed
-//                                      as "unit NAME MAC", in UTF-8)
+//                                      as "unit NAME MAC", in UTF-8), and the
+//                                      count in its status bar
 //   window_probe TESK_EXE refusal      the box a refused second copy shows:
 //                                      its text, then dismisses it
 //
@@ -18,6 +19,7 @@
 #include <commctrl.h>
 // clang-format on
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -146,6 +148,29 @@ std::wstring CellText(HWND list, HANDLE process, int row, int column) {
   return text;
 }
 
+BOOL CALLBACK FindStatusBar(HWND child, LPARAM context) {
+  wchar_t name[64] = {};
+  ::GetClassNameW(child, name, 64);
+  if (std::wstring(name) != STATUSCLASSNAMEW) return TRUE;
+  *reinterpret_cast<HWND*>(context) = child;
+  return FALSE;
+}
+
+// The first field of another process's status bar, read into that
+// process's memory.
+std::wstring StatusText(HWND bar, HANDLE process) {
+  constexpr SIZE_T kChars = 256;
+  void* remote = ::VirtualAllocEx(process, nullptr, kChars * sizeof(wchar_t),
+                                  MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  if (remote == nullptr) return L"";
+  const LRESULT result = ::SendMessageW(bar, SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(remote));
+  std::wstring text(kChars, L'\0');
+  ::ReadProcessMemory(process, remote, text.data(), kChars * sizeof(wchar_t), nullptr);
+  text.resize(std::min<std::size_t>(LOWORD(result), kChars));
+  ::VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  return text;
+}
+
 void ProbeList(HWND frame, int expected) {
   HWND list = nullptr;
   const auto until = Clock::now() + kDeadline;
@@ -172,6 +197,16 @@ void ProbeList(HWND frame, int expected) {
                 Narrow(CellText(list, process, row, 1)).c_str());
   }
   std::fflush(stdout);
+  HWND bar = nullptr;
+  ::EnumChildWindows(frame, &FindStatusBar, reinterpret_cast<LPARAM>(&bar));
+  Check(bar != nullptr, "status bar is the system's", "no status bar control in the window");
+  if (bar != nullptr) {
+    // The control takes a tab as where the text is placed, not as text.
+    const std::wstring wanted = L"Device Count " + std::to_wstring(expected);
+    const std::wstring shown = StatusText(bar, process);
+    Check(shown == wanted, "status bar says Device Count " + std::to_string(expected),
+          "says \"" + Narrow(shown) + "\"");
+  }
   ::CloseHandle(process);
 }
 
