@@ -26,9 +26,9 @@ root=$(cd "$here/../.." && pwd)
 source "$root/scripts/netns.sh"
 # shellcheck source=scripts/xvfb.sh
 source "$root/scripts/xvfb.sh"
+# shellcheck source=scripts/wine.sh
+source "$root/scripts/wine.sh"
 
-wine=/usr/lib/wine/wine64
-wineserver=/usr/lib/wine/wineserver64
 tesk_exe=$win/tesk.exe
 ctl_exe=$win/ctl/teskctl.exe
 probe_exe=$win/tests/windows/window_probe.exe
@@ -45,22 +45,18 @@ fail() {
 }
 
 tesk_netns_require_root "The tests under Wine"
-for f in "$wine" "$wineserver" "$tesk_exe" "$ctl_exe" "$probe_exe" "$teskctl" "$unitsim" \
+for f in "$TESK_WINE" "$TESK_WINESERVER" "$tesk_exe" "$ctl_exe" "$probe_exe" "$teskctl" "$unitsim" \
   "$win/windows_tests.txt"; do
   [ -e "$f" ] || { echo "FAILED: $f is missing: build it first" >&2; exit 1; }
 done
 
 work=$(mktemp -d "$win/wine-run.XXXXXX")
-prefix=""
 xvfb_log=$work/xvfb.log
 app_pids=()
 finish() {
   local pid
   for pid in "${app_pids[@]}"; do tesk_stop_pid "$pid"; done
-  # The Wine server of this run's prefix, and only that one.
-  if [ -n "$prefix" ]; then
-    WINEPREFIX=$prefix "$wineserver" -k 2>/dev/null || true
-  fi
+  tesk_wine_end
   tesk_xvfb_stop
   tesk_netns_down
   [ -n "${TESK_KEEP_TMP:-}" ] || rm -rf "$work"
@@ -68,32 +64,12 @@ finish() {
 trap finish EXIT
 trap 'exit 130' INT TERM
 
-# A prefix is made once (about 20 s) and copied for each run: a fresh copy
-# has no Wine server yet, so the one its first program starts lives in
-# that program's network namespace, and Wine's sockets are made there.
-template=$win/wine-template-$("$wine" --version | tr -c 'A-Za-z0-9.-' _)
-if [ ! -f "$template/system.reg" ]; then
-  rm -rf "$template.part"
-  unshare -n env WINEPREFIX="$template.part" WINEDEBUG=-all \
-    timeout "$limit" "$wine" wineboot -i >"$work/wineboot.log" 2>&1 ||
-    { cat "$work/wineboot.log" >&2; echo "FAILED: no Wine prefix" >&2; exit 1; }
-  WINEPREFIX=$template.part timeout 60 "$wineserver" -w
-  mv "$template.part" "$template"
-fi
-fresh_prefix() {
-  if [ -n "$prefix" ]; then
-    WINEPREFIX=$prefix "$wineserver" -k 2>/dev/null || true
-    WINEPREFIX=$prefix timeout 60 "$wineserver" -w || true
-  fi
-  prefix=$work/prefix-$1
-  cp -a "$template" "$prefix"
-}
+template=$(tesk_wine_template "$win" "$work/wineboot.log") ||
+  { cat "$work/wineboot.log" >&2; echo "FAILED: no Wine prefix" >&2; exit 1; }
+fresh_prefix() { tesk_wine_fresh_prefix "$template" "$work/prefix-$1"; }
 
 # in_app PROGRAM ARGS...: a Wine program in the app namespace, bounded.
-in_app() {
-  ip netns exec "$TESK_NS_APP" env WINEPREFIX="$prefix" WINEDEBUG=-all DISPLAY="$DISPLAY" \
-    timeout "$limit" "$wine" "$@"
-}
+in_app() { tesk_wine_in "$TESK_NS_APP" "$limit" "$@"; }
 
 # start_in_app LOG PROGRAM ARGS...: the same, in the background, its PID
 # (that of the timeout around Wine, which passes a signal on) in
@@ -101,8 +77,7 @@ in_app() {
 start_in_app() {
   local log=$1
   shift
-  ip netns exec "$TESK_NS_APP" env WINEPREFIX="$prefix" WINEDEBUG=-all DISPLAY="$DISPLAY" \
-    timeout "$limit" "$wine" "$@" >"$log" 2>&1 &
+  tesk_wine_in "$TESK_NS_APP" "$limit" "$@" >"$log" 2>&1 &
   TESK_STARTED_PID=$!
 }
 
@@ -146,8 +121,7 @@ units=$(jq '.units | length' "$fleet")
 fresh_prefix window
 start_in_app "$work/tesk.log" "$tesk_exe"
 app_pids+=("$TESK_STARTED_PID")
-# The executable as Windows names it: Wine's drive Z: is the root.
-probe_window="Z:${tesk_exe//\//\\}"
+probe_window=$(tesk_wine_windows_path "$tesk_exe")
 if in_app "$probe_exe" "$probe_window" window "$units" >"$work/probe.log" 2>&1; then
   grep -v '^unit ' "$work/probe.log" | sed 's/^/  /'
 else
@@ -268,7 +242,7 @@ compare_zones() {
     >"$work/zones-set-linux.out" 2>&1 || { cat "$work/zones-set-linux.out" >&2; fail "zones set: Linux"; }
   received_since "$mark" >"$work/zones-set-linux.hex"
   mark=$(log_lines)
-  in_app "$ctl_exe" --quiet zones set "$zones_unit" "Z:${work//\//\\}\\zones.json" --verify \
+  in_app "$ctl_exe" --quiet zones set "$zones_unit" "$(tesk_wine_windows_path "$work/zones.json")" --verify \
     >"$work/zones-set-windows.out" 2>&1 || { cat "$work/zones-set-windows.out" >&2; fail "zones set: teskctl.exe"; }
   received_since "$mark" >"$work/zones-set-windows.hex"
   same_bytes zones-set
