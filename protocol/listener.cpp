@@ -44,7 +44,10 @@ void CDiscoBroadcastThread::Stop() {
   // Entry. Let it go, so that it sees the stop request and ends at once.
   if (!IsAlive() && !m_entered.load()) Run();
 
-  // Joins exactly once; later calls return at once.
+  // Joins exactly once: a later Wait() returns at once with POSIX threads,
+  // but reports an error on Windows, where the first closed the thread.
+  if (m_joined) return;
+  m_joined = true;
   Wait();
 }
 

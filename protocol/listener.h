@@ -55,4 +55,5 @@ class CDiscoBroadcastThread : public wxThread {
   std::atomic<bool> m_listening{false};
   std::atomic<bool> m_stopping{false};
   std::atomic<bool> m_entered{false};  // Entry has begun: a thread that ended, not one never run
+  bool m_joined = false;               // Wait() has been called (by Stop(), on the owner's thread)
 };

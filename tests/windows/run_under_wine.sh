@@ -159,6 +159,19 @@ fi
 if [ -n "${TESK_WINE_SCREENSHOT:-}" ]; then
   import -display "$DISPLAY" -window root -crop 820x640+40+40 "$TESK_WINE_SCREENSHOT"
 fi
+# Closed as its close box closes it, the window stops its listener (woken
+# from its wait on the socket) and the program ends by itself.
+first=${app_pids[0]}
+if ! in_app "$probe_exe" "$probe_window" close >"$work/close.log" 2>&1; then
+  cat "$work/close.log" >&2
+  fail "closing the window"
+elif ! tesk_wait_until 30 tesk_ended "$first"; then
+  fail "tesk.exe did not end within 30 s of its window closing"
+elif ! wait "$first"; then
+  fail "tesk.exe ended with a failure after its window closed"
+else
+  echo "  ok tesk.exe ends when its window is closed"
+fi
 for pid in "${app_pids[@]}"; do tesk_stop_pid "$pid"; done
 app_pids=()
 

@@ -10,6 +10,9 @@
 //                                      count in its status bar
 //   window_probe TESK_EXE refusal      the box a refused second copy shows:
 //                                      its text, then dismisses it
+//   window_probe TESK_EXE close        closes the main window as its close
+//                                      box does (the caller waits for the
+//                                      program to end)
 //
 // Prints one line per check ("ok NAME" or "FAILED NAME: why") and exits 0
 // only when every check passed. Each wait has a deadline.
@@ -264,6 +267,14 @@ int ProbeRefusal() {
   return g_failures == 0 ? 0 : 1;
 }
 
+int ProbeClose() {
+  HWND frame = WaitForWindow(nullptr, L"Tesk");
+  Check(frame != nullptr, "window to close", "none appeared within the deadline");
+  if (frame == nullptr) return 1;
+  ::PostMessageW(frame, WM_CLOSE, 0, 0);
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -271,6 +282,7 @@ int wmain(int argc, wchar_t** argv) {
     return ProbeWindow(argv[1], std::stoi(argv[3]));
   }
   if (argc == 3 && std::wstring(argv[2]) == L"refusal") return ProbeRefusal();
-  std::fprintf(stderr, "usage: window_probe TESK_EXE window UNITS | refusal\n");
+  if (argc == 3 && std::wstring(argv[2]) == L"close") return ProbeClose();
+  std::fprintf(stderr, "usage: window_probe TESK_EXE window UNITS | refusal | close\n");
   return 2;
 }
