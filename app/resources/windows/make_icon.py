@@ -75,8 +75,8 @@ def image(size, pixels, bits):
 def main():
     out = sys.argv[1]
     entries = []
-    for spec in sys.argv[2:]:
-        size_text, path = spec.split(':', 1)
+    for argument in sys.argv[2:]:
+        size_text, path = argument.split(':', 1)
         size = int(size_text)
         raw = open(path, 'rb').read()
         if len(raw) != size * size * 4:
