@@ -34,7 +34,7 @@ wx_package=wxwidgets3.2
 # XML libraries, so the parts that need them are left out too; so are those
 # the window never uses.
 wx_flags=(
-  --host=$host --disable-shared --disable-sys-libs
+  "--host=$host" --disable-shared --disable-sys-libs
   --without-libpng --without-libjpeg --without-libtiff --without-zlib --without-expat
   --disable-svg --disable-xrc --disable-richtext --disable-stc --disable-webview
   --disable-mediactrl --disable-debug_flag
@@ -96,8 +96,8 @@ build_toolkit() {
   rm -rf "$work"
 }
 
+cache=${TESK_WX_MSW_CACHE:-}
 if [ ! -x "$wx_prefix/bin/wx-config" ]; then
-  cache=${TESK_WX_MSW_CACHE:-}
   if [ -n "$cache" ] && [ -x "$cache/$key/bin/wx-config" ]; then
     echo "== Toolkit for Windows from $cache/$key"
     mkdir -p "$build/wx-msw"
@@ -106,12 +106,13 @@ if [ ! -x "$wx_prefix/bin/wx-config" ]; then
   else
     echo "== Toolkit for Windows: building $wx_package $wx_version (once)"
     build_toolkit
-    if [ -n "$cache" ]; then
-      mkdir -p "$cache"
-      rm -rf "$cache/$key.part"
-      cp -a "$wx_prefix" "$cache/$key.part" && mv "$cache/$key.part" "$cache/$key"
-    fi
   fi
+fi
+# A build the cache lacks is kept there for the next clone.
+if [ -n "$cache" ] && [ ! -x "$cache/$key/bin/wx-config" ]; then
+  mkdir -p "$cache"
+  rm -rf "$cache/$key.part"
+  cp -a "$wx_prefix" "$cache/$key.part" && mv "$cache/$key.part" "$cache/$key"
 fi
 [ "$toolkit_only" = 0 ] || exit 0
 
