@@ -2,12 +2,11 @@
 
 #include "app/Tesk.h"
 
-#include <glib.h>
-#include <pango/pangocairo.h>
 #include <wx/dialog.h>
 #include <wx/intl.h>
 #include <wx/log.h>
 
+#include "app/desktop.h"
 #include "app/icon.h"
 #include "app/instance_lock.h"
 #include "app/socket_library.h"
@@ -24,11 +23,8 @@ wxIMPLEMENT_APP_NO_MAIN(CTeskApp);
 // ----------------------------------------------------------------------------
 
 CTeskApp::CTeskApp() {
-  // The toolkit is not started yet. Making the default font map now starts
-  // the loading of the font configuration in a thread of its own while the
-  // toolkit connects to the display; the first text the window measures
-  // would otherwise wait for all of it (about 9 ms of a 120 ms start).
-  pango_cairo_font_map_get_default();
+  // The toolkit is not started yet.
+  tesk::WarmUpTextRendering();
 }
 
 bool CTeskApp::OnInit() {
@@ -40,10 +36,9 @@ bool CTeskApp::OnInit() {
 
   SetVendorName("Kestrin Electronics Ltd");
   SetAppName("Tesk");
-  // The desktop matches the window to its menu entry and icon by this name:
-  // GTK takes the X11 WM_CLASS instance and the Wayland app id from it. It
-  // must be set before the first window is created.
-  g_set_prgname(TESK_APP_ID);
+  // The desktop matches the window to its menu entry and icon by this name.
+  // It must be set before the first window is created.
+  tesk::NameProgramForDesktop(TESK_APP_ID);
 
   const wxString lockName = wxString::Format("Tesk");
   const wxString lockDirectory = tesk::InstanceLockDirectory();

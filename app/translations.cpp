@@ -88,7 +88,11 @@ class PreferredLanguagesLoader : public wxFileTranslationsLoader {
 }  // namespace
 
 void TakeLanguageFromEnvironment(const wxString& localeDir, const wxString& domain) {
+#ifdef LC_MESSAGES
+  // Where the C library has the category (Windows's has not, and the
+  // toolkit takes the language from the system there).
   std::setlocale(LC_MESSAGES, "");
+#endif
   // LC_PATH's folders before the installed one, so that a copy started from
   // its build tree takes its own catalogues even where a package is
   // installed; the toolkit alone would look there last.

@@ -2,13 +2,12 @@
 
 #include "ctl/atomic_file.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "ctl/file_calls.h"
 
 namespace tesk::ctl {
 
@@ -20,13 +19,13 @@ std::string WriteFileAtomically(const std::string& path, const std::string& text
   // A leading dot keeps the half-written file out of the textfile
   // collector's *.prom.
   std::string temp = dir + "." + base + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
+  const int fd = MakeFileBeside(&temp);
   if (fd < 0) return path + ": cannot write beside it: " + std::strerror(errno);
   std::string fault;
   const char* at = text.data();
   std::size_t left = text.size();
   while (left > 0 && fault.empty()) {
-    const ssize_t n = ::write(fd, at, left);
+    const long n = WriteToFile(fd, at, left);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       fault = std::strerror(n < 0 ? errno : ENOSPC);
@@ -37,12 +36,12 @@ std::string WriteFileAtomically(const std::string& path, const std::string& text
   }
   // mkstemp makes the file for its owner alone; the collector runs as
   // another user.
-  if (fault.empty() && ::fchmod(fd, 0644) != 0) fault = std::strerror(errno);
-  if (fault.empty() && ::fsync(fd) != 0) fault = std::strerror(errno);
-  if (::close(fd) != 0 && fault.empty()) fault = std::strerror(errno);
-  if (fault.empty() && std::rename(temp.c_str(), path.c_str()) != 0) fault = std::strerror(errno);
+  if (fault.empty() && !LetOthersRead(fd)) fault = std::strerror(errno);
+  if (fault.empty() && !FlushToDisk(fd)) fault = std::strerror(errno);
+  if (CloseFile(fd) != 0 && fault.empty()) fault = std::strerror(errno);
+  if (fault.empty() && !PutInPlace(temp, path)) fault = std::strerror(errno);
   if (!fault.empty()) {
-    ::unlink(temp.c_str());
+    RemoveFile(temp);
     return path + ": cannot write: " + fault;
   }
   return std::string();

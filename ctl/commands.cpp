@@ -2,8 +2,6 @@
 
 #include "ctl/commands.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>

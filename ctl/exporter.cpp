@@ -3,12 +3,11 @@
 #include "ctl/exporter.h"
 
 #include <httplib.h>
-#include <pthread.h>
 
 #include <atomic>
-#include <csignal>
 #include <thread>
 
+#include "ctl/stop_signal.h"
 #include "units/address.h"
 
 namespace tesk::ctl {
@@ -48,11 +47,7 @@ std::optional<Listen> ParseListen(const std::string& text, std::string* error) {
 int ServeMetrics(const Listen& listen, ScrapeCache& cache, std::ostream& err) {
   // The signals are taken by a thread of their own, so they are blocked
   // before any thread is made (the server's pool inherits the mask).
-  sigset_t stopping;
-  sigemptyset(&stopping);
-  sigaddset(&stopping, SIGTERM);
-  sigaddset(&stopping, SIGINT);
-  pthread_sigmask(SIG_BLOCK, &stopping, nullptr);
+  StopSignal stopping;
 
   httplib::Server server;
   server.new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
@@ -84,15 +79,14 @@ int ServeMetrics(const Listen& listen, ScrapeCache& cache, std::ostream& err) {
   }
   std::atomic<bool> signalled{false};
   std::thread waiter([&] {
-    int signal = 0;
-    sigwait(&stopping, &signal);
+    stopping.Wait();
     signalled = true;
     server.stop();
   });
   err << "teskctl: serving /metrics on " << listen.address << ":" << listen.port << "\n"
       << std::flush;
   const bool listened = server.listen_after_bind();
-  if (!signalled) pthread_kill(waiter.native_handle(), SIGTERM);  // wakes its sigwait
+  if (!signalled) stopping.Release(waiter);
   waiter.join();
   if (!listened && !signalled) {
     err << "teskctl: the server stopped: " << listen.address << ":" << listen.port << "\n";

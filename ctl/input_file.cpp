@@ -2,13 +2,10 @@
 
 #include "ctl/input_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
+#include "ctl/file_calls.h"
 #include "ctl/printable.h"
 
 namespace tesk::ctl {
@@ -35,7 +32,7 @@ class Descriptor {
  public:
   explicit Descriptor(int fd) : m_fd(fd) {}
   ~Descriptor() {
-    if (m_fd > STDIN_FILENO) ::close(m_fd);
+    if (m_fd > kStandardInputFile) CloseFile(m_fd);
   }
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
@@ -51,17 +48,17 @@ std::string ReadInputFile(const std::string& path, std::string* text) {
   const bool standardInput = path == "-";
   const std::string name = standardInput ? "standard input" : Printable(path);
   const std::string fault = name + ": cannot be read: ";
-  Descriptor fd(standardInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  Descriptor fd(standardInput ? OpenStandardInput() : OpenToRead(path));
   if (fd.Get() < 0) return fault + Because(errno);
-  struct stat info {};
-  if (::fstat(fd.Get(), &info) != 0) return fault + Because(errno);
+  const int directory = IsDirectoryFile(fd.Get());
+  if (directory < 0) return fault + Because(errno);
   // A directory opens for reading; only the first read would fail.
-  if (S_ISDIR(info.st_mode)) return fault + Because(EISDIR);
+  if (directory == 1) return fault + Because(EISDIR);
 
   text->clear();
   char chunk[64 * 1024];
   while (true) {
-    const ssize_t n = ::read(fd.Get(), chunk, sizeof chunk);
+    const long n = ReadFromFile(fd.Get(), chunk, sizeof chunk);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return fault + Because(errno);
     if (n == 0) return std::string();

@@ -2,9 +2,6 @@
 
 // teskctl: the command-line companion of Tesk, for bulk, scripted and
 // unattended work on the same units, through the same window-free core.
-#include <unistd.h>
-
-#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -14,13 +11,14 @@
 #include "ctl/message_stream.h"
 #include "ctl/progress.h"
 #include "ctl/run_guard.h"
+#include "ctl/terminal.h"
 #include "protocol/character_type.h"
 
 namespace {
 
 // A yes/no question on the terminal; none when standard input is not one.
 std::optional<bool> AskOnTerminal(const std::string& question) {
-  if (::isatty(STDIN_FILENO) != 1) return std::nullopt;
+  if (!tesk::ctl::IsTerminal(stdin)) return std::nullopt;
   std::cerr << "teskctl: " << question << " [y/N] " << std::flush;
   std::string answer;
   if (!std::getline(std::cin, answer)) return false;
@@ -47,7 +45,7 @@ int Work(int argc, char** argv) {
 int main(int argc, char** argv) {
   // A reader that has gone away (a closed pipe) is a failed write to report
   // like a full disk, not a signal that ends teskctl without a word.
-  std::signal(SIGPIPE, SIG_IGN);
+  tesk::ctl::PrepareTerminal();
   const int code = tesk::ctl::Guarded([&] { return Work(argc, argv); }, std::cerr);
   // std::cout writes through stdout, which holds what is not yet written.
   return tesk::ctl::WithOutputChecked(code, stdout, std::cerr);

@@ -2,9 +2,9 @@
 
 #include "ctl/progress.h"
 
-#include <unistd.h>
-
 #include <atomic>
+
+#include "ctl/terminal.h"
 
 namespace tesk::ctl {
 namespace {
@@ -16,7 +16,7 @@ std::atomic<bool> g_silenced{false};
 void Progress::Silence() { g_silenced = true; }
 
 Progress Progress::On(std::FILE* stream) {
-  return Progress(!g_silenced && ::isatty(::fileno(stream)) == 1, stream);
+  return Progress(!g_silenced && IsTerminal(stream), stream);
 }
 
 void Progress::Show(const std::string& text) {

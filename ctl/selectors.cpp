@@ -2,11 +2,10 @@
 
 #include "ctl/selectors.h"
 
-#include <fnmatch.h>
-
 #include <algorithm>
 #include <cctype>
 
+#include "ctl/name_pattern.h"
 #include "ctl/printable.h"
 #include "units/address.h"
 
@@ -53,7 +52,7 @@ bool Matches(const FoundUnit& unit, const std::string& selector, SelectorKind ki
 }
 
 bool Glob(const std::string& pattern, const FoundUnit& unit) {
-  return ::fnmatch(pattern.c_str(), HostNameText(unit).c_str(), FNM_CASEFOLD) == 0;
+  return MatchesNamePattern(pattern, HostNameText(unit));
 }
 
 bool PassesFilters(const FoundUnit& unit, const Selection& s) {

@@ -2,16 +2,9 @@
 
 #include "ctl/session.h"
 
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include "protocol/messages.h"
 #include "protocol/screening.h"
+#include "protocol/socket_calls.h"
 #include "protocol/unit_port.h"
 
 namespace tesk::ctl {
@@ -20,7 +13,7 @@ std::unique_ptr<Session> Session::Open(OpenError* error, std::string* detail) {
   UnitPort port = OpenUnitPort();
   if (port.error != PortError::kNone) {
     *error = port.error == PortError::kHeld ? OpenError::kPortInUse : OpenError::kFailed;
-    *detail = std::strerror(port.errorNumber);
+    *detail = SocketErrorText(port.errorNumber);
     return nullptr;
   }
   *error = OpenError::kNone;
@@ -29,9 +22,7 @@ std::unique_ptr<Session> Session::Open(OpenError* error, std::string* detail) {
   return session;
 }
 
-Session::~Session() {
-  if (m_fd >= 0) ::close(m_fd);
-}
+Session::~Session() { CloseSocket(m_fd); }
 
 void Session::Receive(Clock::time_point deadline, const Take& take) {
   for (;;) {
@@ -52,12 +43,11 @@ bool Session::Drain(const Take& take) {
 }
 
 bool Session::ReceiveBatch(int waitMs, const Take& take, bool* stop) {
-  pollfd p{m_fd, POLLIN, 0};
-  const int ready = ::poll(&p, 1, waitMs);
+  const WaitOutcome outcome = WaitForDatagram(m_fd, nullptr, waitMs);
   // An interrupted wait counts as one in which something came, so that a
   // drain looks again; the deadline of a receive is checked by its caller.
-  if (ready < 0) return errno == EINTR;
-  if (ready == 0) return false;
+  if (outcome == WaitOutcome::kInterrupted) return true;
+  if (outcome != WaitOutcome::kDatagramWaits) return false;
   const int taken = m_receiver.TakeWaiting(
       m_fd, [&](const std::uint8_t* data, std::size_t length, std::uint32_t source) {
         if (*stop) return;

@@ -9,15 +9,11 @@
 // and then and lost half of it, in the listener and in teskctl alike.
 #pragma once
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
-#include <vector>
 
 namespace tesk {
 
@@ -28,6 +24,7 @@ class BatchReceiver {
 
   // Each datagram's buffer is one Ethernet payload, as the listener's is.
   BatchReceiver();
+  ~BatchReceiver();
   BatchReceiver(const BatchReceiver&) = delete;
   BatchReceiver& operator=(const BatchReceiver&) = delete;
 
@@ -36,11 +33,13 @@ class BatchReceiver {
 
   // Takes what is waiting on `fd` without waiting, at most one batch, and
   // hands each datagram to `each`. The count taken; 0 when nothing waits;
-  // -1 on another error, with errno set.
+  // -1 on another error (LastSocketError() tells it). Where the system has
+  // no call that takes a batch, one datagram a call.
   int TakeWaiting(int fd, const Each& each);
 
   // Asks the system to count the datagrams it drops on `fd` for want of
-  // room in its receive buffer (SO_RXQ_OVFL); false where it cannot.
+  // room in its receive buffer (SO_RXQ_OVFL); false where it cannot, as on
+  // a system that keeps no such count.
   bool CountDrops(int fd);
   // The datagrams the system dropped on the socket given to CountDrops, as
   // the system tells it now (so drops after the last datagram taken, with
@@ -50,13 +49,9 @@ class BatchReceiver {
   std::optional<std::uint32_t> Dropped() const;
 
  private:
-  std::vector<std::uint8_t> m_buffers;
-  std::array<iovec, kBatch> m_slots{};
-  std::array<sockaddr_in, kBatch> m_senders{};
-  std::array<mmsghdr, kBatch> m_messages{};
-  // Room for one SO_RXQ_OVFL message per datagram.
-  static constexpr std::size_t kControlSize = 64;
-  std::vector<std::uint8_t> m_control;
+  // The system's own bookkeeping for a batch, in the file of that system.
+  struct Slots;
+  std::unique_ptr<Slots> m_slots;
   bool m_countsDrops = false;
   int m_countedFd = -1;
   mutable std::uint32_t m_dropped = 0;  // the count only grows

@@ -12,6 +12,8 @@ namespace tesk {
 // messages and collation stay the C locale's, so no text the tool formats
 // changes. False when the environment names a locale that is not installed;
 // the C locale then stays, and the one-character-per-byte fallbacks apply.
+// On Windows, where the environment names no character set, the system's
+// code page is taken instead.
 bool TakeCharacterTypeFromEnvironment();
 
 }  // namespace tesk

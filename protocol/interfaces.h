@@ -21,8 +21,8 @@ namespace tesk {
 struct InterfaceEntry {
   std::string name;
   unsigned index;  // the system's interface index; 0 when it has none
-  int family;      // of the address: AF_INET, AF_INET6, AF_PACKET...
-  unsigned flags;  // IFF_UP, IFF_BROADCAST, IFF_LOOPBACK...
+  int family;      // of the address, in the system's values: AF_INET, AF_INET6, AF_PACKET...
+  unsigned flags;  // in the system's values: IFF_UP, IFF_BROADCAST, IFF_LOOPBACK...
 };
 
 // An interface that a limited broadcast is sent by.
@@ -31,9 +31,17 @@ struct BroadcastInterface {
   unsigned index;
 };
 
+// The system's values of what the rule below reads of an entry, defined
+// beside the system's lister.
+extern const int kInterfaceFamilyIPv4;
+extern const unsigned kInterfaceUp;
+extern const unsigned kInterfaceBroadcast;
+extern const unsigned kInterfaceLoopback;
+
 using InterfaceLister = std::vector<InterfaceEntry> (*)();
 
-// The system's own list (getifaddrs); empty when it cannot be read.
+// The system's own list (getifaddrs; GetAdaptersAddresses on Windows);
+// empty when it cannot be read.
 std::vector<InterfaceEntry> ListSystemInterfaces();
 
 // The interfaces of `entries` that are up, have an IPv4 address, can

@@ -2,20 +2,13 @@
 
 #include "protocol/listener.h"
 
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <array>
-#include <cerrno>
 #include <cstdio>
 #include <utility>
-#include <vector>
 
 #include "protocol/batch_receive.h"
 #include "protocol/messages.h"
 #include "protocol/screening.h"
+#include "protocol/socket_calls.h"
 #include "protocol/transport.h"
 #include "protocol/unit_event.h"
 #include "protocol/unit_port.h"
@@ -32,24 +25,17 @@ constexpr int kStopCheckMs = 100;
 // ----------------------------------------------------------------------------
 
 CDiscoBroadcastThread::CDiscoBroadcastThread(wxEvtHandler* destination, std::uint16_t port)
-    : wxThread(wxTHREAD_JOINABLE),
-      m_destination(destination),
-      m_port(port),
-      m_wakeFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+    : wxThread(wxTHREAD_JOINABLE), m_destination(destination), m_port(port) {}
 
 CDiscoBroadcastThread::~CDiscoBroadcastThread() {
   // A joinable thread must not outlive its object, nor run on after the
   // members it reads are gone.
   Stop();
-  if (m_wakeFd >= 0) ::close(m_wakeFd);
 }
 
 void CDiscoBroadcastThread::Stop() {
   m_stopping.store(true);
-  if (m_wakeFd >= 0) {
-    const std::uint64_t one = 1;
-    (void)!::write(m_wakeFd, &one, sizeof one);
-  }
+  m_waker.Wake();
 
   // Never created: there is no thread to join.
   if (GetId() == 0) return;
@@ -58,7 +44,10 @@ void CDiscoBroadcastThread::Stop() {
   // Entry. Let it go, so that it sees the stop request and ends at once.
   if (!IsAlive() && !m_entered.load()) Run();
 
-  // Joins exactly once; later calls return at once.
+  // Joins exactly once: a later Wait() returns at once with POSIX threads,
+  // but reports an error on Windows, where the first closed the thread.
+  if (m_joined) return;
+  m_joined = true;
   Wait();
 }
 
@@ -87,17 +76,12 @@ wxThread::ExitCode CDiscoBroadcastThread::Entry() {
   tesk::BatchReceiver receiver;
   receiver.CountDrops(unitSocket);
   std::uint32_t droppedTold = 0;
-  std::array<pollfd, 2> watched{{{unitSocket, POLLIN, 0}, {m_wakeFd, POLLIN, 0}}};
-  const int pollTimeout = m_wakeFd >= 0 ? -1 : kStopCheckMs;
+  const int waitLimit = m_waker.Valid() ? -1 : kStopCheckMs;
   while (!m_stopping.load()) {
-    watched[0].revents = 0;
-    watched[1].revents = 0;
-    if (::poll(watched.data(), watched.size(), pollTimeout) < 0) {
-      if (errno == EINTR) continue;
-      break;  // the descriptors themselves are broken: nothing more can arrive
-    }
-    if (watched[1].revents != 0) break;
-    if (watched[0].revents == 0) continue;
+    const tesk::WaitOutcome outcome = tesk::WaitForDatagram(unitSocket, &m_waker, waitLimit);
+    // Broken descriptors: nothing more can arrive.
+    if (outcome == tesk::WaitOutcome::kFailed || outcome == tesk::WaitOutcome::kWoken) break;
+    if (outcome != tesk::WaitOutcome::kDatagramWaits) continue;
 
     // Everything waiting is taken before the next poll, a batch at a time.
     // Non-blocking: a datagram that poll saw can still be discarded by the
@@ -114,7 +98,7 @@ wxThread::ExitCode CDiscoBroadcastThread::Entry() {
                          new CUnitDataEvent(screened.eventId, std::move(screened.block), source));
           });
       if (received < 0) {
-        std::printf("recvfrom failed with error %d\n", errno);
+        std::printf("recvfrom failed with error %d\n", tesk::LastSocketError());
         std::fflush(stdout);
         break;
       }

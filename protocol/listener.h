@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "protocol/messages.h"
+#include "protocol/socket_calls.h"
 
 // The listener's notices, raised on its destination as menu commands
 // without data; the ids follow the listener's event ids.
@@ -53,9 +54,10 @@ class CDiscoBroadcastThread : public wxThread {
  private:
   wxEvtHandler* m_destination;
   std::uint16_t m_port;
-  int m_wakeFd = -1;  // eventfd written by Stop()
+  tesk::SocketWaker m_waker;  // woken by Stop()
   std::atomic<int> m_grantedReceiveBuffer{0};
   std::atomic<bool> m_listening{false};
   std::atomic<bool> m_stopping{false};
   std::atomic<bool> m_entered{false};  // Entry has begun: a thread that ended, not one never run
+  bool m_joined = false;               // Wait() has been called (by Stop(), on the owner's thread)
 };

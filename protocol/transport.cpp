@@ -2,16 +2,13 @@
 
 #include "protocol/transport.h"
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 
 #include "protocol/interfaces.h"
 #include "protocol/messages.h"
+#include "protocol/socket_calls.h"
 
 namespace tesk {
 namespace {
@@ -54,53 +51,19 @@ bool IsBroadcast(std::uint32_t address) {
   return address == kAddressAny || address == kAddressBroadcast;
 }
 
-// Sends by the given interface: the interface index in an IP_PKTINFO
-// control message picks the way out for this one datagram, without
-// privilege and without a route for the destination.
-ssize_t SendByInterface(int fd, const Datagram& datagram, const sockaddr_in& to) {
-  iovec payload{const_cast<std::uint8_t*>(datagram.data), datagram.length};
-  alignas(cmsghdr) unsigned char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
-  msghdr message{};
-  message.msg_name = const_cast<sockaddr_in*>(&to);
-  message.msg_namelen = sizeof to;
-  message.msg_iov = &payload;
-  message.msg_iovlen = 1;
-  message.msg_control = control;
-  message.msg_controllen = sizeof control;
-  cmsghdr* header = CMSG_FIRSTHDR(&message);
-  header->cmsg_level = IPPROTO_IP;
-  header->cmsg_type = IP_PKTINFO;
-  header->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
-  in_pktinfo info{};
-  info.ipi_ifindex = static_cast<int>(datagram.interfaceIndex);
-  std::memcpy(CMSG_DATA(header), &info, sizeof info);
-  return ::sendmsg(fd, &message, 0);
-}
-
 }  // namespace
 
 SendResult SendOverSocket(const Datagram& datagram) {
-  const int fd = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-  if (fd < 0) return SendResult::kNoSocket;
-
-  sockaddr_in to{};
-  to.sin_family = AF_INET;
-  to.sin_port = htons(datagram.port);
-  to.sin_addr.s_addr = datagram.address;
-
-  if (datagram.broadcast) {
-    const int on = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
-  }
+  const int socket = OpenUdpSocket();
+  if (socket < 0) return SendResult::kNoSocket;
+  if (datagram.broadcast) AllowBroadcast(socket);
   SendResult result = SendResult::kSent;
   if (datagram.data) {
-    const ssize_t sent = datagram.interfaceIndex != 0
-                             ? SendByInterface(fd, datagram, to)
-                             : ::sendto(fd, datagram.data, datagram.length, 0,
-                                        reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    const long sent = SendDatagramTo(socket, datagram.address, datagram.port, datagram.data,
+                                     datagram.length, datagram.interfaceIndex);
     if (sent < 0) result = SendResult::kNotSent;
   }
-  ::close(fd);
+  CloseSocket(socket);
   return result;
 }
 

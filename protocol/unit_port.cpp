@@ -2,11 +2,7 @@
 
 #include "protocol/unit_port.h"
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include "protocol/socket_calls.h"
 
 namespace tesk {
 
@@ -25,37 +21,27 @@ int UniqueFd::Release() {
 }
 
 void UniqueFd::Reset() {
-  if (m_fd >= 0) ::close(m_fd);
+  CloseSocket(m_fd);
   m_fd = -1;
 }
 
 UnitPort OpenUnitPort(std::uint16_t port) {
   UnitPort opened;
-  UniqueFd fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP));
+  UniqueFd fd(OpenUdpSocket());
   if (!fd.Valid()) {
     opened.error = PortError::kNoSocket;
-    opened.errorNumber = errno;
+    opened.errorNumber = LastSocketError();
     opened.failedCall = "socket";
     return opened;
   }
 
   // The system may grant less than asked, or more (it doubles the request
   // for its own bookkeeping): what it granted is read back.
-  const int request = kReceiveBufferRequest;
-  ::setsockopt(fd.Get(), SOL_SOCKET, SO_RCVBUF, &request, sizeof request);
-  int granted = 0;
-  socklen_t length = sizeof granted;
-  if (::getsockopt(fd.Get(), SOL_SOCKET, SO_RCVBUF, &granted, &length) == 0) {
-    opened.grantedBuffer = granted;
-  }
+  opened.grantedBuffer = RequestReceiveBuffer(fd.Get(), kReceiveBufferRequest);
 
-  sockaddr_in local{};
-  local.sin_family = AF_INET;
-  local.sin_port = htons(port);
-  local.sin_addr.s_addr = htonl(INADDR_ANY);
-  if (::bind(fd.Get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
-    opened.errorNumber = errno;
-    opened.error = opened.errorNumber == EADDRINUSE ? PortError::kHeld : PortError::kNotBound;
+  if (!BindToAnyAddress(fd.Get(), port)) {
+    opened.errorNumber = LastSocketError();
+    opened.error = IsAddressInUse(opened.errorNumber) ? PortError::kHeld : PortError::kNotBound;
     opened.failedCall = "bind";
     return opened;
   }

@@ -43,7 +43,7 @@ struct UnitPort {
   UniqueFd socket;        // valid only when `error` is kNone
   int grantedBuffer = 0;  // the receive buffer the system granted, in bytes; 0 if unknown
   PortError error = PortError::kNone;
-  int errorNumber = 0;               // errno of the call that failed
+  int errorNumber = 0;               // the socket error of the call that failed (SocketErrorText)
   const char* failedCall = nullptr;  // "socket" or "bind", for a message
 };
 

@@ -19,6 +19,18 @@ TESK_BUILD_PACKAGES=(
   libcpp-httplib-dev
 )
 
+# The Windows build (scripts/build-windows.sh) and its proof under Wine: the
+# cross compiler with POSIX threads (std::thread needs them), the resource
+# compiler, the tools that fetch and unpack the toolkit's Debian source, and
+# Wine to run the tests of the Windows build.
+TESK_WINDOWS_PACKAGES=(
+  g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
+  dpkg-dev xz-utils time
+  wine64
+  xvfb xauth imagemagick
+  nlohmann-json3-dev libcli11-dev libcpp-httplib-dev
+)
+
 # Everything: the build, the tests, the demo, the package and the benchmarks.
 TESK_PACKAGES=(
   "${TESK_BUILD_PACKAGES[@]}"
@@ -39,6 +51,7 @@ TESK_PACKAGES=(
   locales
   # promtool and the server, for the metrics, the alert rules and their end-to-end test
   prometheus curl
+  "${TESK_WINDOWS_PACKAGES[@]}"
 )
 
 tesk_as_root() {

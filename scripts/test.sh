@@ -4,8 +4,8 @@
 # (scripts/lint.sh), builds, and runs the whole test suite: once in a
 # normal build with warnings as errors, once under AddressSanitizer and
 # UndefinedBehaviorSanitizer with leak detection; then the in-process tests
-# under ThreadSanitizer and a short run of every fuzz target. GUI tests run
-# under Xvfb.
+# under ThreadSanitizer and a short run of every fuzz target; last the
+# Windows build and its tests under Wine. GUI tests run under Xvfb.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/deps.sh"
 tesk_install_deps
@@ -66,3 +66,12 @@ LSAN_OPTIONS=suppressions=$supp:print_suppressions=0 \
 
 echo "== Tests"
 run_suite "$TESK_ROOT/build/test"
+
+# The Windows build, cross-built with its window-free suites, and run under
+# Wine in network namespaces of its own against the Linux build's simulator
+# and teskctl (tests/windows/run_under_wine.sh). The toolkit's build is the
+# big cost, once per build tree (docs/windows.md).
+echo "== Windows build, and its tests under Wine"
+TESK_JOBS=$jobs bash "$TESK_ROOT/scripts/build-windows.sh" --tests
+bash "$TESK_ROOT/tests/windows/run_under_wine.sh" "$TESK_ROOT/build/windows-cmake" \
+  "$TESK_ROOT/build/test"

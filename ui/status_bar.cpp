@@ -8,9 +8,3 @@ MyStatusBar::MyStatusBar(wxWindow* parent, wxWindowID id, long style, const wxSt
     : wxStatusBar(parent, id, style, name) {
   tesk::MakeStatusBarReadable(this);
 }
-
-void MyStatusBar::DoUpdateStatusText(int field) {
-  wxRect rect;
-  if (GetFieldRect(field, rect)) RefreshRect(rect);
-  if (field == 0) tesk::PublishStatusText(this, GetStatusText(0));
-}

@@ -1,18 +1,16 @@
 // SPDX-License-Identifier: MIT
 
+#include <winsock2.h>
+
 #include "app/socket_library.h"
 
-#ifdef _WIN32
-#include <winsock2.h>
-#endif
-
 namespace tesk {
-
-#ifdef _WIN32
-
 namespace {
+
+// The transport is written for this version and no other.
 constexpr BYTE kMajorVersion = 2;
 constexpr BYTE kMinorVersion = 2;
+
 }  // namespace
 
 bool StartSocketLibrary() {
@@ -26,13 +24,5 @@ bool StartSocketLibrary() {
 }
 
 void StopSocketLibrary() { WSACleanup(); }
-
-#else
-
-bool StartSocketLibrary() { return true; }
-
-void StopSocketLibrary() {}
-
-#endif
 
 }  // namespace tesk

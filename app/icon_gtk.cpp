@@ -1,7 +1,5 @@
 // SPDX-License-Identifier: MIT
 
-#include "app/icon.h"
-
 #include <wx/bitmap.h>
 #include <wx/icon.h>
 #include <wx/image.h>
@@ -9,6 +7,7 @@
 
 #include <cstddef>
 
+#include "app/icon.h"
 #include "app/icon_images.h"
 
 namespace tesk {

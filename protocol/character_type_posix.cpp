@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 
-#include "protocol/character_type.h"
-
 #include <clocale>
+
+#include "protocol/character_type.h"
 
 namespace tesk {
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 
-#include "ui/pane_scrolling.h"
-
 #include <gtk/gtk.h>
+
+#include "ui/pane_scrolling.h"
 
 namespace tesk {
 

@@ -3,12 +3,12 @@
 // The status bar's widget keeps the accessible object GTK made for it; only
 // its role and name are set, so no object type of our own is needed.
 
-#include "ui/status_accessible.h"
-
 #include <atk/atk.h>
 #include <gtk/gtk.h>
 
 #include <cstring>
+
+#include "ui/status_accessible.h"
 
 namespace tesk {
 
