@@ -150,7 +150,7 @@ ScanResult Scan(Session& session, const ScanPlan& plan, Progress& progress) {
       }
       // Whatever waits is taken in first; units are made while the socket
       // fills again, and the socket waited on only once all are made.
-      session.Drain(take);
+      session.DrainUntil(end, take);
       if (held.empty()) {
         session.Receive(std::min(end, Clock::now() + kEnoughCheck), take);
       } else {
@@ -165,7 +165,10 @@ ScanResult Scan(Session& session, const ScanPlan& plan, Progress& progress) {
     // nothing and brought no unit the rounds before had not. A command that
     // has the units it names has enough, whatever else was lost.
     const bool newUnits = result.rounds > 1 && heard.size() > knownBefore;
-    if (enough || (!droppedThisRound && !newUnits)) break;
+    // Past --max-units no further round can add a unit that is kept: the
+    // limit's own warning says that units were left out.
+    const bool full = result.announcesLeftOut > 0;
+    if (enough || full || (!droppedThisRound && !newUnits)) break;
     if (result.rounds >= plan.rounds) {
       result.mayBeMissing = true;
       break;

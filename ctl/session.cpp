@@ -42,6 +42,14 @@ bool Session::Drain(const Take& take) {
   return stop;
 }
 
+bool Session::DrainUntil(Clock::time_point until, const Take& take) {
+  if (m_fd < 0) return Drain(take);
+  bool stop = false;
+  while (!stop && Clock::now() < until && ReceiveBatch(0, take, &stop)) {
+  }
+  return stop;
+}
+
 bool Session::ReceiveBatch(int waitMs, const Take& take, bool* stop) {
   const WaitOutcome outcome = WaitForDatagram(m_fd, nullptr, waitMs);
   // An interrupted wait counts as one in which something came, so that a

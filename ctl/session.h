@@ -50,6 +50,12 @@ class Session {
   // `take` asked to stop.
   virtual bool Drain(const Take& take);
 
+  // As Drain, but only until `until` passes: datagrams that arrive faster
+  // than they are taken (a flood) would otherwise keep the socket from ever
+  // being empty and hold the caller past its own deadline. A session
+  // without a socket hands what it holds, as Drain does.
+  bool DrainUntil(Clock::time_point until, const Take& take);
+
   // The datagrams the system dropped on the unit port since the session
   // opened, for want of room: empty where the system cannot tell.
   virtual std::optional<std::uint32_t> Dropped() const { return m_receiver.Dropped(); }

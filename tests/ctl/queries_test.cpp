@@ -151,9 +151,19 @@ TEST(Queries, ADiscoveryWhoseAnswersWereDroppedIsSentAgainUntilARoundSettles) {
     std::size_t units;
     std::optional<std::uint32_t> dropped;
     bool mayBeMissing;
+    std::size_t maxUnits = 10000;
   };
   const Case cases[] = {
       {"nothing dropped: one discovery", {{1, 2, 3}}, {0}, nullptr, 1, 3, 0u, false},
+      {"dropped past the unit limit: no further round can add a unit kept",
+       {{1, 2, 3}, {4}},
+       {5, 9},
+       nullptr,
+       1,
+       2,
+       5u,
+       false,
+       2},
       {"the system cannot tell: one discovery", {{1, 2}}, {}, nullptr, 1, 2, std::nullopt, false},
       {"dropped once: the lost units answer again, a third round finds no more",
        {{1}, {1, 2, 3}, {1, 2, 3}},
@@ -203,6 +213,7 @@ TEST(Queries, ADiscoveryWhoseAnswersWereDroppedIsSentAgainUntilARoundSettles) {
     }
     ScanPlan plan;
     plan.wait = std::chrono::milliseconds(5);
+    plan.maxUnits = c.maxUnits;
     if (c.named) {
       const std::string named = c.named;
       plan.enough = [named](const FoundUnit& u) { return HostNameText(u) == named; };
