@@ -9,15 +9,15 @@
 
 namespace tesk::ctl {
 
-std::unique_ptr<Session> Session::Open(OpenError* error, std::string* detail) {
-  UnitPort port = OpenUnitPort();
-  if (port.error != PortError::kNone) {
-    *error = port.error == PortError::kHeld ? OpenError::kPortInUse : OpenError::kFailed;
-    *detail = SocketErrorText(port.errorNumber);
+std::unique_ptr<Session> Session::Open(OpenError* error, std::string* detail, std::uint16_t port) {
+  UnitPort opened = OpenUnitPort(port);
+  if (opened.error != PortError::kNone) {
+    *error = opened.error == PortError::kHeld ? OpenError::kPortInUse : OpenError::kFailed;
+    *detail = SocketErrorText(opened.errorNumber);
     return nullptr;
   }
   *error = OpenError::kNone;
-  std::unique_ptr<Session> session(new Session(port.socket.Release()));
+  std::unique_ptr<Session> session(new Session(opened.socket.Release()));
   session->m_receiver.CountDrops(session->m_fd);
   return session;
 }
@@ -36,14 +36,14 @@ void Session::Receive(Clock::time_point deadline, const Take& take) {
 }
 
 bool Session::Drain(const Take& take) {
-  bool stop = false;
-  while (!stop && ReceiveBatch(0, take, &stop)) {
-  }
-  return stop;
+  return m_fd >= 0 && DrainSocketUntil(Clock::now() + kLongestDrain, take);
 }
 
 bool Session::DrainUntil(Clock::time_point until, const Take& take) {
-  if (m_fd < 0) return Drain(take);
+  return m_fd < 0 ? Drain(take) : DrainSocketUntil(until, take);
+}
+
+bool Session::DrainSocketUntil(Clock::time_point until, const Take& take) {
   bool stop = false;
   while (!stop && Clock::now() < until && ReceiveBatch(0, take, &stop)) {
   }

@@ -18,6 +18,7 @@
 
 #include "ctl/found_unit.h"
 #include "protocol/batch_receive.h"
+#include "protocol/messages.h"
 
 namespace tesk::ctl {
 
@@ -34,8 +35,10 @@ class Session {
  public:
   enum class OpenError { kNone, kPortInUse, kFailed };
 
-  // Binds the unit port; null with `error` set when it cannot.
-  static std::unique_ptr<Session> Open(OpenError* error, std::string* detail);
+  // Binds the unit port (or `port`, for a test of its own); null with
+  // `error` set when it cannot.
+  static std::unique_ptr<Session> Open(OpenError* error, std::string* detail,
+                                       std::uint16_t port = kUnitPort);
   virtual ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
@@ -46,15 +49,19 @@ class Session {
   // deadline passes or `take` returns true.
   virtual void Receive(Clock::time_point deadline, const Take& take);
 
-  // Hands `take` what has already arrived, without waiting; true when
-  // `take` asked to stop.
+  // Hands `take` what has already arrived, without waiting, for no longer
+  // than kLongestDrain; true when `take` asked to stop. Datagrams that
+  // arrive faster than they are taken (a flood) would otherwise keep the
+  // socket from ever being empty and hold teskctl there for good.
   virtual bool Drain(const Take& take);
 
-  // As Drain, but only until `until` passes: datagrams that arrive faster
-  // than they are taken (a flood) would otherwise keep the socket from ever
-  // being empty and hold the caller past its own deadline. A session
-  // without a socket hands what it holds, as Drain does.
+  // As Drain, but until `until` passes. A session without a socket hands
+  // what it holds, as Drain does.
   bool DrainUntil(Clock::time_point until, const Take& take);
+
+  // Far longer than a full receive buffer takes to read, and short enough
+  // that a flood delays a command by no more than this for each look.
+  static constexpr std::chrono::milliseconds kLongestDrain{50};
 
   // The datagrams the system dropped on the unit port since the session
   // opened, for want of room: empty where the system cannot tell.
@@ -70,6 +77,7 @@ class Session {
   // time; false when none came. Sets `stop` when `take` returned true, and
   // the rest of that batch is not handed on.
   bool ReceiveBatch(int waitMs, const Take& take, bool* stop);
+  bool DrainSocketUntil(Clock::time_point until, const Take& take);
 
   BatchReceiver m_receiver;
   int m_fd = -1;

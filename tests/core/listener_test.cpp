@@ -29,6 +29,7 @@
 #include "protocol/send_recorder.h"
 #include "protocol/transport.h"
 #include "protocol/unit_event.h"
+#include "tests/support/free_port.h"
 #include "tools/unitwire/unit_blocks.h"
 
 namespace {
@@ -66,12 +67,6 @@ class Socket {
     local.sin_addr.s_addr = htonl(hostOrderAddress);
     return ::bind(m_fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0;
   }
-  std::uint16_t LocalPort() const {
-    sockaddr_in local{};
-    socklen_t length = sizeof local;
-    ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&local), &length);
-    return ntohs(local.sin_port);
-  }
   int ReceiveBuffer() const {
     int size = 0;
     socklen_t length = sizeof size;
@@ -91,13 +86,6 @@ class Socket {
  private:
   int m_fd;
 };
-
-// A port that was free a moment ago, on every local address.
-std::uint16_t FreePort() {
-  Socket probe;
-  EXPECT_TRUE(probe.Bind(INADDR_ANY, 0));
-  return probe.LocalPort();
-}
 
 // Whether some socket holds the port on the wildcard address.
 bool PortTaken(std::uint16_t port) {
@@ -271,7 +259,7 @@ class ListenerTest : public testing::Test {
 
   // Starts a listener on a free port and waits until it listens.
   void StartListening() {
-    m_port = FreePort();
+    m_port = tesk::test::FreeUdpPort();
     g_listenerPort = m_port;
     m_listener = std::make_unique<CDiscoBroadcastThread>(&m_destination, m_port);
     ASSERT_EQ(m_listener->Create(), wxTHREAD_NO_ERROR);
@@ -472,7 +460,7 @@ TEST_F(ListenerTest, StopEndsABlockedListenerPromptlyAndFreesThePort) {
 
 TEST_F(ListenerTest, PortAlreadyTakenEndsTheThreadQuietly) {
   Socket holder;
-  m_port = FreePort();
+  m_port = tesk::test::FreeUdpPort();
   g_listenerPort = m_port;
   ASSERT_TRUE(holder.Bind(INADDR_ANY, m_port));
 
@@ -496,7 +484,7 @@ TEST_F(ListenerTest, StopIsHarmlessOnAThreadThatNeverRan) {
   };
   for (const Case& c : {Case{"never created", false}, Case{"created, never run", true}}) {
     SCOPED_TRACE(c.name);
-    m_port = FreePort();
+    m_port = tesk::test::FreeUdpPort();
     g_listenerPort = m_port;
     auto listener = std::make_unique<CDiscoBroadcastThread>(&m_destination, m_port);
     if (c.create) {
@@ -515,7 +503,7 @@ TEST_F(ListenerTest, StopIsHarmlessOnAThreadThatNeverRan) {
 // go with the destination's pending-event queue.
 TEST_F(ListenerTest, EventsStillQueuedWhenTheDestinationDiesFreeTheirBlocks) {
   auto destination = std::make_unique<Destination>();
-  m_port = FreePort();
+  m_port = tesk::test::FreeUdpPort();
   g_listenerPort = m_port;
   m_listener = std::make_unique<CDiscoBroadcastThread>(destination.get(), m_port);
   ASSERT_EQ(m_listener->Create(), wxTHREAD_NO_ERROR);

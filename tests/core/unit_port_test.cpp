@@ -15,20 +15,12 @@
 #include <string>
 #include <utility>
 
+#include "tests/support/free_port.h"
+
 namespace tesk {
 namespace {
 
-// A port no socket holds just now, found by letting the system pick one.
-std::uint16_t FreePort() {
-  UniqueFd probe(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-  sockaddr_in local{};
-  local.sin_family = AF_INET;
-  local.sin_addr.s_addr = htonl(INADDR_ANY);
-  EXPECT_EQ(::bind(probe.Get(), reinterpret_cast<const sockaddr*>(&local), sizeof local), 0);
-  socklen_t length = sizeof local;
-  EXPECT_EQ(::getsockname(probe.Get(), reinterpret_cast<sockaddr*>(&local), &length), 0);
-  return ntohs(local.sin_port);
-}
+using test::FreeUdpPort;
 
 int IntOption(int fd, int level, int name) {
   int value = -1;
@@ -38,7 +30,7 @@ int IntOption(int fd, int level, int name) {
 }
 
 TEST(UnitPort, OpensOnEveryAddressClosedOnExecAndWithoutSharing) {
-  const std::uint16_t port = FreePort();
+  const std::uint16_t port = FreeUdpPort();
   const UnitPort opened = OpenUnitPort(port);
   ASSERT_EQ(opened.error, PortError::kNone) << opened.failedCall;
   ASSERT_TRUE(opened.socket.Valid());
@@ -59,7 +51,7 @@ TEST(UnitPort, OpensOnEveryAddressClosedOnExecAndWithoutSharing) {
 }
 
 TEST(UnitPort, APortHeldByAnotherSocketIsToldApart) {
-  const std::uint16_t port = FreePort();
+  const std::uint16_t port = FreeUdpPort();
   UnitPort first = OpenUnitPort(port);
   ASSERT_EQ(first.error, PortError::kNone);
 
