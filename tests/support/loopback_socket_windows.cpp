@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: MIT
+
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include "tests/support/loopback_socket.h"
+
+namespace tesk::test {
+namespace {
+
+SOCKET AsSocket(int fd) { return static_cast<SOCKET>(static_cast<UINT_PTR>(fd)); }
+
+}  // namespace
+
+LoopbackSocket::LoopbackSocket(int receiveBuffer) {
+  const SOCKET made = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+  if (made == INVALID_SOCKET) return;
+  m_fd = static_cast<int>(made);
+  if (receiveBuffer > 0) {
+    ::setsockopt(made, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&receiveBuffer),
+                 sizeof receiveBuffer);
+  }
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  int length = sizeof local;
+  m_bound = ::bind(made, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0 &&
+            ::getsockname(made, reinterpret_cast<sockaddr*>(&local), &length) == 0;
+  m_port = ntohs(local.sin_port);
+}
+
+LoopbackSocket::~LoopbackSocket() {
+  if (m_fd >= 0) ::closesocket(AsSocket(m_fd));
+}
+
+bool LoopbackSocket::SendTo(std::uint16_t port, const std::vector<std::uint8_t>& bytes) const {
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(port);
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return ::sendto(AsSocket(m_fd), reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<int>(bytes.size()), 0, reinterpret_cast<const sockaddr*>(&to),
+                  sizeof to) == static_cast<int>(bytes.size());
+}
+
+bool LoopbackSocket::WaitReadable(int timeoutMs) const {
+  WSAPOLLFD watched{AsSocket(m_fd), POLLRDNORM, 0};
+  return ::WSAPoll(&watched, 1, timeoutMs) == 1;
+}
+
+std::uint32_t LoopbackAddress() { return htonl(INADDR_LOOPBACK); }
+
+}  // namespace tesk::test
