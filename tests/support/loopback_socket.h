@@ -41,7 +41,29 @@ class LoopbackSocket {
   std::uint16_t m_port = 0;
 };
 
+// A UDP socket of the test's own, bound only when asked, that sends to a
+// port on 127.0.0.1: a unit's side of the wire, on any loopback address.
+class UdpSocket {
+ public:
+  UdpSocket();
+  ~UdpSocket();
+  UdpSocket(const UdpSocket&) = delete;
+  UdpSocket& operator=(const UdpSocket&) = delete;
+
+  int Fd() const { return m_fd; }
+  // Binds to `address` (host order; 0 for every address) and `port`.
+  bool Bind(std::uint32_t address, std::uint16_t port);
+  // The receive buffer the system gives the socket, in bytes.
+  int ReceiveBuffer() const;
+  bool SendTo(std::uint16_t port, const std::vector<std::uint8_t>& bytes) const;
+
+ private:
+  int m_fd = -1;
+};
+
 // 127.0.0.1 as the product holds an address: network order.
 std::uint32_t LoopbackAddress();
+// A host-order address in network order.
+std::uint32_t NetworkOrder(std::uint32_t address);
 
 }  // namespace tesk::test

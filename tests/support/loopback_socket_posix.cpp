@@ -42,6 +42,38 @@ bool LoopbackSocket::WaitReadable(int timeoutMs) const {
   return ::poll(&p, 1, timeoutMs) == 1;
 }
 
+UdpSocket::UdpSocket() : m_fd(::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP)) {}
+
+UdpSocket::~UdpSocket() {
+  if (m_fd >= 0) ::close(m_fd);
+}
+
+bool UdpSocket::Bind(std::uint32_t address, std::uint16_t port) {
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  local.sin_port = htons(port);
+  local.sin_addr.s_addr = htonl(address);
+  return ::bind(m_fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0;
+}
+
+int UdpSocket::ReceiveBuffer() const {
+  int size = 0;
+  socklen_t length = sizeof size;
+  ::getsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &size, &length);
+  return size;
+}
+
+bool UdpSocket::SendTo(std::uint16_t port, const std::vector<std::uint8_t>& bytes) const {
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(port);
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return ::sendto(m_fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to),
+                  sizeof to) == static_cast<ssize_t>(bytes.size());
+}
+
 std::uint32_t LoopbackAddress() { return htonl(INADDR_LOOPBACK); }
+
+std::uint32_t NetworkOrder(std::uint32_t address) { return htonl(address); }
 
 }  // namespace tesk::test

@@ -99,12 +99,20 @@ declare -A left_out=(
   # own (the C locale of the Linux suite); in Windows's code page 1252 it is
   # the printable U+203A, which teskctl rightly shows as it is.
   [ctl_test]=Table.EscapesControlCharactersOfHostNamesAndKeepsTheColumns
+  # Wine 8 sends a socket's datagrams from 127.0.0.1 even when the socket
+  # is bound to 127.0.0.2 (getsockname says 127.0.0.2), so the two units'
+  # addresses cannot be told apart here; Windows sends from the bound one.
+  [listener_test]=ListenerTest.EachEventCarriesTheAddressItsDatagramCameFrom
+)
+declare -A left_out_why=(
+  [ctl_test]="code page 1252"
+  [listener_test]="Wine sends from 127.0.0.1 whatever loopback address a socket is bound to"
 )
 for suite in "${suites[@]}"; do
   exe=$win/tests/windows/$suite.exe
   filter=()
   if [ -n "${left_out[$suite]:-}" ]; then
-    echo "   $suite: left out under Wine: ${left_out[$suite]} (code page 1252)"
+    echo "   $suite: left out under Wine: ${left_out[$suite]} (${left_out_why[$suite]})"
     filter=("--gtest_filter=-${left_out[$suite]}")
   fi
   if in_app "$exe" --gtest_brief=1 "${filter[@]}" >"$work/$suite.log" 2>&1; then
