@@ -42,6 +42,8 @@ long WriteToFile(int fd, const char* from, std::size_t size) {
 
 int CloseFile(int fd) { return ::_close(fd); }
 
+const char* FolderSeparators() { return "\\/:"; }
+
 int MakeFileBeside(std::string* pattern) {
   // The name is made first and then taken only if no file has it, so that
   // two writers never share one.
