@@ -34,6 +34,9 @@ class LoopbackSocket {
   }
   // Waits up to `timeoutMs` for a datagram to wait on the socket.
   bool WaitReadable(int timeoutMs) const;
+  // The next datagram, up to 2048 bytes, and its sender's address (network
+  // order), within `timeoutMs`; false when none came.
+  bool Receive(int timeoutMs, std::vector<std::uint8_t>* bytes, std::uint32_t* source) const;
 
  private:
   int m_fd = -1;

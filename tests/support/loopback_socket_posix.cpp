@@ -72,6 +72,20 @@ bool UdpSocket::SendTo(std::uint16_t port, const std::vector<std::uint8_t>& byte
                   sizeof to) == static_cast<ssize_t>(bytes.size());
 }
 
+bool LoopbackSocket::Receive(int timeoutMs, std::vector<std::uint8_t>* bytes,
+                             std::uint32_t* source) const {
+  if (!WaitReadable(timeoutMs)) return false;
+  std::uint8_t buffer[2048];
+  sockaddr_in from{};
+  socklen_t length = sizeof from;
+  const ssize_t n =
+      ::recvfrom(m_fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &length);
+  if (n < 0) return false;
+  bytes->assign(buffer, buffer + n);
+  *source = from.sin_addr.s_addr;
+  return true;
+}
+
 std::uint32_t LoopbackAddress() { return htonl(INADDR_LOOPBACK); }
 
 std::uint32_t NetworkOrder(std::uint32_t address) { return htonl(address); }

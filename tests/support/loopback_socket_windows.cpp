@@ -82,6 +82,20 @@ bool UdpSocket::SendTo(std::uint16_t port, const std::vector<std::uint8_t>& byte
                   sizeof to) == static_cast<int>(bytes.size());
 }
 
+bool LoopbackSocket::Receive(int timeoutMs, std::vector<std::uint8_t>* bytes,
+                             std::uint32_t* source) const {
+  if (!WaitReadable(timeoutMs)) return false;
+  char buffer[2048];
+  sockaddr_in from{};
+  int length = sizeof from;
+  const int n = ::recvfrom(AsSocket(m_fd), buffer, sizeof buffer, 0,
+                           reinterpret_cast<sockaddr*>(&from), &length);
+  if (n < 0) return false;
+  bytes->assign(buffer, buffer + n);
+  *source = from.sin_addr.s_addr;
+  return true;
+}
+
 std::uint32_t LoopbackAddress() { return htonl(INADDR_LOOPBACK); }
 
 std::uint32_t NetworkOrder(std::uint32_t address) { return htonl(address); }
