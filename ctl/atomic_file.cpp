@@ -12,7 +12,9 @@
 namespace tesk::ctl {
 
 std::string WriteFileAtomically(const std::string& path, const std::string& text) {
-  const std::size_t slash = path.rfind('/');
+  // The temporary file goes into the target's folder, so that putting it
+  // in place is a rename within one file system.
+  const std::size_t slash = path.find_last_of(FolderSeparators());
   const std::string dir = slash == std::string::npos ? "./" : path.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
   if (base.empty()) return path + ": names a directory, not a file";

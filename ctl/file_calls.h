@@ -25,6 +25,10 @@ long WriteToFile(int fd, const char* from, std::size_t size);
 // Closes what OpenToRead() or MakeFileBeside() opened.
 int CloseFile(int fd);
 
+// The characters that end a folder's name in a path: "/" on POSIX; on
+// Windows "\\" as well, and the ':' of a drive ("C:tesk.prom").
+const char* FolderSeparators();
+
 // Makes a new file from `pattern`, whose last six characters are XXXXXX
 // and are replaced by the name it gets; readable by its owner only.
 int MakeFileBeside(std::string* pattern);

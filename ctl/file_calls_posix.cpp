@@ -27,6 +27,8 @@ long WriteToFile(int fd, const char* from, std::size_t size) { return ::write(fd
 
 int CloseFile(int fd) { return ::close(fd); }
 
+const char* FolderSeparators() { return "/"; }
+
 int MakeFileBeside(std::string* pattern) { return ::mkstemp(pattern->data()); }
 
 bool LetOthersRead(int fd) { return ::fchmod(fd, 0644) == 0; }

@@ -23,7 +23,16 @@ int OpenStandardInput() {
 }
 
 int OpenToRead(const std::string& path) {
-  return ::_open(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  const int fd = ::_open(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  // The runtime cannot open a folder as a file and says access is denied;
+  // the operator is told it is a folder, as on Linux.
+  if (fd < 0 && errno == EACCES) {
+    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      errno = EISDIR;
+    }
+  }
+  return fd;
 }
 
 int IsDirectoryFile(int fd) {
@@ -41,6 +50,8 @@ long WriteToFile(int fd, const char* from, std::size_t size) {
 }
 
 int CloseFile(int fd) { return ::_close(fd); }
+
+const char* FolderSeparators() { return "\\/:"; }
 
 int MakeFileBeside(std::string* pattern) {
   // The name is made first and then taken only if no file has it, so that

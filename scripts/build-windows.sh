@@ -149,6 +149,14 @@ cmake --build "$cross" -j "$jobs"
 mkdir -p "$out"
 cp "$cross/tesk.exe" "$cross/ctl/teskctl.exe" "$out/"
 ${host}-strip "$out/tesk.exe" "$out/teskctl.exe"
+# The window's message catalogues, compiled by the cross build from po/ as
+# the Linux build compiles them, go beside the program: on Windows the
+# toolkit looks for LANG/LC_MESSAGES/tesk.mo in the program's own folder.
+while read -r lang; do
+  [[ -z $lang || $lang == \#* ]] && continue
+  mkdir -p "$out/$lang/LC_MESSAGES"
+  cp "$cross/$lang/LC_MESSAGES/tesk.mo" "$out/$lang/LC_MESSAGES/tesk.mo"
+done <"$TESK_ROOT/po/LINGUAS"
 
 # Nothing but the system's own DLLs may be imported: a program that needs
 # a DLL of the compiler or the toolkit beside it does not start on a

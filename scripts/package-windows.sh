@@ -6,7 +6,9 @@
 #   bash scripts/package-windows.sh TESK_EXE TESKCTL_EXE OUT_DIR
 #
 # Writes OUT_DIR/tesk-VERSION-win64.zip (one folder, tesk-VERSION-win64,
-# holding tesk.exe, teskctl.exe, LICENSE.txt and README.txt) and
+# holding tesk.exe, teskctl.exe, LICENSE.txt, README.txt and the window's
+# message catalogues, LANG/LC_MESSAGES/tesk.mo for each language of
+# po/LINGUAS) and
 # OUT_DIR/tesk-VERSION-win64-setup.exe, and prints their paths. VERSION is
 # the project's, from CMakeLists.txt. A warning of makensis fails the build.
 # The zip is the same byte for byte from the same inputs: its times are
@@ -45,7 +47,7 @@ for exe in "$tesk_exe" "$teskctl_exe"; do
   fi
 done
 
-tesk_install_deps nsis zip
+tesk_install_deps nsis zip gettext
 
 version=$(sed -n 's/^project(tesk VERSION \([0-9][0-9.]*\)[ )].*/\1/p' "$TESK_ROOT/CMakeLists.txt")
 if ! [[ $version =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]]; then
@@ -75,12 +77,43 @@ if grep -q '@[A-Z_]*@' "$stage/README.txt"; then
   exit 1
 fi
 
+# The window's catalogues where the toolkit looks for them on Windows: in
+# the program's own folder, LANG\LC_MESSAGES\tesk.mo (as on Linux under the
+# locale folder). msgfmt checks them as the Linux build does.
+mapfile -t languages < <(grep -v '^#' "$TESK_ROOT/po/LINGUAS" | grep -v '^[[:space:]]*$')
+catalogues=()
+for lang in "${languages[@]}"; do
+  mkdir -p "$stage/$lang/LC_MESSAGES"
+  msgfmt --check --check-accelerators='&' --output-file="$stage/$lang/LC_MESSAGES/tesk.mo" \
+    "$TESK_ROOT/po/$lang.po"
+  catalogues+=("$lang/LC_MESSAGES/tesk.mo")
+done
+# The installer's lines for them: each file put in place, and taken away
+# with its folders by the uninstaller.
+{
+  echo '!macro TESK_INSTALL_CATALOGUES'
+  for lang in "${languages[@]}"; do
+    echo "  SetOutPath \"\$INSTDIR\\$lang\\LC_MESSAGES\""
+    echo "  File \"/oname=tesk.mo\" \"$stage/$lang/LC_MESSAGES/tesk.mo\""
+  done
+  echo '  SetOutPath "$INSTDIR"'
+  echo '!macroend'
+  echo '!macro TESK_REMOVE_CATALOGUES'
+  for lang in "${languages[@]}"; do
+    echo "  Delete \"\$INSTDIR\\$lang\\LC_MESSAGES\\tesk.mo\""
+    echo "  RMDir \"\$INSTDIR\\$lang\\LC_MESSAGES\""
+    echo "  RMDir \"\$INSTDIR\\$lang\""
+  done
+  echo '!macroend'
+} >"$work/catalogues.nsh"
+
 epoch=${SOURCE_DATE_EPOCH:-$(git -C "$TESK_ROOT" log -1 --format=%ct 2>/dev/null || date +%s)}
-touch -d "@$epoch" "$stage" "$stage"/*
+find "$stage" -exec touch -d "@$epoch" {} +
 rm -f "$zip_file"
 # zip writes local time; -X leaves out the owner and the extra time fields.
 (cd "$work" && TZ=UTC zip -q -X -D -9 "$zip_file" \
-  "$name/tesk.exe" "$name/teskctl.exe" "$name/LICENSE.txt" "$name/README.txt")
+  "$name/tesk.exe" "$name/teskctl.exe" "$name/LICENSE.txt" "$name/README.txt" \
+  "${catalogues[@]/#/$name/}")
 
 if ! makensis -WX -V2 -INPUTCHARSET UTF8 -NOCD \
   "-DVERSION=$version" \
@@ -88,6 +121,7 @@ if ! makensis -WX -V2 -INPUTCHARSET UTF8 -NOCD \
   "-DTESKCTL_EXE=$stage/teskctl.exe" \
   "-DLICENSE_TXT=$stage/LICENSE.txt" \
   "-DREADME_TXT=$stage/README.txt" \
+  "-DCATALOGUES_NSH=$work/catalogues.nsh" \
   "-DOUTFILE=$setup_file" \
   "$TESK_ROOT/packaging/windows/tesk.nsi" >"$work/makensis.log" 2>&1; then
   cat "$work/makensis.log" >&2

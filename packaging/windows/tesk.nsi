@@ -3,7 +3,12 @@
 ; builds it; by hand:
 ;
 ;   makensis -WX -DVERSION=1.0.0 -DTESK_EXE=tesk.exe -DTESKCTL_EXE=teskctl.exe \
-;     -DLICENSE_TXT=LICENSE.txt -DREADME_TXT=README.txt -DOUTFILE=setup.exe tesk.nsi
+;     -DLICENSE_TXT=LICENSE.txt -DREADME_TXT=README.txt -DCATALOGUES_NSH=catalogues.nsh \
+;     -DOUTFILE=setup.exe tesk.nsi
+;
+; CATALOGUES_NSH defines the macros TESK_INSTALL_CATALOGUES and
+; TESK_REMOVE_CATALOGUES: the window's message catalogues, one a language,
+; put into and taken out of LANG\LC_MESSAGES beside the program.
 ;
 ; One installation per machine, 64-bit, under Program Files. It needs an
 ; administrator, because what makes the tool work on a workstation is the
@@ -28,7 +33,9 @@
 !insertmacro REQUIRE TESKCTL_EXE
 !insertmacro REQUIRE LICENSE_TXT
 !insertmacro REQUIRE README_TXT
+!insertmacro REQUIRE CATALOGUES_NSH
 !insertmacro REQUIRE OUTFILE
+!include "${CATALOGUES_NSH}"
 
 ; A 64-bit installer for 64-bit programs: it sees the machine's own
 ; registry and Program Files, with no redirection to undo, and its netsh is
@@ -159,6 +166,7 @@ Section "Tesk and teskctl" SecProgram
   File "/oname=teskctl.exe" "${TESKCTL_EXE}"
   File "/oname=LICENSE.txt" "${LICENSE_TXT}"
   File "/oname=README.txt" "${README_TXT}"
+  !insertmacro TESK_INSTALL_CATALOGUES
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
   CreateShortcut "$SMPROGRAMS\Tesk.lnk" "$INSTDIR\tesk.exe" "" "$INSTDIR\tesk.exe" 0 \
@@ -298,6 +306,7 @@ Section "Uninstall"
   Delete "$INSTDIR\teskctl.exe"
   Delete "$INSTDIR\LICENSE.txt"
   Delete "$INSTDIR\README.txt"
+  !insertmacro TESK_REMOVE_CATALOGUES
   Delete "$INSTDIR\uninstall.exe"
   ; Only when empty: files an administrator put there stay.
   RMDir "$INSTDIR"

@@ -7,9 +7,6 @@
 #include "protocol/listener.h"
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <wx/init.h>
 
 #include <chrono>
@@ -27,9 +24,11 @@
 #include "protocol/messages.h"
 #include "protocol/screening.h"
 #include "protocol/send_recorder.h"
+#include "protocol/socket_calls.h"
 #include "protocol/transport.h"
 #include "protocol/unit_event.h"
 #include "tests/support/free_port.h"
+#include "tests/support/loopback_socket.h"
 #include "tools/unitwire/unit_blocks.h"
 
 namespace {
@@ -50,47 +49,21 @@ class WxEnvironment : public testing::Environment {
 // ---------------------------------------------------------------------------
 // Sockets of the test's own
 
-class Socket {
+// The test's side of the wire (tests/support, one file for each system);
+// a send that fails fails the test with the system's reason.
+class Socket : public tesk::test::UdpSocket {
  public:
-  Socket() : m_fd(::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP)) {}
-  ~Socket() {
-    if (m_fd >= 0) ::close(m_fd);
-  }
-  Socket(const Socket&) = delete;
-  Socket& operator=(const Socket&) = delete;
-  int fd() const { return m_fd; }
-
-  bool Bind(std::uint32_t hostOrderAddress, std::uint16_t port) {
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_port = htons(port);
-    local.sin_addr.s_addr = htonl(hostOrderAddress);
-    return ::bind(m_fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0;
-  }
-  int ReceiveBuffer() const {
-    int size = 0;
-    socklen_t length = sizeof size;
-    ::getsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &size, &length);
-    return size;
-  }
   void SendTo(std::uint16_t port, const Bytes& bytes) const {
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(port);
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const ssize_t sent = ::sendto(m_fd, bytes.data(), bytes.size(), 0,
-                                  reinterpret_cast<const sockaddr*>(&to), sizeof to);
-    ASSERT_EQ(sent, static_cast<ssize_t>(bytes.size())) << std::strerror(errno);
+    ASSERT_TRUE(UdpSocket::SendTo(port, bytes)) << tesk::SocketErrorText(tesk::LastSocketError());
   }
-
- private:
-  int m_fd;
 };
+
+constexpr std::uint32_t kAnyAddress = 0;
 
 // Whether some socket holds the port on the wildcard address.
 bool PortTaken(std::uint16_t port) {
   Socket probe;
-  return !probe.Bind(INADDR_ANY, port);
+  return !probe.Bind(kAnyAddress, port);
 }
 
 // ---------------------------------------------------------------------------
@@ -405,8 +378,8 @@ TEST_F(ListenerTest, EachEventCarriesTheAddressItsDatagramCameFrom) {
   };
   Socket unitA;
   Socket unitB;
-  ASSERT_TRUE(unitA.Bind(0x7F000002, 0)) << std::strerror(errno);
-  ASSERT_TRUE(unitB.Bind(0x7F000003, 0)) << std::strerror(errno);
+  ASSERT_TRUE(unitA.Bind(0x7F000002, 0)) << tesk::SocketErrorText(tesk::LastSocketError());
+  ASSERT_TRUE(unitB.Bind(0x7F000003, 0)) << tesk::SocketErrorText(tesk::LastSocketError());
   StartListening();
   std::uint8_t seed = 1;
   for (const Sender& s : senders) {
@@ -419,7 +392,7 @@ TEST_F(ListenerTest, EachEventCarriesTheAddressItsDatagramCameFrom) {
   const auto& handled = m_destination.Handled();
   ASSERT_EQ(handled.size(), std::size(senders));
   for (std::size_t i = 0; i < handled.size(); ++i) {
-    EXPECT_EQ(handled[i].source, htonl(senders[i].address)) << "datagram " << i;
+    EXPECT_EQ(handled[i].source, tesk::test::NetworkOrder(senders[i].address)) << "datagram " << i;
   }
 }
 
@@ -462,7 +435,7 @@ TEST_F(ListenerTest, PortAlreadyTakenEndsTheThreadQuietly) {
   Socket holder;
   m_port = tesk::test::FreeUdpPort();
   g_listenerPort = m_port;
-  ASSERT_TRUE(holder.Bind(INADDR_ANY, m_port));
+  ASSERT_TRUE(holder.Bind(kAnyAddress, m_port));
 
   m_listener = std::make_unique<CDiscoBroadcastThread>(&m_destination, m_port);
   ASSERT_EQ(m_listener->Create(), wxTHREAD_NO_ERROR);

@@ -4,14 +4,12 @@
 #include "ctl/session.h"
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 #include <cstddef>
 #include <string>
 
-#include "protocol/unit_port.h"
 #include "tests/support/free_port.h"
+#include "tests/support/loopback_socket.h"
 #include "tools/unitwire/unit_blocks.h"
 
 namespace tesk::ctl {
@@ -44,18 +42,10 @@ TEST(Session, ALookAtWhatWaitsEndsThoughAFloodNeverLetsTheSocketRunEmpty) {
     const std::unique_ptr<Session> session = Session::Open(&error, &detail, port);
     ASSERT_NE(session, nullptr) << detail;
 
-    const UniqueFd sender(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-    ASSERT_TRUE(sender.Valid());
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(port);
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const test::LoopbackSocket sender;
+    ASSERT_TRUE(sender.Bound());
     const unitwire::Bytes announce = unitwire::AnnounceBytes({});
-    const auto send = [&] {
-      return ::sendto(sender.Get(), announce.data(), announce.size(), 0,
-                      reinterpret_cast<const sockaddr*>(&to),
-                      sizeof to) == static_cast<ssize_t>(announce.size());
-    };
+    const auto send = [&] { return sender.SendTo(port, announce); };
     for (std::size_t n = 0; n < kInFlight; ++n) ASSERT_TRUE(send());
 
     std::size_t taken = 0;

@@ -41,9 +41,9 @@ wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 mingw=x86_64-w64-mingw32-g++-posix
 for tool in "$wine" "$wineserver" "$(command -v makensis)" "$(command -v "$mingw")" \
-  "$(command -v unzip)" "$(command -v python3)"; do
+  "$(command -v unzip)" "$(command -v python3)" "$(command -v msgfmt)"; do
   if [ ! -x "$tool" ]; then
-    echo "FAIL a tool is missing (wine64, makensis, $mingw, unzip, python3): install scripts/deps.sh's packages" >&2
+    echo "FAIL a tool is missing (wine64, makensis, $mingw, unzip, python3, msgfmt): install scripts/deps.sh's packages" >&2
     exit 1
   fi
 done
@@ -147,12 +147,22 @@ says_nothing_on_success() {
 }
 check "packing warns of nothing" says_nothing_on_success
 
-zip_holds_exactly_the_four_files() {
+# The window's catalogues, one a language of po/LINGUAS, where the toolkit
+# looks for them on Windows: LANG/LC_MESSAGES/tesk.mo beside the program.
+mapfile -t languages < <(grep -v '^#' "$TESK_SOURCE_DIR/po/LINGUAS" | grep -v '^[[:space:]]*$')
+catalogues=()
+for lang in "${languages[@]}"; do catalogues+=("$lang/LC_MESSAGES/tesk.mo"); done
+if [ ${#catalogues[@]} -eq 0 ]; then
+  echo "FAIL po/LINGUAS names no language" >&2
+  exit 1
+fi
+
+zip_holds_exactly_its_files() {
   equals "zip entries" "$(unzip -Z1 "$zip" | tr '\n' ' ')" \
-    "$package_name/tesk.exe $package_name/teskctl.exe $package_name/LICENSE.txt $package_name/README.txt "
+    "$package_name/tesk.exe $package_name/teskctl.exe $package_name/LICENSE.txt $package_name/README.txt $(printf "$package_name/%s " "${catalogues[@]}")"
 }
-check "the zip holds one folder with the two programs, the licence and the README" \
-  zip_holds_exactly_the_four_files
+check "the zip holds one folder with the two programs, the licence, the README and the catalogues" \
+  zip_holds_exactly_its_files
 
 unzipped=$scratch/unzipped
 unzip -q "$zip" -d "$unzipped"
@@ -175,6 +185,20 @@ zip_files_are_what_was_given() {
 }
 check "the zip's programs are those given, byte for byte, and its licence the project's" \
   zip_files_are_what_was_given
+
+# Each catalogue is its language's po/LANG.po as msgfmt compiles it.
+zip_catalogues_are_the_languages() {
+  local ok=0 lang
+  for lang in "${languages[@]}"; do
+    cmp -s "$packed/$lang/LC_MESSAGES/tesk.mo" \
+      <(msgfmt --output-file=- "$TESK_SOURCE_DIR/po/$lang.po") || {
+      echo "  $lang/LC_MESSAGES/tesk.mo is not po/$lang.po compiled" >&2
+      ok=1
+    }
+  done
+  return $ok
+}
+check "the zip's catalogues are the languages of po/, compiled" zip_catalogues_are_the_languages
 
 readme_is_for_windows_and_this_version() {
   local ok=0 lines crlf_lines
@@ -330,8 +354,9 @@ calls_are() {
 installed_files_are_the_zips() {
   local dir=$1 ok=0 f
   equals "files in the install folder" "$(files_under "$dir" | tr '\n' ' ')" \
-    "LICENSE.txt README.txt tesk.exe teskctl.exe uninstall.exe " || ok=1
-  for f in tesk.exe teskctl.exe LICENSE.txt README.txt; do
+    "$(printf '%s\n' LICENSE.txt README.txt tesk.exe teskctl.exe uninstall.exe "${catalogues[@]}" |
+      LC_ALL=C sort | tr '\n' ' ')" || ok=1
+  for f in tesk.exe teskctl.exe LICENSE.txt README.txt "${catalogues[@]}"; do
     cmp -s "$dir/$f" "$packed/$f" || {
       echo "  $f differs from the zip's" >&2
       ok=1

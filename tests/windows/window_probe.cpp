@@ -13,6 +13,13 @@
 //   window_probe TESK_EXE close        closes the main window as its close
 //                                      box does (the caller waits for the
 //                                      program to end)
+//   window_probe TESK_EXE labels N     texts the window shows in the
+//                                      operator's language, once its list
+//                                      holds N rows: its status bar as
+//                                      "status TEXT", and the title of the
+//                                      box Help > About opens as "box TEXT"
+//                                      (UTF-8; the caller compares them
+//                                      with the language's)
 //
 // Prints one line per check ("ok NAME" or "FAILED NAME: why") and exits 0
 // only when every check passed. Each wait has a deadline.
@@ -275,6 +282,52 @@ int ProbeClose() {
   return 0;
 }
 
+// The main frame's command for Help > About (ID_ABOUT in ui/main_frame.h):
+// what the menu item sends when it is chosen.
+constexpr WPARAM kAboutCommand = 2;
+
+int ProbeLabels(int expectedUnits) {
+  HWND frame = WaitForWindow(nullptr, L"Tesk");
+  Check(frame != nullptr, "window titled Tesk", "none appeared within the deadline");
+  if (frame == nullptr) return 1;
+  HWND list = nullptr;
+  const auto until = Clock::now() + kDeadline;
+  int rows = 0;
+  while (Clock::now() < until) {
+    list = nullptr;
+    ::EnumChildWindows(frame, &FindList, reinterpret_cast<LPARAM>(&list));
+    rows = list != nullptr ? static_cast<int>(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)) : 0;
+    if (rows >= expectedUnits) break;
+    std::this_thread::sleep_for(kPoll);
+  }
+  Check(rows == expectedUnits, "unit list holds " + std::to_string(expectedUnits) + " rows",
+        "holds " + std::to_string(rows));
+  HWND status = nullptr;
+  ::EnumChildWindows(frame, &FindStatusBar, reinterpret_cast<LPARAM>(&status));
+  Check(status != nullptr, "status bar is the system's", "no status bar control in the window");
+  if (status != nullptr) {
+    DWORD id = 0;
+    ::GetWindowThreadProcessId(status, &id);
+    HANDLE process =
+        ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, id);
+    Check(process != nullptr, "status bar readable", "the window's process cannot be opened");
+    if (process != nullptr) {
+      std::printf("status %s\n", Narrow(StatusText(status, process)).c_str());
+      ::CloseHandle(process);
+    }
+  }
+  // The About box, as the Help menu opens it: its title, then dismissed.
+  ::PostMessageW(frame, WM_COMMAND, MAKEWPARAM(kAboutCommand, 0), 0);
+  HWND box = WaitForWindow(L"#32770", nullptr);
+  Check(box != nullptr, "About box shown", "none appeared within the deadline");
+  if (box != nullptr) {
+    std::printf("box %s\n", Narrow(TextOf(box)).c_str());
+    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+  }
+  std::fflush(stdout);
+  return g_failures == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -283,6 +336,8 @@ int wmain(int argc, wchar_t** argv) {
   }
   if (argc == 3 && std::wstring(argv[2]) == L"refusal") return ProbeRefusal();
   if (argc == 3 && std::wstring(argv[2]) == L"close") return ProbeClose();
-  std::fprintf(stderr, "usage: window_probe TESK_EXE window UNITS | refusal | close\n");
+  if (argc == 4 && std::wstring(argv[2]) == L"labels") return ProbeLabels(std::stoi(argv[3]));
+  std::fprintf(stderr,
+               "usage: window_probe TESK_EXE window UNITS | refusal | close | labels UNITS\n");
   return 2;
 }

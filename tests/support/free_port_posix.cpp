@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 
-#include "tests/support/free_port.h"
-
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include "tests/support/free_port.h"
 
 namespace tesk::test {
 
