@@ -31,13 +31,25 @@ host=x86_64-w64-mingw32
 wx_version=3.2.2+dfsg-2
 wx_package=wxwidgets3.2
 # The Debian source leaves out the toolkit's bundled image, compression and
-# XML libraries, so the parts that need them are left out too; so are those
-# the window never uses.
+# XML libraries, so the parts that need them are left out too. So is every
+# library and large feature that neither the window, teskctl nor the Windows
+# test programs use: they link only the core and base libraries, and the
+# network code is the project's own, so the toolkit's sockets, protocols and
+# web requests (its net library) go too. Building them was most of the
+# toolkit's cost; before a control or class from this list is used, take
+# its flag out (the key changes, so the toolkit is built afresh).
 wx_flags=(
   "--host=$host" --disable-shared --disable-sys-libs
   --without-libpng --without-libjpeg --without-libtiff --without-zlib --without-expat
   --disable-svg --disable-xrc --disable-richtext --disable-stc --disable-webview
   --disable-mediactrl --disable-debug_flag
+  --disable-aui --disable-propgrid --disable-ribbon --disable-html --disable-htmlhelp
+  --without-opengl --disable-debugreport
+  --disable-sockets --disable-protocols --disable-url --disable-fs_inet --disable-webrequest
+  --disable-grid --disable-dataviewctrl --disable-treelist --disable-calendar
+  --disable-datepick --disable-timepick --disable-wizarddlg --disable-help
+  --disable-mshtmlhelp --disable-docview --disable-mdi --disable-mdidoc
+  --disable-printarch --disable-postscript --disable-joystick --disable-sound
 )
 wx_jobs=${TESK_WX_JOBS:-8}
 jobs=${TESK_JOBS:-6}
