@@ -6,12 +6,16 @@
 # The toolkit is built once from Debian's source package of it, at the
 # version pinned below, as a static MSW library under build/wx-msw/ (keyed by
 # that version and the configure flags, so that a change of either builds it
-# afresh and nothing else does). TESK_WX_MSW_CACHE names a folder outside the
-# clone that holds such builds too, so that a fresh clone need not rebuild it.
+# afresh and nothing else does). Each such build is kept outside the clone
+# too, in ${XDG_CACHE_HOME:-$HOME/.cache}/tesk/wx-msw, where a later clone on
+# the same machine takes it instead of building it again; TESK_WX_MSW_CACHE
+# names another folder for it, and TESK_WX_MSW_CACHE= (set, empty) keeps
+# none. Entries are written whole or not at all (scripts/toolkit-cache.sh).
 # --tests builds the window-free test suites for Windows as well.
 # Ends with the packaging step when scripts/package-windows.sh exists.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/deps.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/toolkit-cache.sh"
 tesk_install_deps "${TESK_WINDOWS_PACKAGES[@]}"
 
 toolkit_only=0
@@ -78,6 +82,11 @@ fetch_debian_source() {
   (cd "$dir/src" && dpkg-source -x --no-check "${package}_${version#*:}.dsc" "$name" >/dev/null)
 }
 
+build_toolkit_once() {
+  echo "== Toolkit for Windows: building $wx_package $wx_version (once)"
+  build_toolkit
+}
+
 build_toolkit() {
   local work=$build/wx-msw/work-$key
   rm -rf "$work"
@@ -108,24 +117,8 @@ build_toolkit() {
   rm -rf "$work"
 }
 
-cache=${TESK_WX_MSW_CACHE:-}
-if [ ! -x "$wx_prefix/bin/wx-config" ]; then
-  if [ -n "$cache" ] && [ -x "$cache/$key/bin/wx-config" ]; then
-    echo "== Toolkit for Windows from $cache/$key"
-    mkdir -p "$build/wx-msw"
-    rm -rf "$wx_prefix"
-    cp -a "$cache/$key" "$wx_prefix"
-  else
-    echo "== Toolkit for Windows: building $wx_package $wx_version (once)"
-    build_toolkit
-  fi
-fi
-# A build the cache lacks is kept there for the next clone.
-if [ -n "$cache" ] && [ ! -x "$cache/$key/bin/wx-config" ]; then
-  mkdir -p "$cache"
-  rm -rf "$cache/$key.part"
-  cp -a "$wx_prefix" "$cache/$key.part" && mv "$cache/$key.part" "$cache/$key"
-fi
+mkdir -p "$build/wx-msw"
+tesk_kept_toolkit "$wx_prefix" "$(tesk_toolkit_cache_dir)" build_toolkit_once
 [ "$toolkit_only" = 0 ] || exit 0
 
 # The header-only libraries teskctl uses, from the distribution, in a folder
