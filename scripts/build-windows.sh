@@ -54,6 +54,17 @@ wx_flags=(
   --disable-datepick --disable-timepick --disable-wizarddlg --disable-help
   --disable-mshtmlhelp --disable-docview --disable-mdi --disable-mdidoc
   --disable-printarch --disable-postscript --disable-joystick --disable-sound
+  --disable-searchctrl --disable-filectrl --disable-filepicker --disable-dirpicker
+  --disable-fontpicker --disable-colourpicker --disable-hyperlink --disable-collpane
+  --disable-editablebox --disable-rearrangectrl --disable-addremovectrl
+  --disable-animatectrl --disable-bannerwindow --disable-commandlinkbutton --disable-infobar
+  --disable-notifmsg --disable-taskbaricon --disable-prefseditor --disable-richmsgdlg
+  --disable-richtooltip --disable-tipdlg --disable-tipwindow --disable-splash
+  --disable-treebook --disable-toolbook --disable-listbook --disable-choicebook
+  --disable-aboutdlg --disable-creddlg --disable-finddlg --disable-numberdlg
+  --disable-odcombobox --disable-bmpcombobox --disable-graphics-d2d --disable-miniframe
+  --disable-sash --disable-fswatcher --disable-secretstore --disable-dialupman
+  --disable-spellcheck
 )
 wx_jobs=${TESK_WX_JOBS:-8}
 jobs=${TESK_JOBS:-6}
