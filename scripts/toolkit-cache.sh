@@ -19,12 +19,17 @@
 # this one its result: it is a warning.
 
 # The cache folder, from the environment: TESK_WX_MSW_CACHE when it is set
-# (empty: none), else the machine's cache folder for the user.
+# (empty: none), else the machine's cache folder for the user; none when
+# there is no home to hold one (a bare service account).
 tesk_toolkit_cache_dir() {
   if [ -n "${TESK_WX_MSW_CACHE+set}" ]; then
     printf '%s\n' "$TESK_WX_MSW_CACHE"
+  elif [ -n "${XDG_CACHE_HOME:-}" ]; then
+    printf '%s\n' "$XDG_CACHE_HOME/tesk/wx-msw"
+  elif [ -n "${HOME:-}" ]; then
+    printf '%s\n' "$HOME/.cache/tesk/wx-msw"
   else
-    printf '%s\n' "${XDG_CACHE_HOME:-$HOME/.cache}/tesk/wx-msw"
+    echo
   fi
 }
 

@@ -104,16 +104,20 @@ start() {
 
 # Where the cache is: the variable names it, set empty it turns it off,
 # unset it is the user's cache folder.
-while IFS='|' read -r case_name setting xdg want; do
+while IFS='|' read -r case_name home setting xdg want; do
   # shellcheck disable=SC2016,SC2086 # an empty setting is no argument
-  got=$(env -u TESK_WX_MSW_CACHE -u XDG_CACHE_HOME HOME=/home/op $setting $xdg \
-    bash -c 'source "$1"; tesk_toolkit_cache_dir' _ "$library")
+  got=$(env -u TESK_WX_MSW_CACHE -u XDG_CACHE_HOME -u HOME $home $setting $xdg \
+    bash -uc 'source "$1"; tesk_toolkit_cache_dir' _ "$library" 2>&1) ||
+    fail "the lookup failed: $got"
   [ "$got" = "$want" ] || fail "cache folder '$got', expected '$want'"
 done <<'EOF'
-default|||/home/op/.cache/tesk/wx-msw
-xdg||XDG_CACHE_HOME=/var/xdg|/var/xdg/tesk/wx-msw
-named|TESK_WX_MSW_CACHE=/srv/kept|XDG_CACHE_HOME=/var/xdg|/srv/kept
-off|TESK_WX_MSW_CACHE=||
+default|HOME=/home/op|||/home/op/.cache/tesk/wx-msw
+xdg|HOME=/home/op||XDG_CACHE_HOME=/var/xdg|/var/xdg/tesk/wx-msw
+xdg-empty|HOME=/home/op||XDG_CACHE_HOME=|/home/op/.cache/tesk/wx-msw
+named|HOME=/home/op|TESK_WX_MSW_CACHE=/srv/kept|XDG_CACHE_HOME=/var/xdg|/srv/kept
+off|HOME=/home/op|TESK_WX_MSW_CACHE=||
+no-home|||||
+no-home-xdg|||XDG_CACHE_HOME=/var/xdg|/var/xdg/tesk/wx-msw
 EOF
 
 start first-clone
