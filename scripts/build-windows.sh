@@ -6,12 +6,16 @@
 # The toolkit is built once from Debian's source package of it, at the
 # version pinned below, as a static MSW library under build/wx-msw/ (keyed by
 # that version and the configure flags, so that a change of either builds it
-# afresh and nothing else does). TESK_WX_MSW_CACHE names a folder outside the
-# clone that holds such builds too, so that a fresh clone need not rebuild it.
+# afresh and nothing else does). Each such build is kept outside the clone
+# too, in ${XDG_CACHE_HOME:-$HOME/.cache}/tesk/wx-msw, where a later clone on
+# the same machine takes it instead of building it again; TESK_WX_MSW_CACHE
+# names another folder for it, and TESK_WX_MSW_CACHE= (set, empty) keeps
+# none. Entries are written whole or not at all (scripts/toolkit-cache.sh).
 # --tests builds the window-free test suites for Windows as well.
 # Ends with the packaging step when scripts/package-windows.sh exists.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/deps.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/toolkit-cache.sh"
 tesk_install_deps "${TESK_WINDOWS_PACKAGES[@]}"
 
 toolkit_only=0
@@ -31,13 +35,36 @@ host=x86_64-w64-mingw32
 wx_version=3.2.2+dfsg-2
 wx_package=wxwidgets3.2
 # The Debian source leaves out the toolkit's bundled image, compression and
-# XML libraries, so the parts that need them are left out too; so are those
-# the window never uses.
+# XML libraries, so the parts that need them are left out too. So is every
+# library and large feature that neither the window, teskctl nor the Windows
+# test programs use: they link only the core and base libraries, and the
+# network code is the project's own, so the toolkit's sockets, protocols and
+# web requests (its net library) go too. Building them was most of the
+# toolkit's cost; before a control or class from this list is used, take
+# its flag out (the key changes, so the toolkit is built afresh).
 wx_flags=(
   "--host=$host" --disable-shared --disable-sys-libs
   --without-libpng --without-libjpeg --without-libtiff --without-zlib --without-expat
   --disable-svg --disable-xrc --disable-richtext --disable-stc --disable-webview
   --disable-mediactrl --disable-debug_flag
+  --disable-aui --disable-propgrid --disable-ribbon --disable-html --disable-htmlhelp
+  --without-opengl --disable-debugreport
+  --disable-sockets --disable-protocols --disable-url --disable-fs_inet --disable-webrequest
+  --disable-grid --disable-dataviewctrl --disable-treelist --disable-calendar
+  --disable-datepick --disable-timepick --disable-wizarddlg --disable-help
+  --disable-mshtmlhelp --disable-docview --disable-mdi --disable-mdidoc
+  --disable-printarch --disable-postscript --disable-joystick --disable-sound
+  --disable-searchctrl --disable-filectrl --disable-filepicker --disable-dirpicker
+  --disable-fontpicker --disable-colourpicker --disable-hyperlink --disable-collpane
+  --disable-editablebox --disable-rearrangectrl --disable-addremovectrl
+  --disable-animatectrl --disable-bannerwindow --disable-commandlinkbutton --disable-infobar
+  --disable-notifmsg --disable-taskbaricon --disable-prefseditor --disable-richmsgdlg
+  --disable-richtooltip --disable-tipdlg --disable-tipwindow --disable-splash
+  --disable-treebook --disable-toolbook --disable-listbook --disable-choicebook
+  --disable-aboutdlg --disable-creddlg --disable-finddlg --disable-numberdlg
+  --disable-odcombobox --disable-bmpcombobox --disable-graphics-d2d --disable-miniframe
+  --disable-sash --disable-fswatcher --disable-secretstore --disable-dialupman
+  --disable-spellcheck
 )
 wx_jobs=${TESK_WX_JOBS:-8}
 jobs=${TESK_JOBS:-6}
@@ -64,6 +91,11 @@ fetch_debian_source() {
   [ -f "$dir/lists/.fetched" ] || { apt-get "${apt_options[@]}" update -qq && touch "$dir/lists/.fetched"; }
   (cd "$dir/src" && apt-get -qq "${apt_options[@]}" source --download-only "$package=$version")
   (cd "$dir/src" && dpkg-source -x --no-check "${package}_${version#*:}.dsc" "$name" >/dev/null)
+}
+
+build_toolkit_once() {
+  echo "== Toolkit for Windows: building $wx_package $wx_version (once)"
+  build_toolkit
 }
 
 build_toolkit() {
@@ -96,24 +128,8 @@ build_toolkit() {
   rm -rf "$work"
 }
 
-cache=${TESK_WX_MSW_CACHE:-}
-if [ ! -x "$wx_prefix/bin/wx-config" ]; then
-  if [ -n "$cache" ] && [ -x "$cache/$key/bin/wx-config" ]; then
-    echo "== Toolkit for Windows from $cache/$key"
-    mkdir -p "$build/wx-msw"
-    rm -rf "$wx_prefix"
-    cp -a "$cache/$key" "$wx_prefix"
-  else
-    echo "== Toolkit for Windows: building $wx_package $wx_version (once)"
-    build_toolkit
-  fi
-fi
-# A build the cache lacks is kept there for the next clone.
-if [ -n "$cache" ] && [ ! -x "$cache/$key/bin/wx-config" ]; then
-  mkdir -p "$cache"
-  rm -rf "$cache/$key.part"
-  cp -a "$wx_prefix" "$cache/$key.part" && mv "$cache/$key.part" "$cache/$key"
-fi
+mkdir -p "$build/wx-msw"
+tesk_kept_toolkit "$wx_prefix" "$(tesk_toolkit_cache_dir)" build_toolkit_once
 [ "$toolkit_only" = 0 ] || exit 0
 
 # The header-only libraries teskctl uses, from the distribution, in a folder
