@@ -9,10 +9,10 @@
 #include "app/desktop.h"
 #include "app/icon.h"
 #include "app/instance_lock.h"
-#include "app/socket_library.h"
 #include "app/translations.h"
 #include "dialogs/error_box.h"
 #include "protocol/character_type.h"
+#include "protocol/socket_library.h"
 #include "ui/main_frame.h"
 
 // The entry point is in app/main.cpp: it reads the command line first.

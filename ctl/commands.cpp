@@ -32,6 +32,7 @@
 #include "protocol/announce.h"
 #include "protocol/messages.h"
 #include "protocol/set_network.h"
+#include "protocol/socket_library.h"
 #include "protocol/zone_rules.h"
 
 namespace tesk::ctl {
@@ -1344,23 +1345,25 @@ class Runner {
 }  // namespace
 
 int Run(const Invocation& invocation, Console& console) {
+  // Nothing was sent: a check says UNKNOWN, anything else is refused.
+  const auto cannot = [&](const std::string& said, const std::string& why) {
+    console.err << said << "\n";
+    if (invocation.command != Command::kCheck) return kExitUsage;
+    console.out << UnknownReport(why).text;
+    return kCheckUnknown;
+  };
+  const SocketLibraryInUse sockets;
+  if (!sockets.Started()) {
+    const std::string why = "cannot start the system's socket library (Windows Sockets 2.2)";
+    return cannot("teskctl: " + why, why);
+  }
   Session::OpenError error = Session::OpenError::kNone;
   std::string detail;
   auto session = Session::Open(&error, &detail);
   if (!session) {
-    if (error == Session::OpenError::kPortInUse) {
-      console.err << kPortInUse << "\n";
-    } else {
-      console.err << "teskctl: cannot open port 11110: " << detail << "\n";
-    }
-    if (invocation.command == Command::kCheck) {
-      console.out << UnknownReport(error == Session::OpenError::kPortInUse
-                                       ? "port 11110 is in use"
-                                       : "cannot open port 11110: " + detail)
-                         .text;
-      return kCheckUnknown;
-    }
-    return kExitUsage;
+    if (error == Session::OpenError::kPortInUse) return cannot(kPortInUse, "port 11110 is in use");
+    const std::string why = "cannot open port 11110: " + detail;
+    return cannot("teskctl: " + why, why);
   }
   return RunOn(invocation, console, *session);
 }

@@ -43,11 +43,12 @@ tesk_wine_end() {
 }
 
 # tesk_wine_in NAMESPACE SECONDS PROGRAM ARGS...: a Wine program of the
-# prefix in use, in NAMESPACE, on DISPLAY, ended after SECONDS.
+# prefix in use, in NAMESPACE, on DISPLAY, ended after SECONDS; Wine's debug
+# channels off unless TESK_WINE_DEBUG names some.
 tesk_wine_in() {
   local namespace=$1 seconds=$2
   shift 2
-  ip netns exec "$namespace" env WINEPREFIX="$TESK_WINE_PREFIX" WINEDEBUG=-all \
+  ip netns exec "$namespace" env WINEPREFIX="$TESK_WINE_PREFIX" WINEDEBUG="${TESK_WINE_DEBUG:--all}" \
     DISPLAY="${DISPLAY:-}" timeout "$seconds" "$TESK_WINE" "$@"
 }
 

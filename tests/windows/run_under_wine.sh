@@ -247,6 +247,17 @@ fi
 if [ "$(macs "$work/scan-linux.json")" != "$expected" ]; then
   fail "the Linux teskctl scan did not find every unit"
 fi
+# Windows refuses every socket call of a program that has not started
+# Windows Sockets; Wine does not, so the start is read from Wine's own trace
+# of the call: version 2.2 asked for, before the scan's socket.
+TESK_WINE_DEBUG=trace+winsock in_app "$ctl_exe" scan --format json --wait 0.2 \
+  >/dev/null 2>"$work/scan-trace.err" || true
+if grep -q 'trace:winsock:WSAStartup version 0x202$' "$work/scan-trace.err"; then
+  echo "ok teskctl.exe starts Windows Sockets 2.2"
+else
+  grep 'WSAStartup' "$work/scan-trace.err" >&2 || true
+  fail "teskctl.exe did not start Windows Sockets 2.2"
+fi
 
 # What the simulator received of one command after log line FROM: each
 # datagram's destination and bytes in hexadecimal, one a line, sorted (the

@@ -10,7 +10,7 @@
 #include <chrono>
 #include <future>
 
-#include "app/socket_library.h"
+#include "protocol/socket_library.h"
 
 namespace tesk {
 namespace {

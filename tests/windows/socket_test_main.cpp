@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "app/socket_library.h"
+#include "protocol/socket_library.h"
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);

@@ -3,7 +3,7 @@
 // The socket layer's life for the whole run.
 //
 // Windows needs its socket library started before the first socket and
-// stopped after the last; BSD sockets need neither. The application calls
+// stopped after the last; BSD sockets need neither. Tesk and teskctl call
 // both on every platform so that the life cycle stays visible in one place.
 #pragma once
 
@@ -16,5 +16,20 @@ bool StartSocketLibrary();
 
 // Stops what StartSocketLibrary() started. Nothing to do on BSD sockets.
 void StopSocketLibrary();
+
+// The socket library started for as long as this lives.
+class SocketLibraryInUse {
+ public:
+  SocketLibraryInUse() : m_started(StartSocketLibrary()) {}
+  ~SocketLibraryInUse() {
+    if (m_started) StopSocketLibrary();
+  }
+  SocketLibraryInUse(const SocketLibraryInUse&) = delete;
+  SocketLibraryInUse& operator=(const SocketLibraryInUse&) = delete;
+  bool Started() const { return m_started; }
+
+ private:
+  bool m_started;
+};
 
 }  // namespace tesk

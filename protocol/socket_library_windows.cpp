@@ -2,7 +2,7 @@
 
 #include <winsock2.h>
 
-#include "app/socket_library.h"
+#include "protocol/socket_library.h"
 
 namespace tesk {
 namespace {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 
-#include "app/socket_library.h"
+#include "protocol/socket_library.h"
 
 namespace tesk {
 
