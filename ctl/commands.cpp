@@ -858,6 +858,12 @@ class Runner {
     }
     const CheckReport report = JudgeFleet(*units, options);
     m_console.out << report.text;
+    // A monitoring system keeps standard output alone: a fleet that answered
+    // short says so there, beside the units it counts as missing.
+    if (m_discovery.unitsMayBeMissing) {
+      m_console.out << "the system dropped answers for want of room, over " << m_discovery.rounds
+                    << " discoveries, the last of them too: units may be missing\n";
+    }
     return report.code;
   }
 

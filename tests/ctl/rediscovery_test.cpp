@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ctl/check_rules.h"
 #include "ctl/command_line.h"
 #include "ctl/commands.h"
 #include "ctl/queries.h"
@@ -133,6 +134,18 @@ TEST(Rediscovery, TheRunSaysWhatItsDiscoveriesCameToAndFailsWhenUnitsMayBeMissin
     EXPECT_NE(
         metrics.out.find("\ntesk_datagrams_dropped_total " + std::to_string(c.dropped) + "\n"),
         std::string::npos);
+
+    // A check judges what it found (each unit's server not answering: a
+    // warning), and says on its own output when that may be short of the
+    // fleet.
+    const Ran check = RunScripted({"check", "--wait", "0.01"}, script, c.drops);
+    EXPECT_EQ(check.code, kCheckWarning) << check.out;
+    EXPECT_EQ(check.out.rfind("TESK WARNING - 3 units, 3 locked, 3 not well | ", 0), 0u)
+        << check.out;
+    const std::string missing =
+        "\nthe system dropped answers for want of room, over 4 discoveries, the last of them too: "
+        "units may be missing\n";
+    EXPECT_EQ(check.out.find(missing) != std::string::npos, c.missing) << check.out;
   }
 }
 
