@@ -11,8 +11,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,52 +18,26 @@
 #include "ctl/invocation.h"
 #include "ctl/progress.h"
 #include "ctl/run_guard.h"
+#include "tests/support/scratch_folder.h"
 
 namespace tesk::ctl {
 namespace {
 
-// A folder of its own for the files a case reads, removed afterwards.
-class Scratch {
- public:
-  Scratch() {
-    char name[] = "/tmp/teskctl-input.XXXXXX";
-    if (::mkdtemp(name) != nullptr) m_dir = name;
-  }
-  ~Scratch() {
-    if (!m_dir.empty()) std::system(("rm -rf '" + m_dir + "'").c_str());
-  }
-  std::string Path(const std::string& name) const { return m_dir + "/" + name; }
-  std::string Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(Path(name), std::ios::binary) << bytes;
-    return Path(name);
-  }
+using test::ScratchFolder;
 
- private:
-  std::string m_dir;
-};
-
-TEST(InputFile, EachFaultIsOneLineNamingTheFileAndWhy) {
-  Scratch scratch;
-  ::mkdir(scratch.Path("folder").c_str(), 0755);
+// The faults only a POSIX file system gives: the faults of every system are
+// in input_file_test.
+TEST(InputFile, EachFaultOfThisFileSystemIsOneLineNamingTheFileAndWhy) {
+  ScratchFolder scratch;
   const std::string plain = scratch.Write("plain.json", "{}");
-  const std::string huge = scratch.Path("huge.json");
-  ASSERT_EQ(
-      ::truncate(scratch.Write("huge.json", "").c_str(), static_cast<off_t>(kMaxInputBytes + 1)),
-      0);
   struct Case {
     const char* what;
     std::string path;
     std::string message;  // the whole fault
   };
   const std::vector<Case> cases = {
-      {"missing", scratch.Path("none.json"),
-       scratch.Path("none.json") + ": cannot be read: there is no such file"},
-      {"a directory", scratch.Path("folder"),
-       scratch.Path("folder") + ": cannot be read: a directory, not a document"},
       {"a file taken for a folder", plain + "/x",
        plain + "/x: cannot be read: a folder on its path is a file"},
-      {"larger than any document", huge,
-       huge + ": cannot be read: larger than 16 MiB, more than any document holds"},
       {"a name with a control character, escaped", scratch.Path("\x1b[2J"),
        scratch.Path("\\x1b[2J") + ": cannot be read: there is no such file"},
   };
@@ -79,25 +51,6 @@ TEST(InputFile, EachFaultIsOneLineNamingTheFileAndWhy) {
     ::chmod(locked.c_str(), 0);
     std::string text;
     EXPECT_EQ(ReadInputFile(locked, &text), locked + ": cannot be read: permission denied");
-  }
-}
-
-TEST(InputFile, ReadsEveryByteOfAFile) {
-  Scratch scratch;
-  std::string bytes = "{\"zones\": []}\n";
-  bytes += std::string(1, '\0') + "\xFF";
-  bytes += std::string(200000, 'x');  // more than one read
-  struct Case {
-    const char* what;
-    std::string content;
-  };
-  const Case cases[] = {{"empty", ""}, {"binary and long", bytes}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const std::string path = scratch.Write("doc.json", c.content);
-    std::string text = "left over";
-    EXPECT_EQ(ReadInputFile(path, &text), "");
-    EXPECT_EQ(text, c.content);
   }
 }
 

@@ -1,48 +1,27 @@
 // SPDX-License-Identifier: MIT
 
-// A document the operator names, read on Windows: every byte as it is in
-// the file (the C runtime's text mode would turn each CR LF into a line
+// A document the operator names, read on every system: every byte as it is
+// in the file (a C runtime's text mode would turn each CR LF into a line
 // feed and stop at a Ctrl-Z), and each fault one line naming the file and
-// why. Linux's cases add those of its own file system
-// (command_line_posix_test).
+// why. Each system's own faults are in its own suite
+// (command_line_posix_test, tests/windows).
 #include "ctl/input_file.h"
 
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/scratch_folder.h"
 
 namespace tesk::ctl {
 namespace {
 
-// A folder of its own for the files a case reads, removed afterwards.
-class Scratch {
- public:
-  Scratch() {
-    const std::string name = "teskctl-input-" + std::to_string(::GetCurrentProcessId()) + "-" +
-                             std::to_string(::GetTickCount64());
-    m_dir = (std::filesystem::temp_directory_path() / name).string();
-    std::filesystem::create_directory(m_dir);
-  }
-  ~Scratch() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_dir, ignored);
-  }
-  std::string Path(const std::string& name) const { return m_dir + "\\" + name; }
-  std::string Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(Path(name), std::ios::binary) << bytes;
-    return Path(name);
-  }
+using test::ScratchFolder;
 
- private:
-  std::string m_dir;
-};
-
-// A path as a message shows it: a backslash escaped, as every one teskctl
-// writes of what it was given.
+// A path as a message shows it: a backslash (Windows's separator) escaped,
+// as in everything teskctl writes of what it was given.
 std::string Shown(const std::string& path) {
   std::string shown;
   for (const char c : path) shown += c == '\\' ? std::string("\\\\") : std::string(1, c);
@@ -50,7 +29,7 @@ std::string Shown(const std::string& path) {
 }
 
 TEST(InputFile, EachFaultIsOneLineNamingTheFileAndWhy) {
-  Scratch scratch;
+  ScratchFolder scratch;
   std::filesystem::create_directory(scratch.Path("folder"));
   const std::string huge = scratch.Write("huge.json", "");
   std::filesystem::resize_file(huge, kMaxInputBytes + 1);
@@ -75,7 +54,7 @@ TEST(InputFile, EachFaultIsOneLineNamingTheFileAndWhy) {
 }
 
 TEST(InputFile, ReadsEveryByteOfAFile) {
-  Scratch scratch;
+  ScratchFolder scratch;
   std::string bytes = "{\"zones\": []}\r\n";
   bytes += std::string(1, '\0') + "\x1A\xFF\r\n";  // a Ctrl-Z, and a line end kept as it is
   bytes += std::string(200000, 'x');               // more than one read
