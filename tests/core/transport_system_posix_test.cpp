@@ -1,20 +1,19 @@
 // SPDX-License-Identifier: MIT
 
-// Sending on Linux itself: the system's interface list, and the real send
-// primitive on loopback, with the descriptors it opens counted in
-// /proc/self/fd and none to be had under a lowered RLIMIT_NOFILE.
+// Sending on Linux itself: the system's index of each listed interface, and
+// the real send primitive on loopback by the interface asked for, with the
+// descriptors it opens counted in /proc/self/fd and none to be had under a
+// lowered RLIMIT_NOFILE. The cases of every system: send_over_socket_test.
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <net/if.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +21,7 @@
 #include "protocol/interfaces.h"
 #include "protocol/messages.h"
 #include "protocol/transport.h"
+#include "tests/support/loopback_socket.h"
 #include "tools/unitwire/unit_blocks.h"
 
 namespace tesk {
@@ -38,12 +38,11 @@ Bytes Pattern(std::size_t size) {
   return b;
 }
 
-// The list as the system gives it, run through the same selection: what
-// this machine holds is unknown, but loopback is never among the chosen.
-TEST(BroadcastInterfaces, TheSystemsListNeverYieldsLoopback) {
+// Each interface as the system lists it carries the system's own index for
+// its name (the selection of every system is in send_over_socket_test).
+TEST(BroadcastInterfaces, EachListedInterfaceCarriesItsSystemIndex) {
   const std::vector<InterfaceEntry> listed = ListSystemInterfaces();
   ASSERT_FALSE(listed.empty()) << "getifaddrs listed nothing, not even loopback";
-  bool sawLoopback = false;
   for (const InterfaceEntry& e : listed) {
     // Another program may take an interface away meanwhile (a namespace
     // being torn down); what is still there must carry its own index.
@@ -51,14 +50,6 @@ TEST(BroadcastInterfaces, TheSystemsListNeverYieldsLoopback) {
     if (now != 0) {
       EXPECT_EQ(e.index, now) << e.name;
     }
-    if ((e.flags & IFF_LOOPBACK) != 0) sawLoopback = true;
-  }
-  EXPECT_TRUE(sawLoopback);
-  for (const BroadcastInterface& b : BroadcastInterfaces(listed)) {
-    const auto entry = std::find_if(listed.begin(), listed.end(),
-                                    [&](const InterfaceEntry& e) { return e.index == b.index; });
-    ASSERT_NE(entry, listed.end());
-    EXPECT_EQ(entry->flags & IFF_LOOPBACK, 0u) << b.name;
   }
 }
 
@@ -81,48 +72,12 @@ struct Received {
   std::uint32_t sourceAddress;
 };
 
-// A socket bound to 127.0.0.1 on a port the system picks.
-class LoopbackReceiver {
- public:
-  LoopbackReceiver() {
-    m_fd = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_addr.s_addr = Ip(127, 0, 0, 1);
-    at.sin_port = 0;
-    if (m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0) {
-      socklen_t len = sizeof at;
-      if (::getsockname(m_fd, reinterpret_cast<sockaddr*>(&at), &len) == 0) {
-        m_port = ntohs(at.sin_port);
-      }
-    }
-  }
-  ~LoopbackReceiver() {
-    if (m_fd >= 0) ::close(m_fd);
-  }
-  LoopbackReceiver(const LoopbackReceiver&) = delete;
-  LoopbackReceiver& operator=(const LoopbackReceiver&) = delete;
-
-  bool Ready() const { return m_fd >= 0 && m_port != 0; }
-  std::uint16_t Port() const { return m_port; }
-
-  // The next datagram, or nothing when none arrives before the deadline.
-  std::optional<Received> Next(std::chrono::milliseconds deadline = std::chrono::seconds(5)) {
-    pollfd p{m_fd, POLLIN, 0};
-    if (::poll(&p, 1, static_cast<int>(deadline.count())) != 1) return std::nullopt;
-    std::uint8_t buffer[2048];
-    sockaddr_in from{};
-    socklen_t len = sizeof from;
-    const ssize_t n =
-        ::recvfrom(m_fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &len);
-    if (n < 0) return std::nullopt;
-    return Received{Bytes(buffer, buffer + n), from.sin_addr.s_addr};
-  }
-
- private:
-  int m_fd = -1;
-  std::uint16_t m_port = 0;
-};
+// The next datagram on `receiver`, or nothing when none arrives in time.
+std::optional<Received> Next(const test::LoopbackSocket& receiver, int timeoutMs = 5000) {
+  Received got{};
+  if (!receiver.Receive(timeoutMs, &got.bytes, &got.sourceAddress)) return std::nullopt;
+  return got;
+}
 
 // Lowers the descriptor limit so that no socket can be created, for as long
 // as it lives.
@@ -148,36 +103,17 @@ class NoFreeDescriptors {
   bool m_active = false;
 };
 
-TEST(SendOverSocket, BytesArriveExactly) {
-  LoopbackReceiver receiver;
-  ASSERT_TRUE(receiver.Ready());
-  const Bytes payload = Pattern(kZoneTableLongSize);
-  const std::size_t lengths[] = {kShortCommandSize, kDiscoverSize,  kSetNetworkSize,
-                                 kSetNtpSize,       kZoneTableSize, kZoneTableLongSize};
-  for (const bool broadcast : {false, true}) {
-    for (const std::size_t length : lengths) {
-      SCOPED_TRACE("length " + std::to_string(length) + (broadcast ? ", broadcast" : ""));
-      ASSERT_EQ(SendResult::kSent, SendOverSocket(Datagram{Ip(127, 0, 0, 1), receiver.Port(),
-                                                           broadcast, payload.data(), length, 0}));
-      const auto got = receiver.Next();
-      ASSERT_TRUE(got.has_value());
-      EXPECT_EQ(got->bytes, Bytes(payload.begin(), payload.begin() + length));
-      EXPECT_EQ(got->sourceAddress, Ip(127, 0, 0, 1));
-    }
-  }
-}
-
 // Asked to leave by an interface, the datagram goes by that one; and a
 // datagram the system refuses is reported as not sent.
 TEST(SendOverSocket, LeavesByTheInterfaceAskedFor) {
-  LoopbackReceiver receiver;
-  ASSERT_TRUE(receiver.Ready());
+  test::LoopbackSocket receiver;
+  ASSERT_TRUE(receiver.Bound());
   const unsigned loopback = ::if_nametoindex("lo");
   ASSERT_NE(loopback, 0u);
   const Bytes payload = Pattern(kShortCommandSize);
   EXPECT_EQ(SendResult::kSent, SendOverSocket(Datagram{Ip(127, 0, 0, 1), receiver.Port(), true,
                                                        payload.data(), payload.size(), loopback}));
-  const auto got = receiver.Next();
+  const auto got = Next(receiver);
   ASSERT_TRUE(got.has_value());
   EXPECT_EQ(got->bytes, payload);
 
@@ -187,27 +123,12 @@ TEST(SendOverSocket, LeavesByTheInterfaceAskedFor) {
   EXPECT_EQ(SendResult::kNotSent,
             SendOverSocket(Datagram{Ip(127, 0, 0, 1), receiver.Port(), true, payload.data(),
                                     payload.size(), missing}));
-  EXPECT_FALSE(receiver.Next(std::chrono::milliseconds(100)).has_value());
-}
-
-TEST(SendOverSocket, NullDataSendsNothingAndSucceeds) {
-  LoopbackReceiver receiver;
-  ASSERT_TRUE(receiver.Ready());
-  EXPECT_EQ(SendResult::kSent,
-            SendOverSocket(Datagram{Ip(127, 0, 0, 1), receiver.Port(), false, nullptr, 16, 0}));
-  // Loopback delivers before sendto returns, so a marker sent afterwards is
-  // the first thing to arrive unless the null send put something on the wire.
-  const Bytes marker = {0x4D, 0x4B};
-  ASSERT_EQ(SendResult::kSent, SendOverSocket(Datagram{Ip(127, 0, 0, 1), receiver.Port(), false,
-                                                       marker.data(), marker.size(), 0}));
-  const auto got = receiver.Next();
-  ASSERT_TRUE(got.has_value());
-  EXPECT_EQ(got->bytes, marker);
+  EXPECT_FALSE(Next(receiver, 100).has_value());
 }
 
 TEST(SendOverSocket, EverySendClosesItsOwnSocket) {
-  LoopbackReceiver receiver;
-  ASSERT_TRUE(receiver.Ready());
+  test::LoopbackSocket receiver;
+  ASSERT_TRUE(receiver.Bound());
   const Bytes payload = Pattern(kShortCommandSize);
   const int before = OpenDescriptorCount();
   ASSERT_GT(before, 0);
@@ -218,7 +139,7 @@ TEST(SendOverSocket, EverySendClosesItsOwnSocket) {
                                                          payload.data(), payload.size(), 0}));
     // A socket kept for the next send would show here as one descriptor more.
     EXPECT_EQ(OpenDescriptorCount(), before);
-    ASSERT_TRUE(receiver.Next().has_value());
+    ASSERT_TRUE(Next(receiver).has_value());
   }
   EXPECT_EQ(SendResult::kSent,
             SendOverSocket(Datagram{Ip(127, 0, 0, 1), receiver.Port(), false, nullptr, 16, 0}));
@@ -226,8 +147,8 @@ TEST(SendOverSocket, EverySendClosesItsOwnSocket) {
 }
 
 TEST(SendOverSocket, NoSocketReturnsFalseAndSendsNothing) {
-  LoopbackReceiver receiver;
-  ASSERT_TRUE(receiver.Ready());
+  test::LoopbackSocket receiver;
+  ASSERT_TRUE(receiver.Bound());
   const Bytes payload = Pattern(kShortCommandSize);
   const int before = OpenDescriptorCount();
   {
@@ -255,7 +176,7 @@ TEST(SendOverSocket, NoSocketReturnsFalseAndSendsNothing) {
   const Bytes marker = {0x4D, 0x4B};
   ASSERT_EQ(SendResult::kSent, SendOverSocket(Datagram{Ip(127, 0, 0, 1), receiver.Port(), false,
                                                        marker.data(), marker.size(), 0}));
-  const auto got = receiver.Next();
+  const auto got = Next(receiver);
   ASSERT_TRUE(got.has_value());
   EXPECT_EQ(got->bytes, marker) << "a datagram left while no socket could be made";
 }

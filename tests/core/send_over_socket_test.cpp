@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 
-// Sending on Windows Sockets itself: the real send primitive on loopback,
-// every length of the wire whole, with and without the broadcast
-// permission, nothing for null data; and the adapter list, whose loopback
-// is never chosen for a broadcast. Linux's cases add the descriptors the
-// primitive leaves and a process without any to spare
-// (transport_system_posix_test).
+// Sending on the system itself, on every system: the real send primitive
+// on loopback, every length of the wire whole, with and without the
+// broadcast permission, nothing for null data; and the system's interface
+// list, whose loopback is never chosen for a broadcast. Linux's cases add
+// the interface asked for, the descriptors the primitive leaves and a
+// process without any to spare (transport_system_posix_test).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -74,7 +74,7 @@ TEST(SendOverSocket, NullDataSendsNothingAndSucceeds) {
 // chosen.
 TEST(BroadcastInterfaces, TheSystemsListNeverYieldsLoopback) {
   const std::vector<InterfaceEntry> listed = ListSystemInterfaces();
-  ASSERT_FALSE(listed.empty()) << "GetAdaptersAddresses listed nothing, not even loopback";
+  ASSERT_FALSE(listed.empty()) << "the system listed no interface, not even loopback";
   const bool sawLoopback = std::any_of(listed.begin(), listed.end(), [](const InterfaceEntry& e) {
     return (e.flags & kInterfaceLoopback) != 0;
   });
