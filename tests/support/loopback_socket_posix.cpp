@@ -8,6 +8,19 @@
 #include "tests/support/loopback_socket.h"
 
 namespace tesk::test {
+namespace {
+
+// Both sockets send whole datagrams to a port of 127.0.0.1.
+bool SendToLoopback(int fd, std::uint16_t port, const std::vector<std::uint8_t>& bytes) {
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(port);
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return ::sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to),
+                  sizeof to) == static_cast<ssize_t>(bytes.size());
+}
+
+}  // namespace
 
 LoopbackSocket::LoopbackSocket(int receiveBuffer)
     : m_fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
@@ -29,12 +42,7 @@ LoopbackSocket::~LoopbackSocket() {
 }
 
 bool LoopbackSocket::SendTo(std::uint16_t port, const std::vector<std::uint8_t>& bytes) const {
-  sockaddr_in to{};
-  to.sin_family = AF_INET;
-  to.sin_port = htons(port);
-  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  return ::sendto(m_fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to),
-                  sizeof to) == static_cast<ssize_t>(bytes.size());
+  return SendToLoopback(m_fd, port, bytes);
 }
 
 bool LoopbackSocket::WaitReadable(int timeoutMs) const {
@@ -64,12 +72,7 @@ int UdpSocket::ReceiveBuffer() const {
 }
 
 bool UdpSocket::SendTo(std::uint16_t port, const std::vector<std::uint8_t>& bytes) const {
-  sockaddr_in to{};
-  to.sin_family = AF_INET;
-  to.sin_port = htons(port);
-  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  return ::sendto(m_fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to),
-                  sizeof to) == static_cast<ssize_t>(bytes.size());
+  return SendToLoopback(m_fd, port, bytes);
 }
 
 bool LoopbackSocket::Receive(int timeoutMs, std::vector<std::uint8_t>* bytes,

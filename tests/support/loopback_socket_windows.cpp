@@ -10,6 +10,17 @@ namespace {
 
 SOCKET AsSocket(int fd) { return static_cast<SOCKET>(static_cast<UINT_PTR>(fd)); }
 
+// Both sockets send whole datagrams to a port of 127.0.0.1.
+bool SendToLoopback(int fd, std::uint16_t port, const std::vector<std::uint8_t>& bytes) {
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(port);
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return ::sendto(AsSocket(fd), reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<int>(bytes.size()), 0, reinterpret_cast<const sockaddr*>(&to),
+                  sizeof to) == static_cast<int>(bytes.size());
+}
+
 }  // namespace
 
 LoopbackSocket::LoopbackSocket(int receiveBuffer) {
@@ -34,13 +45,7 @@ LoopbackSocket::~LoopbackSocket() {
 }
 
 bool LoopbackSocket::SendTo(std::uint16_t port, const std::vector<std::uint8_t>& bytes) const {
-  sockaddr_in to{};
-  to.sin_family = AF_INET;
-  to.sin_port = htons(port);
-  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  return ::sendto(AsSocket(m_fd), reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<int>(bytes.size()), 0, reinterpret_cast<const sockaddr*>(&to),
-                  sizeof to) == static_cast<int>(bytes.size());
+  return SendToLoopback(m_fd, port, bytes);
 }
 
 bool LoopbackSocket::WaitReadable(int timeoutMs) const {
@@ -73,13 +78,7 @@ int UdpSocket::ReceiveBuffer() const {
 }
 
 bool UdpSocket::SendTo(std::uint16_t port, const std::vector<std::uint8_t>& bytes) const {
-  sockaddr_in to{};
-  to.sin_family = AF_INET;
-  to.sin_port = htons(port);
-  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  return ::sendto(AsSocket(m_fd), reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<int>(bytes.size()), 0, reinterpret_cast<const sockaddr*>(&to),
-                  sizeof to) == static_cast<int>(bytes.size());
+  return SendToLoopback(m_fd, port, bytes);
 }
 
 bool LoopbackSocket::Receive(int timeoutMs, std::vector<std::uint8_t>* bytes,
