@@ -18,7 +18,8 @@
 #              of the measured programs cut to a stock Debian's cap of 212992
 #              (tools/perfbench/stock_cap.cpp, loaded into those processes
 #              alone: the machine's sysctls are never changed), the simulator
-#              sending in bursts (unitsim --burst), teskctl measured beside
+#              sending in bursts (unitsim --burst, on TESK_BENCH_BURST_SENDERS
+#              threads, default 4), teskctl measured beside
 #              them in the first pass, once for each link of
 #              TESK_BENCH_LINK_RATES (default "unpaced 1gbit 100mbit"): the
 #              units' side of the veth pair paced as an Ethernet link of that
@@ -81,6 +82,11 @@ link_overhead=24
 link_burst=1600          # one full frame: a link sends one frame at a time
 link_queue=67108864      # bytes the pacing may hold: any burst, whole
 link_packets=1000000     # datagrams the unpaced FIFO may hold: any burst, whole
+# Threads of the simulator that send a burst side by side: one thread hands
+# the system fewer datagrams a second than a gigabit link carries.
+burst_senders=${TESK_BENCH_BURST_SENDERS-4}
+[[ "$burst_senders" =~ ^[1-9][0-9]*$ ]] ||
+  { echo "TESK_BENCH_BURST_SENDERS: \"$burst_senders\" is not a number of threads" >&2; exit 2; }
 
 build="$TESK_ROOT/build/bench"
 results="$build/perf-results"
@@ -245,7 +251,7 @@ burst() {
   local n=$1 spread=$2 prefix=$3 rate=${4:-unpaced} stock=${5:-} shared before program i
   local programs=(tesk bare list batched) capped=()
   if [ -n "$stock" ]; then
-    network_up "$n" "$spread" --burst
+    network_up "$n" "$spread" --burst --burst-senders "$burst_senders"
     programs=(tesk ctl bare list batched)
     capped=(env LD_PRELOAD="$stock_cap" TESK_STOCK_RMEM_MAX="$stock_rmem_max")
     # As a workstation's network card does, the app's end of the veth pair

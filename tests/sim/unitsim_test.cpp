@@ -313,6 +313,11 @@ TEST(UnitSimStart, RefusesFaultyInputWithAMessage) {
       {"bad count", {"--count", "many"}, 2, "--count needs a number"},
       {"bad address", {"--count", "3", "--first-address", "10.77"}, 2, "needs an IPv4 address"},
       {"unknown option", {"--colour"}, 2, "unknown option --colour"},
+      {"no sender",
+       {"--count", "3", "--burst-senders", "0"},
+       2,
+       "--burst-senders needs at least 1"},
+      {"too many senders", {"--count", "3", "--burst-senders", "65"}, 2, "from 0 to 64"},
   };
   for (const Case& c : cases) {
     std::string error;
@@ -387,28 +392,40 @@ TEST(UnitSimControl, ALockTakenAwayAndGivenBackShowsInTheNextStatus) {
 
 // A burst: the replies due together leave many per system call from the
 // wildcard socket, and each still arrives from its unit's own address (a
-// unit without one from the namespace's), whole and once. In a network of
-// the test's own, as a burst is no traffic for a shared loopback.
+// unit without one from the namespace's), whole and once, however many
+// threads share the sending. In a network of the test's own, as a burst is
+// no traffic for a shared loopback.
 TEST(UnitSimBurst, EveryAnswerOfABurstArrivesOnceFromItsUnitsOwnAddress) {
   struct Case {
     const char* name;
-    std::vector<std::string> fleet;
+    std::vector<std::string> args;
     std::size_t units;
+    std::size_t senders;  // as the log must tell it
   };
   const Case cases[] = {
       {"2000 generated units, more than one call's worth",
        {"--count", "2000", "--first-address", "127.0.1.1"},
-       2000},
-      {"a fleet file with a unit of no address of its own",
-       {"--fleet", WriteFleet("burst.json", kFleet)},
+       2000,
+       1},
+      {"3000 generated units sent by three threads",
+       {"--count", "3000", "--first-address", "127.0.1.1", "--burst-senders", "3"},
+       3000,
        3},
+      {"never more threads than calls' worth: two for 2000 units",
+       {"--count", "2000", "--first-address", "127.0.1.1", "--burst-senders", "8"},
+       2000,
+       2},
+      {"a fleet file with a unit of no address of its own",
+       {"--fleet", WriteFleet("burst.json", kFleet), "--burst-senders", "4"},
+       3,
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     bool skipped = false;
     const std::string failures = tesk::test::RunInPrivateNetwork(
         [&](tesk::test::ChildReport& report) {
-          std::vector<std::string> args = c.fleet;
+          std::vector<std::string> args = c.args;
           args.emplace_back("--burst");
           SimProcess sim(args);
           report.Check(sim.Started(), "the simulator did not start: " + sim.Output());
@@ -439,7 +456,8 @@ TEST(UnitSimBurst, EveryAnswerOfABurstArrivesOnceFromItsUnitsOwnAddress) {
           // The log tells the burst and the rate it reached.
           for (auto line = sim.NextLogLine(); line; line = sim.NextLogLine()) {
             if ((*line)["event"] != "burst") continue;
-            report.Check((*line)["replies"] == c.units && (*line)["sent"] == c.units,
+            report.Check((*line)["replies"] == c.units && (*line)["sent"] == c.units &&
+                             (*line)["senders"] == c.senders,
                          "the burst's log line: " + line->dump());
             report.Check((*line)["perSecond"].get<long long>() > 0, "no rate: " + line->dump());
             return;

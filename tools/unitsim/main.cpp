@@ -37,6 +37,7 @@ constexpr int kUsageError = 2;
 constexpr int kFleetError = 3;
 constexpr int kNetworkError = 4;
 constexpr std::size_t kMaxGenerated = 60000;
+constexpr std::size_t kMaxBurstSenders = 64;
 
 const char kUsage[] =
     "usage: unitsim (--fleet FILE | --count N) [options]\n"
@@ -56,7 +57,8 @@ const char kUsage[] =
     "  --lifetime-s S           stop by itself after S seconds (default: never)\n"
     "  --control FILE           on SIGUSR1, apply FILE's lines: lock MAC, unlock MAC\n"
     "  --burst                  replies due together leave many per system call, each\n"
-    "                           from its unit's address, as fast as the link takes them\n";
+    "                           from its unit's address, as fast as the link takes them\n"
+    "  --burst-senders N        threads that send a burst side by side (default 1)\n";
 
 struct Options {
   std::string fleetPath;
@@ -112,7 +114,7 @@ Options Parse(int argc, char** argv) {
     static const char* const kValued[] = {
         "--fleet", "--count",      "--first-address",   "--delay-ms", "--spread-ms",  "--seed",
         "--port",  "--reply-port", "--broadcast-alias", "--log",      "--lifetime-s", "--send-junk",
-        "--to",    "--control"};
+        "--to",    "--control",    "--burst-senders"};
     if (std::find(std::begin(kValued), std::end(kValued), arg) == std::end(kValued)) {
       Usage("unknown option " + arg);
     }
@@ -120,6 +122,9 @@ Options Parse(int argc, char** argv) {
     const char* value = argv[++i];
     if (arg == "--fleet") {
       o.fleetPath = value;
+    } else if (arg == "--burst-senders") {
+      o.sim.burstSenders = Number("--burst-senders", value, kMaxBurstSenders);
+      if (o.sim.burstSenders == 0) Usage("--burst-senders needs at least 1");
     } else if (arg == "--count") {
       o.count = Number("--count", value, kMaxGenerated);
     } else if (arg == "--first-address") {

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <thread>
 #include <tuple>
 
 #include "tools/unitsim/unit_behaviour.h"
@@ -430,6 +431,44 @@ void Simulator::SendDue(long long nowUs) {
   }
 }
 
+namespace {
+
+// One sender's share of a burst, handed to the system in calls of
+// kBurstBatch.
+struct BurstShare {
+  std::size_t sent = 0;
+  std::size_t failed = 0;
+  std::string failure;  // the first refusal's reason
+};
+
+BurstShare SendShare(int fd, mmsghdr* messages, std::size_t count) {
+  BurstShare share;
+  while (share.sent + share.failed < count) {
+    const std::size_t first = share.sent + share.failed;
+    const auto batch = static_cast<unsigned>(std::min(kBurstBatch, count - first));
+    const int n = ::sendmmsg(fd, messages + first, batch, 0);
+    if (n > 0) {
+      share.sent += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    const int fault = n < 0 ? errno : EIO;
+    if (fault == EAGAIN || fault == EWOULDBLOCK || fault == ENOBUFS) {
+      // The link holds what it cannot carry yet: wait for room, as a
+      // unit's network interface would.
+      pollfd room{fd, POLLOUT, 0};
+      if (::poll(&room, 1, kBurstStallMs) > 0) continue;
+    }
+    // The first datagram of this call could not leave at all: it is
+    // reported and the burst goes on with the next.
+    if (share.failure.empty()) share.failure = std::strerror(fault);
+    ++share.failed;
+  }
+  return share;
+}
+
+}  // namespace
+
 void Simulator::SendBurst(std::vector<PendingReply>& due) {
   // Every reply leaves by the wildcard socket, the source address set per
   // datagram: the system then sends each from its unit's own address, as
@@ -440,64 +479,72 @@ void Simulator::SendBurst(std::vector<PendingReply>& due) {
     iovec data;
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))];
   };
-  std::vector<Slot> slots(std::min(due.size(), kBurstBatch));
-  std::vector<mmsghdr> messages(slots.size());
+  std::vector<Slot> slots(due.size());
+  std::vector<mmsghdr> messages(due.size());
+  for (std::size_t i = 0; i < due.size(); ++i) {
+    PendingReply& reply = due[i];
+    Slot& slot = slots[i];
+    slot.to = sockaddr_in{};
+    slot.to.sin_family = AF_INET;
+    slot.to.sin_port = htons(m_options.replyPort);
+    slot.to.sin_addr.s_addr = reply.toAddress;
+    slot.data = iovec{reply.bytes.data(), reply.bytes.size()};
+    msghdr& h = messages[i].msg_hdr;
+    h = msghdr{};
+    h.msg_name = &slot.to;
+    h.msg_namelen = sizeof slot.to;
+    h.msg_iov = &slot.data;
+    h.msg_iovlen = 1;
+    const std::uint32_t from = reply.fromAddress;
+    if (from != 0 && from != kAddressBroadcast) {
+      h.msg_control = slot.control;
+      h.msg_controllen = sizeof slot.control;
+      cmsghdr* c = CMSG_FIRSTHDR(&h);
+      c->cmsg_level = IPPROTO_IP;
+      c->cmsg_type = IP_PKTINFO;
+      c->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+      in_pktinfo info{};
+      info.ipi_spec_dst.s_addr = from;
+      std::memcpy(CMSG_DATA(c), &info, sizeof info);
+    }
+  }
+
+  // A plant's units answer side by side, and one thread cannot hand the
+  // system datagrams as fast as a gigabit link carries them: the burst is
+  // cut into contiguous shares, sent at once on the same socket (a UDP
+  // send takes no lock of the socket's), so answers interleave as those
+  // of independent units do.
+  const std::size_t senders =
+      std::max<std::size_t>(1, std::min(m_options.burstSenders, due.size() / kBurstBatch + 1));
+  std::vector<BurstShare> shares(senders);
   const long long startUs = NowUs();
+  {
+    std::vector<std::thread> threads;
+    const std::size_t each = (due.size() + senders - 1) / senders;
+    for (std::size_t s = 1; s < senders; ++s) {
+      const std::size_t first = std::min(due.size(), s * each);
+      const std::size_t count = std::min(each, due.size() - first);
+      threads.emplace_back([this, &shares, &messages, s, first, count] {
+        shares[s] = SendShare(m_wildcard.fd, messages.data() + first, count);
+      });
+    }
+    shares[0] = SendShare(m_wildcard.fd, messages.data(), std::min(each, due.size()));
+    for (std::thread& t : threads) t.join();
+  }
+  const long long tookUs = NowUs() - startUs;
+
   std::size_t sent = 0;
   std::size_t failed = 0;
   std::string failure;
-  while (sent + failed < due.size()) {
-    const std::size_t first = sent + failed;
-    const std::size_t count = std::min(kBurstBatch, due.size() - first);
-    for (std::size_t i = 0; i < count; ++i) {
-      PendingReply& reply = due[first + i];
-      Slot& slot = slots[i];
-      slot.to = sockaddr_in{};
-      slot.to.sin_family = AF_INET;
-      slot.to.sin_port = htons(m_options.replyPort);
-      slot.to.sin_addr.s_addr = reply.toAddress;
-      slot.data = iovec{reply.bytes.data(), reply.bytes.size()};
-      msghdr& h = messages[i].msg_hdr;
-      h = msghdr{};
-      h.msg_name = &slot.to;
-      h.msg_namelen = sizeof slot.to;
-      h.msg_iov = &slot.data;
-      h.msg_iovlen = 1;
-      const std::uint32_t from = reply.fromAddress;
-      if (from != 0 && from != kAddressBroadcast) {
-        h.msg_control = slot.control;
-        h.msg_controllen = sizeof slot.control;
-        cmsghdr* c = CMSG_FIRSTHDR(&h);
-        c->cmsg_level = IPPROTO_IP;
-        c->cmsg_type = IP_PKTINFO;
-        c->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
-        in_pktinfo info{};
-        info.ipi_spec_dst.s_addr = from;
-        std::memcpy(CMSG_DATA(c), &info, sizeof info);
-      }
-    }
-    const int n = ::sendmmsg(m_wildcard.fd, messages.data(), static_cast<unsigned>(count), 0);
-    if (n > 0) {
-      sent += static_cast<std::size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    const int fault = n < 0 ? errno : EIO;
-    if (fault == EAGAIN || fault == EWOULDBLOCK || fault == ENOBUFS) {
-      // The link holds what it cannot carry yet: wait for room, as a
-      // unit's network interface would.
-      pollfd room{m_wildcard.fd, POLLOUT, 0};
-      if (::poll(&room, 1, kBurstStallMs) > 0) continue;
-    }
-    // The first datagram of this call could not leave at all: it is
-    // reported and the burst goes on with the next.
-    if (failure.empty()) failure = std::strerror(fault);
-    ++failed;
+  for (const BurstShare& share : shares) {
+    sent += share.sent;
+    failed += share.failed;
+    if (failure.empty()) failure = share.failure;
   }
-  const long long tookUs = NowUs() - startUs;
   json line{{"event", "burst"},
             {"replies", due.size()},
             {"sent", sent},
+            {"senders", senders},
             {"us", tookUs},
             {"perSecond", tookUs > 0 ? static_cast<long long>(1e6 * static_cast<double>(sent) /
                                                               static_cast<double>(tookUs))

@@ -38,6 +38,9 @@ struct SimulatorOptions {
   // and the simulator waits for room to send rather than for a timer.
   // Each such burst is logged with the rate it reached.
   bool burst = false;
+  // Threads that send a burst side by side, each a contiguous share of it
+  // (a share is never smaller than one system call's worth).
+  std::size_t burstSenders = 1;
 };
 
 class Simulator {
