@@ -19,7 +19,7 @@
 #              (tools/perfbench/stock_cap.cpp, loaded into those processes
 #              alone: the machine's sysctls are never changed), the simulator
 #              sending in bursts (unitsim --burst, on TESK_BENCH_BURST_SENDERS
-#              threads, default 4), teskctl measured beside
+#              threads, default 8), teskctl measured beside
 #              them in the first pass, once for each link of
 #              TESK_BENCH_LINK_RATES (default "unpaced 1gbit 100mbit"): the
 #              units' side of the veth pair paced as an Ethernet link of that
@@ -84,7 +84,7 @@ link_queue=67108864      # bytes the pacing may hold: any burst, whole
 link_packets=1000000     # datagrams the unpaced FIFO may hold: any burst, whole
 # Threads of the simulator that send a burst side by side: one thread hands
 # the system fewer datagrams a second than a gigabit link carries.
-burst_senders=${TESK_BENCH_BURST_SENDERS-4}
+burst_senders=${TESK_BENCH_BURST_SENDERS-8}
 [[ "$burst_senders" =~ ^[1-9][0-9]*$ ]] ||
   { echo "TESK_BENCH_BURST_SENDERS: \"$burst_senders\" is not a number of threads" >&2; exit 2; }
 
