@@ -39,6 +39,9 @@ constexpr int kUnitReceiveBuffer = 256 << 10;
 constexpr std::size_t kLoggedUnits = 32;  // a broadcast to thousands names the first few
 // Replies handed to the system per call in a burst: the most sendmmsg takes.
 constexpr std::size_t kBurstBatch = 1024;
+// The least a sending thread of a burst takes: below this, starting the
+// thread costs more than it saves.
+constexpr std::size_t kSmallestBurstShare = 128;
 // A burst waits at most this long for room in the send buffer before it
 // gives up on what is left (a link that carries nothing any more).
 constexpr int kBurstStallMs = 2000;
@@ -515,7 +518,7 @@ void Simulator::SendBurst(std::vector<PendingReply>& due) {
   // send takes no lock of the socket's), so answers interleave as those
   // of independent units do.
   const std::size_t senders =
-      std::max<std::size_t>(1, std::min(m_options.burstSenders, due.size() / kBurstBatch + 1));
+      std::max<std::size_t>(1, std::min(m_options.burstSenders, due.size() / kSmallestBurstShare));
   std::vector<BurstShare> shares(senders);
   const long long startUs = NowUs();
   {

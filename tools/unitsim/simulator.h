@@ -39,7 +39,7 @@ struct SimulatorOptions {
   // Each such burst is logged with the rate it reached.
   bool burst = false;
   // Threads that send a burst side by side, each a contiguous share of it
-  // (a share is never smaller than one system call's worth).
+  // (a share is never smaller than 128 replies).
   std::size_t burstSenders = 1;
 };
 
