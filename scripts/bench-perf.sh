@@ -221,6 +221,33 @@ rcvbuf_errors() {
   ip netns exec "$TESK_NS_APP" awk '$1 == "Udp:" { if (!col) { for (i = 2; i <= NF; i++)
     if ($i == "RcvbufErrors") col = i } else print $col }' /proc/net/snmp
 }
+# Every other place on the way where the app namespace counts a datagram
+# lost, one number each in this order: UDP's datagrams to no socket, its
+# other receive errors beyond the buffer's, the IP layer's discards, and
+# the veth pair's own drops at either end.
+other_loss_names=(NoPorts MemErrors InCsumErrors InDiscards rx_dropped tx_dropped)
+other_losses() {
+  ip netns exec "$TESK_NS_APP" awk '
+    $1 == "Udp:" && !u { for (i = 2; i <= NF; i++) udp[$i] = i; u = 1; next }
+    $1 == "Udp:" { printf "%s %s %s ", $udp["NoPorts"], $udp["MemErrors"], $udp["InCsumErrors"] }
+    $1 == "Ip:" && !p { for (i = 2; i <= NF; i++) ip[$i] = i; p = 1; next }
+    $1 == "Ip:" { discards = $ip["InDiscards"] }
+    END { printf "%s ", discards }' /proc/net/snmp
+  echo "$(ip netns exec "$TESK_NS_APP" cat "/sys/class/net/$TESK_VETH_APP/statistics/rx_dropped")" \
+    "$(ip netns exec "$TESK_NS_UNITS" cat "/sys/class/net/$TESK_VETH_UNITS/statistics/tx_dropped")"
+}
+# What moved between two snapshots of other_losses, named; empty when none did:
+# other_losses_moved BEFORE AFTER
+other_losses_moved() {
+  local -a a b
+  read -r -a a <<<"$1"
+  read -r -a b <<<"$2"
+  local i moved=""
+  for i in "${!other_loss_names[@]}"; do
+    [ "${b[$i]:-0}" = "${a[$i]:-0}" ] || moved+="${moved:+, }${other_loss_names[$i]} $((b[i] - a[i]))"
+  done
+  echo "$moved"
+}
 # One teskctl scan of the stock-cap runs, summed up in one JSON line:
 # ctl_scan ROUND
 ctl_scan() {
@@ -294,7 +321,8 @@ answered from the simulator's wildcard socket (descriptor limit $(ulimit -Sn)); 
   : >"$prefix-list.jsonl"
   : >"$prefix-batched.jsonl"
   [ -z "$stock" ] || : >"$prefix-ctl.jsonl"
-  local pass
+  local pass others_before moved
+  local -a others=()
   local -A drops=()
   for program in "${programs[@]}"; do drops[$program]=0; done
   for pass in $(seq 1 "$passes"); do
@@ -302,6 +330,7 @@ answered from the simulator's wildcard socket (descriptor limit $(ulimit -Sn)); 
       # teskctl's scans are many already: one pass of them.
       [ "$program" != ctl ] || [ "$pass" -eq 1 ] || continue
       before=$(rcvbuf_errors)
+      others_before=$(other_losses)
       case $program in
         tesk) in_app "${capped[@]}" "$loadbench" --expect "$n" --scans "$scans" >>"$prefix-tesk.jsonl" || true ;;
         ctl) for i in $(seq 1 "$ctl_runs"); do ctl_scan "$i" >>"$prefix-ctl.jsonl"; done ;;
@@ -312,8 +341,17 @@ answered from the simulator's wildcard socket (descriptor limit $(ulimit -Sn)); 
           --feed "$list_feed" >>"$prefix-batched.jsonl" || true ;;
       esac
       drops[$program]=$((drops[$program] + $(rcvbuf_errors) - before))
+      moved=$(other_losses_moved "$others_before" "$(other_losses)")
+      [ -z "$moved" ] || others+=("$program (pass $pass): $moved")
     done
   done
+  if [ ${#others[@]} -gt 0 ]; then
+    notes+=("$n units, spread $spread ms${4:+, link $4}${stock:+, stock cap}: datagrams lost \
+beyond the receive buffer: $(IFS=';'; echo "${others[*]}" | sed 's/;/; /g').")
+  elif [ -n "$stock" ]; then
+    notes+=("$n units, spread $spread ms${4:+, link $4}, stock cap: no datagram was counted lost \
+beyond the receive buffer ($(echo "${other_loss_names[*]}" | sed 's/ /, /g') all unchanged).")
+  fi
   for program in "${programs[@]}"; do echo "$program ${drops[$program]}" >>"$prefix-drops.txt"; done
   grep '"event":"burst"' "$TESK_SIM_LOG" >"$prefix-sim.jsonl" || true
   if [ "$rate" != unpaced ] || [ -n "$stock" ]; then
