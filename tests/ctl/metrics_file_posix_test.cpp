@@ -11,6 +11,7 @@
 #include <string>
 
 #include "ctl/atomic_file.h"
+#include "tests/support/scratch_folder.h"
 
 namespace tesk::ctl {
 namespace {
@@ -18,17 +19,16 @@ namespace {
 class MetricsFile : public testing::Test {
  protected:
   void SetUp() override {
-    char dir[] = "/tmp/tesk-metrics-XXXXXX";
-    ASSERT_NE(::mkdtemp(dir), nullptr);
-    m_dir = dir;
+    m_dir = m_scratch.Folder();
+    ASSERT_FALSE(m_dir.empty()) << "no scratch folder could be made";
   }
-  void TearDown() override { std::filesystem::remove_all(m_dir); }
 
   std::size_t Entries() const {
     return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(m_dir),
                                                   std::filesystem::directory_iterator()));
   }
 
+  test::ScratchFolder m_scratch;
   std::string m_dir;
 };
 

@@ -15,6 +15,8 @@ class ScratchFolder {
   ScratchFolder(const ScratchFolder&) = delete;
   ScratchFolder& operator=(const ScratchFolder&) = delete;
 
+  // The folder itself; empty when none could be made.
+  const std::string& Folder() const { return m_dir; }
   // `name` in the folder, as the system writes paths.
   std::string Path(const std::string& name) const;
   // Writes `bytes` as they are to `name` in the folder; its path.

@@ -5,7 +5,6 @@
 // beside it, and a fault that names the file and leaves no part. Linux's
 // cases ask for the file's mode as well (metrics_file_posix_test).
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,6 +12,7 @@
 #include <string>
 
 #include "ctl/atomic_file.h"
+#include "tests/support/scratch_folder.h"
 
 namespace tesk::ctl {
 namespace {
@@ -20,19 +20,16 @@ namespace {
 class MetricsFile : public testing::Test {
  protected:
   void SetUp() override {
-    const std::filesystem::path base = std::filesystem::temp_directory_path();
-    const std::string name = "tesk-metrics-" + std::to_string(::GetCurrentProcessId()) + "-" +
-                             std::to_string(::GetTickCount64());
-    m_dir = (base / name).string();
-    ASSERT_TRUE(std::filesystem::create_directory(m_dir)) << m_dir;
+    m_dir = m_scratch.Folder();
+    ASSERT_FALSE(m_dir.empty()) << "no scratch folder could be made";
   }
-  void TearDown() override { std::filesystem::remove_all(m_dir); }
 
   std::size_t Entries() const {
     return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(m_dir),
                                                   std::filesystem::directory_iterator()));
   }
 
+  test::ScratchFolder m_scratch;
   std::string m_dir;
 };
 
