@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 
-// The Windows Sockets side of the socket calls, where the Linux suites
-// cannot reach: a waiter on a quiet socket is woken from another thread,
-// and a datagram that waits is told apart from a wake-up.
+// The socket calls of each system: a waiter on a quiet socket is woken from
+// another thread (how the listener's Stop() ends a wait that has no time
+// limit), and a datagram that waits is told apart from a wake-up.
 #include "protocol/socket_calls.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <future>
 
 #include "protocol/socket_library.h"
+#include "tests/support/free_port.h"
 
 namespace tesk {
 namespace {
@@ -37,12 +38,11 @@ TEST_F(SocketCalls, AWaiterOnAQuietSocketIsWokenFromAnotherThread) {
 }
 
 TEST_F(SocketCalls, AQuietSocketTimesOutAndOneWithADatagramSaysSo) {
-  // The test runs in a network namespace of its own: the port is free.
-  constexpr std::uint16_t kPort = 47110;
+  const std::uint16_t port = test::FreeUdpPort();
   constexpr std::uint32_t kLoopback = 0x0100007F;  // 127.0.0.1, network order
   const int socket = OpenUdpSocket();
   ASSERT_GE(socket, 0);
-  ASSERT_TRUE(BindToAnyAddress(socket, kPort));
+  ASSERT_TRUE(BindToAnyAddress(socket, port));
   SocketWaker waker;
   EXPECT_EQ(WaitForDatagram(socket, &waker, 0), WaitOutcome::kTimedOut);
   EXPECT_EQ(WaitForDatagram(socket, nullptr, 0), WaitOutcome::kTimedOut);
@@ -50,14 +50,14 @@ TEST_F(SocketCalls, AQuietSocketTimesOutAndOneWithADatagramSaysSo) {
   const int sender = OpenUdpSocket();
   ASSERT_GE(sender, 0);
   const std::uint8_t byte = 7;
-  ASSERT_EQ(SendDatagramTo(sender, kLoopback, kPort, &byte, 1, 0), 1);
+  ASSERT_EQ(SendDatagramTo(sender, kLoopback, port, &byte, 1, 0), 1);
   EXPECT_EQ(WaitForDatagram(socket, &waker, 30000), WaitOutcome::kDatagramWaits);
 
   // A second socket on the port is refused as held, as another copy of the
   // tool would be.
   const int second = OpenUdpSocket();
   ASSERT_GE(second, 0);
-  EXPECT_FALSE(BindToAnyAddress(second, kPort));
+  EXPECT_FALSE(BindToAnyAddress(second, port));
   EXPECT_TRUE(IsAddressInUse(LastSocketError()));
   CloseSocket(second);
   CloseSocket(sender);
