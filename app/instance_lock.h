@@ -21,16 +21,19 @@ wxString InstanceLockDirectory(const char* runtimeDir);
 // The same for this process's environment.
 wxString InstanceLockDirectory();
 
-// The lock file the toolkit's checker uses for `name` in `directory` (empty:
-// the home directory).
+// What the toolkit's checker locks for `name` in `directory`: on Linux the
+// lock file there (empty: the home directory); on Windows the named mutex of
+// the logon, which has no folder, so `name` itself.
 wxString InstanceLockPath(const wxString& directory, const wxString& name);
 
 // Why the lock file at `path` cannot be taken, in words for the operator:
-// what stands in its place, or the system's reason.
+// what stands in its place, or the system's reason. Linux only: Windows has
+// no file to look at.
 wxString InstanceLockProblem(const wxString& path);
 
-// What the operator is told when the lock cannot be taken: that the check
-// for a second copy is off, and why.
+// What the operator is told when the lock at `path` (as InstanceLockPath
+// gives it) cannot be taken: that the check for a second copy is off, and on
+// Linux why.
 wxString InstanceCheckOffMessage(const wxString& path);
 
 }  // namespace tesk

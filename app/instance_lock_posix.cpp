@@ -6,6 +6,7 @@
 #include <wx/filename.h>
 #include <wx/strconv.h>
 #include <wx/translation.h>
+#include <wx/utils.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -29,6 +30,13 @@ wxString InstanceLockDirectory(const char* runtimeDir) {
 }
 
 wxString InstanceLockDirectory() { return InstanceLockDirectory(std::getenv("XDG_RUNTIME_DIR")); }
+
+wxString InstanceLockPath(const wxString& directory, const wxString& name) {
+  // As the checker builds it.
+  wxString path = directory.empty() ? wxGetHomeDir() : directory;
+  if (path.empty() || path.Last() != '/') path += '/';
+  return path + name;
+}
 
 namespace {
 
@@ -58,6 +66,14 @@ wxString InstanceLockProblem(const wxString& path) {
     return _("others may read or change it (it must be readable and writable by its owner only)");
   }
   return _("the toolkit could not take it");
+}
+
+wxString InstanceCheckOffMessage(const wxString& path) {
+  return wxString::Format(
+      _("The check that stops a second copy of Tesk is off: the lock file \"%s\" cannot be "
+        "used (%s).\n\nTesk works as usual, but it cannot stop a second copy from being started "
+        "in this logon."),
+      path, InstanceLockProblem(path));
 }
 
 }  // namespace tesk

@@ -14,6 +14,16 @@ wxString InstanceLockDirectory(const char*) { return wxString(); }
 
 wxString InstanceLockDirectory() { return wxString(); }
 
-wxString InstanceLockProblem(const wxString&) { return _("the toolkit could not take it"); }
+wxString InstanceLockPath(const wxString&, const wxString& name) { return name; }
+
+wxString InstanceCheckOffMessage(const wxString& path) {
+  // The toolkit's checker keeps the system's reason to itself, so the
+  // message gives none.
+  return wxString::Format(
+      _("The check that stops a second copy of Tesk is off: the lock \"%s\" of this logon "
+        "could not be taken.\n\nTesk works as usual, but it cannot stop a second copy from being "
+        "started in this logon."),
+      path);
+}
 
 }  // namespace tesk

@@ -4,7 +4,8 @@
 // mutex of the logon session, whatever the environment names (a runtime
 // folder means nothing there), which refuses a second copy while the first
 // holds it and is gone with it, leaving nothing for a later start to trip
-// over. Linux's cases are about the lock file's folder (instance_lock_test).
+// over, and what the operator is told when it cannot be taken. Linux's
+// cases are about the lock file's folder (instance_lock_test).
 #include "app/instance_lock.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,17 @@ TEST(InstanceLockDirectory, IsTheToolkitsDefaultWhateverTheEnvironmentSays) {
     EXPECT_TRUE(InstanceLockDirectory().empty());
   }
   ASSERT_EQ(::_putenv_s("XDG_RUNTIME_DIR", ""), 0);
+}
+
+// What the operator is told when the mutex cannot be taken names the mutex,
+// not a file in the home folder that the checker never makes.
+TEST(InstanceCheckOffMessage, NamesTheLogonsLockAndNoFile) {
+  const wxString lock = InstanceLockPath(InstanceLockDirectory(), "Tesk");
+  EXPECT_EQ(lock, "Tesk");
+  EXPECT_EQ(InstanceCheckOffMessage(lock).utf8_string(),
+            "The check that stops a second copy of Tesk is off: the lock \"Tesk\" of this logon "
+            "could not be taken.\n\nTesk works as usual, but it cannot stop a second copy from "
+            "being started in this logon.");
 }
 
 // The checker as the program makes it: a second refused while the first
