@@ -415,7 +415,7 @@ TEST_F(ListenerTest, SendsOneDiscoveryOnceBoundAndEnlargesItsReceiveBuffer) {
   EXPECT_EQ(discovery.datagram.bytes, DiscoveryRequest());
 }
 
-TEST_F(ListenerTest, StopEndsABlockedListenerPromptlyAndFreesThePort) {
+TEST_F(ListenerTest, StopEndsABlockedListenerAndFreesThePort) {
   StartListening();
   ASSERT_TRUE(PortTaken(m_port));
 
