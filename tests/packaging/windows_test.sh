@@ -302,16 +302,67 @@ unix_path() {
   printf '%s/drive_c/%s' "$WINEPREFIX" "${rest//\\//}"
 }
 
-# reg_value KEY NAME [VIEW]: "TYPE<tab>VALUE" of a registry value in the
-# 64-bit view (or VIEW, 32 or 64); fails when there is none.
+# wine_reg ARGS...: what Wine's reg prints for ARGS. A Wine start that
+# prints nothing of reg's own (a key's listing or a "reg: " line) is this
+# test's machinery failing, not the installer: it is tried again, twice
+# at most, and then told with what Wine printed, status 2.
+wine_reg() {
+  local attempt out
+  for attempt in 1 2 3; do
+    out=$(wine_run reg "$@" 2>"$scratch/reg.err" | tr -d '\r')
+    if printf '%s\n' "$out" | grep -q '^HKEY_\|^reg: '; then
+      printf '%s\n' "$out"
+      return 0
+    fi
+    {
+      echo "  reg $*: no answer of reg's, try $attempt of 3"
+      printf '%s\n' "$out" | sed 's/^/    out: /'
+      tr -d '\r' <"$scratch/reg.err" | sed 's/^/    err: /'
+    } >&2
+  done
+  return 2
+}
+
+# reg_listing KEY [VIEW]: the values of a registry key in the 64-bit view
+# (or VIEW, 32 or 64), "NAME<tab>TYPE<tab>VALUE" a line. Status 1 when reg
+# says there is no such key, 2 when Wine gave no answer.
+reg_listing() {
+  local listing
+  listing=$(wine_reg query "$1" "/reg:${2:-64}") || return 2
+  if printf '%s\n' "$listing" | grep -q '^reg: Unable to find the specified registry key$'; then
+    return 1
+  fi
+  printf '%s\n' "$listing" | sed -n 's/^    \([^ ].*[^ ]\|[^ ]\)    \(REG_[A-Z_]*\)    \(.*\)$/\1\t\2\t\3/p'
+}
+
+# listed_value NAME: "TYPE<tab>VALUE" of the value NAME in the listing
+# reg_listing gave, read from standard input, found as Windows finds it,
+# whatever its case; fails when there is none.
+listed_value() {
+  awk -F '\t' -v name="$1" 'tolower($1) == tolower(name) { print $2 "\t" $3; found = 1 }
+    END { exit !found }'
+}
+
+# key_is_missing KEY VIEW TOLD: reg says KEY is not in VIEW; when it is
+# there, TOLD says so.
+key_is_missing() {
+  local status=0
+  reg_listing "$1" "$2" >/dev/null || status=$?
+  [ $status = 0 ] && echo "  $3" >&2
+  [ $status = 1 ]
+}
+
+# reg_value KEY NAME [VIEW]: "TYPE<tab>VALUE" of one value; status 1 when
+# there is none, and 2 when Wine gave no answer.
 reg_value() {
   local listing
-  listing=$(wine_run reg query "$1" /v "$2" "/reg:${3:-64}" 2>/dev/null | tr -d '\r') || return 1
-  printf '%s\n' "$listing" | sed -n "s/^    $2    \(REG_[A-Z_]*\)    \(.*\)\$/\1\t\2/p" | grep .
+  listing=$(reg_listing "$1" "${3:-64}") || return $?
+  printf '%s\n' "$listing" | listed_value "$2"
 }
 
 set_system_path() {
-  wine_run reg add "$environment_key" /v Path /t REG_EXPAND_SZ /d "$1" /f >/dev/null 2>&1
+  wine_reg add "$environment_key" /v Path /t REG_EXPAND_SZ /d "$1" /f |
+    grep -q '^reg: The operation completed successfully$'
 }
 
 # The prefix's files, but for its temporary folders (where the uninstaller
@@ -397,20 +448,21 @@ apps_entry_is_right() {
     [NoModify]=$'REG_DWORD\t0x1'
     [NoRepair]=$'REG_DWORD\t0x1'
   )
-  local key
+  local listing key
+  listing=$(reg_listing "$uninstall_key") || {
+    echo "  there is no entry" >&2
+    return 1
+  }
   for key in "${!expected[@]}"; do
-    value=$(reg_value "$uninstall_key" "$key") || value="(none)"
+    value=$(printf '%s\n' "$listing" | listed_value "$key") || value="(none)"
     equals "$key" "$value" "${expected[$key]}" || ok=1
   done
-  value=$(reg_value "$uninstall_key" EstimatedSize) || value="(none)"
+  value=$(printf '%s\n' "$listing" | listed_value EstimatedSize) || value="(none)"
   if ! [[ $value =~ ^REG_DWORD$'\t'0x[0-9a-f]+$ ]] || [ $((${value#*$'\t'})) -eq 0 ]; then
     echo "  EstimatedSize: '$value'" >&2
     ok=1
   fi
-  if reg_value "$uninstall_key" DisplayName 32 >/dev/null; then
-    echo "  the entry is in the 32-bit view of the registry too" >&2
-    ok=1
-  fi
+  key_is_missing "$uninstall_key" 32 "the entry is in the 32-bit view of the registry too" || ok=1
   return $ok
 }
 
@@ -422,7 +474,10 @@ path_is() {
 
 path_entry_recorded_iff_added() {
   local before=$1 after=$2 recorded=""
-  recorded=$(reg_value "$uninstall_key" PathEntryAdded) || recorded=""
+  recorded=$(reg_value "$uninstall_key" PathEntryAdded) || {
+    [ $? = 1 ] || return 1
+    recorded=""
+  }
   if [ "$before" = "$after" ]; then
     equals "PathEntryAdded" "$recorded" ""
   else
@@ -440,10 +495,7 @@ all_gone() {
     echo "  the Start-menu shortcut is left" >&2
     ok=1
   fi
-  if wine_run reg query "$uninstall_key" /reg:64 >/dev/null 2>&1; then
-    echo "  the Apps & features entry is left" >&2
-    ok=1
-  fi
+  key_is_missing "$uninstall_key" 64 "the Apps & features entry is left" || ok=1
   return $ok
 }
 
