@@ -131,7 +131,7 @@ std::optional<std::uint8_t> SyncSourceFromText(const std::string& text) {
 }
 
 CheckReport UnknownReport(const std::string& why) {
-  return {kCheckUnknown, "TESK UNKNOWN - " + Printable(why) + "\n"};
+  return {kCheckUnknown, "TESK UNKNOWN - " + why + "\n"};
 }
 
 CheckReport JudgeFleet(const std::vector<FoundUnit>& units, const CheckOptions& options) {

@@ -68,7 +68,9 @@ CheckReport JudgeFleet(const std::vector<FoundUnit>& units, const CheckOptions& 
 // takes it; empty when it names none.
 std::optional<std::uint8_t> SyncSourceFromText(const std::string& text);
 
-// The UNKNOWN report for a check that could not be made.
+// The UNKNOWN report for a check that could not be made. `why` is a message
+// as teskctl composes it, whatever it quotes escaped already (Printable()):
+// escaping it again would show each escape doubled.
 CheckReport UnknownReport(const std::string& why);
 
 }  // namespace tesk::ctl

@@ -10,6 +10,7 @@
 #include <map>
 #include <sstream>
 
+#include "ctl/check_rules.h"
 #include "ctl/printable.h"
 #include "protocol/messages.h"
 #include "units/address.h"
@@ -363,7 +364,7 @@ void AsPluginRefusal(ParsedCommandLine& result) {
   const std::string lead = "teskctl: ";
   if (why.rfind(lead, 0) == 0) why.erase(0, lead.size());
   if (!why.empty() && why.back() == '\n') why.pop_back();
-  result.out = "TESK UNKNOWN - " + why + "\n";
+  result.out = UnknownReport(why).text;
 }
 
 // The subcommands the parser went into, outermost first: {} for none,

@@ -868,7 +868,7 @@ class Runner {
   }
 
   int Unknown(const std::string& why) {
-    m_console.err << "teskctl: " << Printable(why) << "\n";
+    m_console.err << "teskctl: " << why << "\n";
     m_console.out << UnknownReport(why).text;
     return kCheckUnknown;
   }

@@ -14,10 +14,12 @@
 #include "ctl/atomic_file.h"
 #include "ctl/check_rules.h"
 #include "ctl/command_line.h"
+#include "ctl/commands.h"
 #include "ctl/exporter.h"
 #include "ctl/fleet_expectation.h"
 #include "ctl/metrics_format.h"
 #include "tests/ctl/ctl_units.h"
+#include "tests/ctl/fake_session.h"
 
 namespace tesk::ctl {
 namespace {
@@ -403,6 +405,34 @@ TEST(WatchingCommandLine, ACheckRefusedIsUnknownOnStandardOutput) {
     EXPECT_EQ(p.out.rfind("TESK UNKNOWN - ", 0), 0u) << p.out;
     EXPECT_NE(p.out.find(c.says), std::string::npos) << p.out;
     EXPECT_NE(p.err.find(c.says), std::string::npos) << p.err;
+  }
+}
+
+// The document's name is the operator's, escaped once where the plugin's
+// line and the message quote it: escaped twice, a control character would
+// read as a backslash and its letters, and a backslash as two.
+TEST(WatchingCommands, AnExpectedFleetThatCannotBeReadIsUnknownAndNamedAsGiven) {
+  const struct {
+    const char* name;
+    const char* file;
+    const char* shown;
+  } cases[] = {
+      {"a control character", "no-such\x1b[2J.json", "no-such\\x1b[2J.json"},
+      {"a backslash", "no-such\\fleet.json", "no-such\\\\fleet.json"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const char* argv[] = {"teskctl", "check", "--expect-file", c.file};
+    const ParsedCommandLine p = ParseCommandLine(4, argv);
+    ASSERT_TRUE(p.invocation) << p.err;
+    test::FakeSession session({});
+    std::ostringstream out, err;
+    Console console{out, err, nullptr};
+    EXPECT_EQ(RunOn(*p.invocation, console, session), kCheckUnknown);
+    const std::string said = std::string(c.shown) + ": cannot be read: ";
+    EXPECT_EQ(out.str().rfind("TESK UNKNOWN - " + said, 0), 0u) << out.str();
+    EXPECT_EQ(err.str().rfind("teskctl: " + said, 0), 0u) << err.str();
+    EXPECT_TRUE(session.Sent().empty());
   }
 }
 
