@@ -17,37 +17,9 @@ announce=$(realpath "$2")
 case_name=$3
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
-case "${TESK_TEST_STAGE:-}" in
-  "")
-    export TESK_TEST_STAGE=namespace
-    user=()
-    [ "$(id -u)" -eq 0 ] || user=(--map-root-user)
-    exec unshare "${user[@]}" --net --pid --fork --kill-child --mount-proc -- \
-      "$BASH" "${BASH_SOURCE[0]}" "$@"
-    ;;
-  namespace)
-    ip link set lo up
-    work=$(mktemp -d)
-    export TESK_TEST_WORK=$work
-    mkdir -m 700 "$work/session"
-    mkdir "$work/home"
-    export HOME="$work/home" XDG_RUNTIME_DIR="$work/session"
-    source "$here/../../scripts/xvfb.sh"
-    trap 'tesk_xvfb_stop; rm -rf "$work"' EXIT
-    tesk_xvfb_start "$work/xvfb.log" 1280x1024x24 ||
-      { echo "FAIL [$case_name]: the X server did not start"; cat "$work/xvfb.log"; exit 1; }
-    export DISPLAY=$TESK_XVFB_DISPLAY
-    # The toolkit links the accessibility bridge itself; these would keep
-    # it out.
-    unset NO_AT_BRIDGE GTK_MODULES
-    rc=0
-    TESK_TEST_STAGE=session dbus-run-session -- "$BASH" "${BASH_SOURCE[0]}" "$@" \
-      2> >(grep -v -e '^dbus-daemon' >&2) | grep -v '^SpiRegistry daemon is running' || rc=$?
-    exit "$rc"
-    ;;
-  session) ;;
-  *) echo "FAIL: unknown stage $TESK_TEST_STAGE"; exit 1 ;;
-esac
+# shellcheck source=tests/app/stages.sh
+source "$here/stages.sh"
+tesk_app_stages "$case_name" "$@"
 
 readonly deadline=30  # seconds for anything to appear; a sanitizer build starts slowly
 work=$TESK_TEST_WORK

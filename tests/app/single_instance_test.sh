@@ -13,57 +13,18 @@
 #               unset    no XDG_RUNTIME_DIR: the lock is in HOME
 #               unusable XDG_RUNTIME_DIR names no directory: the lock is in HOME
 #
-# Every copy binds the unit port and broadcasts a discovery request, so the
-# whole test runs in a network namespace of its own with only loopback up:
-# nothing leaves the machine, and the namespace goes when the test ends. It
-# types into the windows, so it brings its own X server too: no window of
-# another test can take the focus. It runs in a PID namespace as well, whose
-# end takes every process the test started with it (the X server, the buses
-# and their daemons, any copy of tesk), however the test ends.
+# Every copy binds the unit port and broadcasts a discovery request, and the
+# test types into the windows: it runs in the namespaces, the X server and
+# the buses of its own that tests/app/stages.sh makes.
 set -euo pipefail
 
 tesk=$(realpath "$1")
 place=$2
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
-case "${TESK_TEST_STAGE:-}" in
-  "")
-    export TESK_TEST_STAGE=namespace
-    user=()
-    [ "$(id -u)" -eq 0 ] || user=(--map-root-user)
-    exec unshare "${user[@]}" --net --pid --fork --kill-child --mount-proc -- \
-      "$BASH" "${BASH_SOURCE[0]}" "$@"
-    ;;
-  namespace)
-    ip link set lo up
-    # Every file of the run lives here, the buses' sockets included: nothing
-    # is shared with another test or with the session this runs in.
-    work=$(mktemp -d)
-    export TESK_TEST_WORK=$work
-    mkdir -m 700 "$work/session"
-    mkdir "$work/home"
-    export HOME="$work/home" XDG_RUNTIME_DIR="$work/session"
-    # A display of the run's own. The server does not reset when the last
-    # client leaves: a client connecting during a reset can fail or hang,
-    # and between two copies of tesk the only clients are the short-lived
-    # probes of this script.
-    source "$here/../../scripts/xvfb.sh"
-    trap 'tesk_xvfb_stop; rm -rf "$work"' EXIT
-    tesk_xvfb_start "$work/xvfb.log" 1280x1024x24 ||
-      { echo "FAIL [$place]: the X server did not start"; cat "$work/xvfb.log"; exit 1; }
-    export DISPLAY=$TESK_XVFB_DISPLAY TESK_TEST_XVFB=$TESK_XVFB_PID
-    # The box is read through the accessibility bus, which needs a session bus.
-    # Its daemons may outlive the session for a moment: they write to a file,
-    # never to a pipe whose reader would wait for them.
-    rc=0
-    TESK_TEST_STAGE=session dbus-run-session -- "$BASH" "${BASH_SOURCE[0]}" "$@" \
-      >"$work/session.out" 2>&1 || rc=$?
-    grep -v -e '^dbus-daemon' -e '^SpiRegistry daemon is running' "$work/session.out" || true
-    exit "$rc"
-    ;;
-  session) ;;
-  *) echo "FAIL: unknown stage $TESK_TEST_STAGE"; exit 1 ;;
-esac
+# shellcheck source=tests/app/stages.sh
+source "$here/stages.sh"
+tesk_app_stages "$place" "$@"
 
 readonly refusal="Another program instance is already running, aborting."
 readonly deadline=30  # seconds for anything to appear; a sanitizer build starts slowly
