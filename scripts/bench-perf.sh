@@ -216,24 +216,28 @@ network_down
 
 # --- Bursts ---------------------------------------------------------------
 notes=()
-# The app namespace's datagrams dropped for want of receive buffer room.
-rcvbuf_errors() {
-  ip netns exec "$TESK_NS_APP" awk '$1 == "Udp:" { if (!col) { for (i = 2; i <= NF; i++)
-    if ($i == "RcvbufErrors") col = i } else print $col }' /proc/net/snmp
+# The app namespace's counters of /proc/net/snmp that NAMES name, each as
+# TABLE:COUNTER ("Udp:RcvbufErrors"), one number each in the order given:
+# snmp_counters NAME...
+snmp_counters() {
+  ip netns exec "$TESK_NS_APP" awk -v names="$*" '
+    BEGIN { n = split(names, want, " ") }
+    { table = substr($1, 1, length($1) - 1) }
+    # Each table is a line of the names of its counters, then one of their values.
+    !seen[table]++ { for (i = 2; i <= NF; i++) col[table ":" $i] = i; next }
+    { for (k = 1; k <= n; k++) if (index(want[k], table ":") == 1) got[k] = $col[want[k]] }
+    END { for (k = 1; k <= n; k++) printf "%s%s", got[k], (k < n ? " " : "\n") }' /proc/net/snmp
 }
+# The app namespace's datagrams dropped for want of receive buffer room.
+rcvbuf_errors() { snmp_counters Udp:RcvbufErrors; }
 # Every other place on the way where the app namespace counts a datagram
 # lost, one number each in this order: UDP's datagrams to no socket, its
 # other receive errors beyond the buffer's, the IP layer's discards, and
 # the veth pair's own drops at either end.
 other_loss_names=(NoPorts MemErrors InCsumErrors InDiscards rx_dropped tx_dropped)
 other_losses() {
-  ip netns exec "$TESK_NS_APP" awk '
-    $1 == "Udp:" && !u { for (i = 2; i <= NF; i++) udp[$i] = i; u = 1; next }
-    $1 == "Udp:" { printf "%s %s %s ", $udp["NoPorts"], $udp["MemErrors"], $udp["InCsumErrors"] }
-    $1 == "Ip:" && !p { for (i = 2; i <= NF; i++) ip[$i] = i; p = 1; next }
-    $1 == "Ip:" { discards = $ip["InDiscards"] }
-    END { printf "%s ", discards }' /proc/net/snmp
-  echo "$(ip netns exec "$TESK_NS_APP" cat "/sys/class/net/$TESK_VETH_APP/statistics/rx_dropped")" \
+  echo "$(snmp_counters Udp:NoPorts Udp:MemErrors Udp:InCsumErrors Ip:InDiscards)" \
+    "$(ip netns exec "$TESK_NS_APP" cat "/sys/class/net/$TESK_VETH_APP/statistics/rx_dropped")" \
     "$(ip netns exec "$TESK_NS_UNITS" cat "/sys/class/net/$TESK_VETH_UNITS/statistics/tx_dropped")"
 }
 # What moved between two snapshots of other_losses, named; empty when none did:
