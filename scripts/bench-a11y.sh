@@ -30,8 +30,7 @@ results="$build/a11y-results"
 case "${TESK_BENCH_STAGE:-}" in
   "")
     tesk_install_deps
-    [ -f "$build/CMakeCache.txt" ] || cmake -S "$TESK_ROOT" -B "$build" -DCMAKE_BUILD_TYPE=Release
-    cmake --build "$build" -j "${TESK_JOBS:-$(nproc)}" --target tesk_list_rows >/dev/null
+    tesk_bench_build tesk_list_rows
     : >"$results"
     user=()
     [ "$(id -u)" -eq 0 ] || user=(--map-root-user)

@@ -20,11 +20,8 @@ seconds=${1:-10}
 every=${2:-20000}
 tesk_install_deps
 
-dir="$TESK_ROOT/build/bench"
-if [ ! -f "$dir/CMakeCache.txt" ]; then
-  cmake -S "$TESK_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DTESK_WERROR=ON
-fi
-cmake --build "$dir" -j "$(nproc)" --target tesk_floodbench
+tesk_bench_build tesk_floodbench
+dir=$TESK_BENCH_DIR
 bench="$dir/tools/floodbench/tesk_floodbench"
 
 source "$TESK_ROOT/scripts/netns.sh"

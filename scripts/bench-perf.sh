@@ -91,10 +91,8 @@ burst_senders=${TESK_BENCH_BURST_SENDERS-8}
 build="$TESK_ROOT/build/bench"
 results="$build/perf-results"
 tesk_install_deps
-cmake -S "$TESK_ROOT" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j "$(nproc)" \
-  --target tesk unitsim loadbench tesk_bare_receive tesk_bare_frame tesk_bare_list tesk_launch \
-  teskctl tesk_stock_cap >/dev/null
+tesk_bench_build tesk unitsim loadbench tesk_bare_receive tesk_bare_frame tesk_bare_list \
+  tesk_launch teskctl tesk_stock_cap
 unitsim="$build/tools/unitsim/unitsim"
 loadbench="$build/tools/loadbench/loadbench"
 bare_receive="$build/tools/perfbench/tesk_bare_receive"

@@ -28,11 +28,8 @@ units=${1:-1000}
 runs=${2:-3}
 tesk_install_deps
 
-dir="$TESK_ROOT/build/bench"
-if [ ! -f "$dir/CMakeCache.txt" ]; then
-  cmake -S "$TESK_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DTESK_WERROR=ON
-fi
-cmake --build "$dir" -j 6 --target teskctl unitsim
+tesk_bench_build teskctl unitsim
+dir=$TESK_BENCH_DIR
 teskctl="$dir/ctl/teskctl"
 unitsim="$dir/tools/unitsim/unitsim"
 

@@ -108,4 +108,21 @@ tesk_build() {
   cmake --build "$dir" -j "$(nproc)"
 }
 
+# Configures build/bench once, a release build, and builds TARGETS there,
+# TESK_JOBS at a time (the processors, unless said); the build's output is
+# shown only when it fails. TESK_BENCH_DIR is the folder:
+# tesk_bench_build TARGET...
+tesk_bench_build() {
+  TESK_BENCH_DIR=$TESK_ROOT/build/bench
+  mkdir -p "$TESK_BENCH_DIR"
+  local log=$TESK_BENCH_DIR/build.log
+  if ! { [ -f "$TESK_BENCH_DIR/CMakeCache.txt" ] ||
+    cmake -S "$TESK_ROOT" -B "$TESK_BENCH_DIR" -DCMAKE_BUILD_TYPE=Release -DTESK_WERROR=ON; } \
+    >"$log" 2>&1 ||
+    ! cmake --build "$TESK_BENCH_DIR" -j "${TESK_JOBS:-$(nproc)}" --target "$@" >>"$log" 2>&1; then
+    cat "$log" >&2
+    return 1
+  fi
+}
+
 TESK_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
