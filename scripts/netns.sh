@@ -56,6 +56,15 @@ TESK_SIM2_PID=""
 TESK_SIM2_LOG=""
 TESK_NETNS_TMP=""
 
+# A test's first step: unless it runs as root, says TEXT (by default that
+# the test needs root for its network namespaces) and exits 77, CTest's
+# skip: tesk_netns_skip_unless_root [TEXT...]
+tesk_netns_skip_unless_root() {
+  [ "$(id -u)" -ne 0 ] || return 0
+  echo "SKIPPED: ${*:-this test needs root to create network namespaces.}"
+  exit 77
+}
+
 tesk_netns_require_root() {
   if [ "$(id -u)" -ne 0 ]; then
     echo "$1 needs root: it creates network namespaces and a veth pair." >&2

@@ -14,13 +14,9 @@ set -uo pipefail
 teskctl=$1 unitsim=$2
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
-if [ "$(id -u)" -ne 0 ]; then
-  echo "SKIPPED: this test needs root to create network namespaces."
-  exit 77
-fi
-
 # shellcheck source=scripts/netns.sh
 source "$here/../../scripts/netns.sh"
+tesk_netns_skip_unless_root
 holder_pid=""
 finish() {
   tesk_stop_pid "$holder_pid"

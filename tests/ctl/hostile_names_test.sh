@@ -14,13 +14,9 @@ set -uo pipefail
 teskctl=$1 unitsim=$2
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
-if [ "$(id -u)" -ne 0 ]; then
-  echo "SKIPPED: this test needs root to create network namespaces."
-  exit 77
-fi
-
 # shellcheck source=scripts/netns.sh
 source "$here/../../scripts/netns.sh"
+tesk_netns_skip_unless_root
 trap tesk_netns_down EXIT
 trap 'exit 130' INT TERM
 export LC_ALL=C

@@ -15,17 +15,14 @@ set -uo pipefail
 teskctl=$1 unitsim=$2 promtool=$3
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
-if [ "$(id -u)" -ne 0 ]; then
-  echo "SKIPPED: this test needs root to create network namespaces."
-  exit 77
-fi
+# shellcheck source=scripts/netns.sh
+source "$here/../../scripts/netns.sh"
+tesk_netns_skip_unless_root
 if ! command -v "$promtool" >/dev/null 2>&1; then
   echo "SKIPPED: promtool is not installed (Debian package prometheus)."
   exit 77
 fi
 
-# shellcheck source=scripts/netns.sh
-source "$here/../../scripts/netns.sh"
 trap tesk_netns_down EXIT
 trap 'exit 130' INT TERM
 export LC_ALL=C.UTF-8

@@ -22,10 +22,9 @@ set -uo pipefail
 teskctl=$1 unitsim=$2 prometheus=$3 rules=$4
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
-if [ "$(id -u)" -ne 0 ]; then
-  echo "SKIPPED: this test needs root to create network namespaces."
-  exit 77
-fi
+# shellcheck source=scripts/netns.sh
+source "$here/../../scripts/netns.sh"
+tesk_netns_skip_unless_root
 for tool in "$prometheus" curl jq; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "SKIPPED: $tool is not installed (Debian packages prometheus, curl, jq)."
@@ -33,8 +32,6 @@ for tool in "$prometheus" curl jq; do
   fi
 done
 
-# shellcheck source=scripts/netns.sh
-source "$here/../../scripts/netns.sh"
 exp2_ns="tesk-${TESK_NET_ID}-exp2"
 pids=()
 finish() {

@@ -13,17 +13,15 @@ set -euo pipefail
 traffic=$1 unitsim=$2 fleet=$3 check=$4
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
-if [ "$(id -u)" -ne 0 ]; then
-  echo "SKIPPED: capturing the real traffic needs root to create network namespaces;" \
-    "the crafted-capture tests (dissector_test) run without it."
-  exit 77
-fi
+# shellcheck source=scripts/netns.sh
+source "$here/../../scripts/netns.sh"
+tesk_netns_skip_unless_root "capturing the real traffic needs root to create network namespaces;" \
+  "the crafted-capture tests (dissector_test) run without it."
 if ! command -v tshark >/dev/null; then
   echo "tshark is not installed: scripts/deps.sh installs it." >&2
   exit 1
 fi
 
-source "$here/../../scripts/netns.sh"
 capture_pid=""
 finish() {
   tesk_stop_pid "$capture_pid"

@@ -14,13 +14,9 @@ set -euo pipefail
 program=$1 unitsim=$2 fleet=$3 filter=${4:-*} second_fleet=${5:-}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
-if [ "$(id -u)" -ne 0 ]; then
-  echo "SKIPPED: the end-to-end tests need root to create network namespaces;" \
-    "run the test command as root to run them."
-  exit 77
-fi
-
 source "$here/../../scripts/netns.sh"
+tesk_netns_skip_unless_root "the end-to-end tests need root to create network namespaces;" \
+  "run the test command as root to run them."
 # shellcheck source=tests/e2e/verdict.sh
 source "$here/verdict.sh"
 xvfb_pid=""

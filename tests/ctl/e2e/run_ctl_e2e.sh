@@ -21,14 +21,10 @@ set -euo pipefail
 program=$1 teskctl=$2 unitsim=$3 fleet=$4 filter=$5 far_fleet=${6:-}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
-if [ "$(id -u)" -ne 0 ]; then
-  echo "SKIPPED: the teskctl end-to-end tests need root to create network namespaces;" \
-    "run the test command as root to run them."
-  exit 77
-fi
-
 # shellcheck source=scripts/netns.sh
 source "$here/../../../scripts/netns.sh"
+tesk_netns_skip_unless_root "the teskctl end-to-end tests need root to create network namespaces;" \
+  "run the test command as root to run them."
 # shellcheck source=tests/e2e/verdict.sh
 source "$here/../../e2e/verdict.sh"
 TESK_NS_ROUTER="tesk-${TESK_NET_ID}-router"
