@@ -124,8 +124,13 @@ std::vector<Difference> NtpDifferences(const StatusInfo& status, const NtpChoice
   for (std::size_t k = 0; k < asked.size(); ++k) {
     if (!asked[k]) continue;
     const NtpServerInfo& held = status.servers[k];
-    const std::string heldText = held.enabled ? AddressText(held.address) : "off";
-    const std::string askedText = asked[k]->off ? "off" : AddressText(asked[k]->address);
+    // A server asked off at an address is read back with the address it holds.
+    const auto text = [&](bool on, std::uint32_t address) {
+      if (on) return AddressText(address);
+      return asked[k]->offAtAddress ? "off at " + AddressText(address) : std::string("off");
+    };
+    const std::string heldText = text(held.enabled != 0, held.address);
+    const std::string askedText = text(!asked[k]->off, asked[k]->address);
     if (heldText != askedText)
       d.push_back({"server " + std::to_string(k + 1), askedText, heldText});
   }

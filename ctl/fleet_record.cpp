@@ -119,9 +119,9 @@ void PlanNtp(const SavedUnit& saved, const FoundUnit& target, RestorePlan& p) {
   for (std::size_t k = 0; k < choice.size(); ++k) {
     const SavedServer& s = (*saved.ntp)[k];
     const NtpServerInfo& held = target.status->servers[k];
-    differs =
-        differs || s.enabled != (held.enabled != 0) || (s.enabled && s.address != held.address);
-    choice[k] = s.enabled ? ServerChoice{false, s.address} : ServerChoice{true, 0};
+    // A server that is off keeps its address too, as diff shows it.
+    differs = differs || s.enabled != (held.enabled != 0) || s.address != held.address;
+    choice[k] = ServerChoice{!s.enabled, s.address, !s.enabled};
   }
   if (!differs) return;
   std::string refusal;

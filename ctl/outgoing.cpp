@@ -47,6 +47,7 @@ std::optional<NtpServerSettings> ChosenNtp(const FoundUnit& unit, const NtpChoic
     if (!choice[k]) continue;
     if (choice[k]->off) {
       servers[k].enabled = 0;
+      if (choice[k]->offAtAddress) servers[k].address = choice[k]->address;
     } else {
       servers[k].enabled = 1;
       servers[k].address = choice[k]->address;

@@ -39,18 +39,25 @@ struct NetworkChoice {
 NetworkSettings ChosenNetwork(const FoundUnit& unit, const NetworkChoice& choice,
                               std::string* error);
 
-// One server of set-ntp: "off", or an address that turns it on.
+// One server of set-ntp: "off", or an address that turns it on. A server
+// turned off keeps the address the unit holds, as unchecking the dialog's
+// box keeps the field, unless `offAtAddress` says it is set to `address`:
+// a restore puts back every value a backup saved, and a server that is off
+// still holds an address, which the dialog shows and sends again once its
+// box is checked.
 struct ServerChoice {
   bool off = false;
   std::uint32_t address = 0;
+  bool offAtAddress = false;
 };
 using NtpChoice = std::array<std::optional<ServerChoice>, set_ntp::kEntryCount>;
 
 // The servers the NTP dialog would send: those not given keep what the
-// unit's status reply says, and "off" keeps the address, as unchecking the
-// dialog's box keeps the field. Empty, with `refusal` set to the window's
-// own message, for a unit the window refuses: one that never answered a
-// status request, or one in a full DHCP mode.
+// unit's status reply says, and "off" keeps the address (unless the choice
+// gives one), as unchecking the dialog's box keeps the field. Empty, with
+// `refusal` set to the window's own message, for a unit the window
+// refuses: one that never answered a status request, or one in a full DHCP
+// mode.
 std::optional<NtpServerSettings> ChosenNtp(const FoundUnit& unit, const NtpChoice& choice,
                                            std::string* refusal);
 

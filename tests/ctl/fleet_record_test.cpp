@@ -131,8 +131,7 @@ TEST(FleetRecord, RestoreSendsOnlyTheSetsThatDiffer) {
       {"a host name", [](Pair& p) { p.now.announce.hostName[0] = 'W'; }, true, false, false},
       {"a server", [](Pair& p) { p.now.status->servers[1].address = Ip(10, 0, 0, 9); }, false, true,
        false},
-      // A set carries no address mode, and a disabled server's address is
-      // none of the unit's time.
+      // A set carries no address mode.
       {"only an address mode", [](Pair& p) { p.now.status->servers[1].addressMode = 2; }, false,
        false, false},
       {"a legend", [](Pair& p) { StoreLegendBytes(*p.table, 0, {'P'}); }, false, false, true},
@@ -164,6 +163,41 @@ TEST(FleetRecord, RestoreSendsOnlyTheSetsThatDiffer) {
     // --only leaves out the others.
     const RestorePlan none = PlanRestore(p.saved, p.now, p.table, RestoreSets{false, false, false});
     EXPECT_TRUE(none.Empty());
+  }
+}
+
+// What restore sends for the servers leaves diff nothing to name: a server
+// that is off holds an address too, and gets the saved one back.
+TEST(FleetRecord, ARestoreOfTheServersLeavesNothingForDiffToName) {
+  const struct {
+    const char* name;
+    std::function<void(StatusInfo&)> change;
+  } cases[] = {
+      {"a server moved", [](StatusInfo& s) { s.servers[1].address = Ip(10, 0, 0, 9); }},
+      {"a server turned off", [](StatusInfo& s) { s.servers[1].enabled = 0; }},
+      {"a server that was off turned on",
+       [](StatusInfo& s) {
+         s.servers[2].enabled = 1;
+         s.servers[2].address = Ip(10, 0, 0, 7);
+       }},
+      {"a server that is off given an address",
+       [](StatusInfo& s) { s.servers[3].address = Ip(10, 0, 0, 8); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pair p = Unchanged();
+    c.change(*p.now.status);
+    const RestorePlan plan = PlanRestore(p.saved, p.now, p.table, RestoreSets{});
+    ASSERT_TRUE(plan.ntp) << "nothing to send";
+    for (std::size_t k = 0; k < plan.ntp->size(); ++k) {
+      p.now.status->servers[k].enabled = (*plan.ntp)[k].enabled;
+      p.now.status->servers[k].address = (*plan.ntp)[k].address;
+    }
+    std::vector<std::string> named;
+    for (const Changed& d : Differences(p.saved, SaveUnit(p.now, SavedZones{true, *p.table}))) {
+      named.push_back(d.field + ": " + d.saved + " -> " + d.now);
+    }
+    EXPECT_EQ(named, std::vector<std::string>{});
   }
 }
 

@@ -99,8 +99,9 @@ unitwire::StatusFields TwoServers() {
 TEST(NtpChoice, ServersNotGivenKeepWhatTheUnitReports) {
   const FoundUnit unit = Found(Static(0), TwoServers());
   NtpChoice choice;
-  choice[0] = ServerChoice{true, 0};                  // off: its address stays
-  choice[3] = ServerChoice{false, Ip(10, 77, 0, 1)};  // on, at a new address
+  choice[0] = ServerChoice{true, 0};                      // off: its address stays
+  choice[2] = ServerChoice{true, Ip(10, 2, 0, 3), true};  // off, at the address given
+  choice[3] = ServerChoice{false, Ip(10, 77, 0, 1)};      // on, at a new address
   std::string refusal;
   const auto servers = ChosenNtp(unit, choice, &refusal);
   ASSERT_TRUE(servers) << refusal;
@@ -108,7 +109,7 @@ TEST(NtpChoice, ServersNotGivenKeepWhatTheUnitReports) {
   const auto f = unitwire::DecodeSetNtp(c.bytes.data(), c.bytes.size());
   ASSERT_TRUE(f);
   const std::uint8_t enabled[] = {0, 1, 0, 1};
-  const std::uint32_t address[] = {Ip(10, 1, 0, 1), Ip(10, 1, 0, 2), Ip(10, 0, 0, 9),
+  const std::uint32_t address[] = {Ip(10, 1, 0, 1), Ip(10, 1, 0, 2), Ip(10, 2, 0, 3),
                                    Ip(10, 77, 0, 1)};
   for (std::size_t k = 0; k < 4; ++k) {
     EXPECT_EQ((*f)[k].enabled, enabled[k]) << "server " << k + 1;

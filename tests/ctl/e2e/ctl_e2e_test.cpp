@@ -1281,9 +1281,11 @@ TEST_F(CtlEndToEnd, BackupDiffRestoreNameExactlyTheChangesAndPutThemBack) {
   EXPECT_EQ(before.exit, 0) << before;
   EXPECT_EQ(before.out, "") << before;
 
-  // Network, servers, zones, an 8-bit legend and a code of 100 and more.
+  // Network, servers (one that was off turned on), zones, an 8-bit legend
+  // and a code of 100 and more.
   EXPECT_EQ(Ctl({"set-network", "master-a", "--static", "--ip", "10.77.3.20"}).exit, 0);
-  EXPECT_EQ(Ctl({"set-ntp", eight, "--server", "2=10.77.0.50"}).exit, 0);
+  EXPECT_EQ(Ctl({"set-ntp", eight, "--server", "2=10.77.0.50", "--server", "3=10.77.0.60"}).exit,
+            0);
   Json table = ParseJson(Ctl({"zones", "get", "wall-long"}));
   table["zones"][0]["legend"] = "M\xC3\x9CNCHEN";
   table["zones"][2]["location"] = 3;
@@ -1298,16 +1300,23 @@ TEST_F(CtlEndToEnd, BackupDiffRestoreNameExactlyTheChangesAndPutThemBack) {
   const Outcome changed = Ctl(steady);
   EXPECT_EQ(changed.exit, 1) << changed;
   const std::string arrow = " \xE2\x86\x92 ";
-  EXPECT_EQ(
-      changed.out,
-      master + " master-a: network.address: \"10.77.3.10\"" + arrow + "\"10.77.3.20\"\n" + eight +
-          " Gie\xC3\x9F"
-          "erei: ntp[1].address: \"10.77.0.124\"" +
-          arrow + "\"10.77.0.50\"\n" + wall + " wall-long: zones.holdTime: 8" + arrow + "12\n" +
-          wall + " wall-long: zones.zones[0].legend: \"LONDON\"" + arrow + "\"M\xC3\x9CNCHEN\"\n" +
-          wall + " wall-long: zones.zones[2].location: 150" + arrow + "3\n" + small +
-          " wall-short: zones.zones[1].legend: \"PARIS\"" + arrow + "\"ROMA\"\n")
-      << changed;
+  const std::string foundry = eight +
+                              " Gie\xC3\x9F"
+                              "erei: ";
+  std::string expected;
+  for (const std::string& line : {
+           master + " master-a: network.address: \"10.77.3.10\"" + arrow + "\"10.77.3.20\"",
+           foundry + "ntp[1].address: \"10.77.0.124\"" + arrow + "\"10.77.0.50\"",
+           foundry + "ntp[2].enabled: false" + arrow + "true",
+           foundry + "ntp[2].address: \"0.0.0.0\"" + arrow + "\"10.77.0.60\"",
+           wall + " wall-long: zones.holdTime: 8" + arrow + "12",
+           wall + " wall-long: zones.zones[0].legend: \"LONDON\"" + arrow + "\"M\xC3\x9CNCHEN\"",
+           wall + " wall-long: zones.zones[2].location: 150" + arrow + "3",
+           small + " wall-short: zones.zones[1].legend: \"PARIS\"" + arrow + "\"ROMA\"",
+       }) {
+    expected += line + "\n";
+  }
+  EXPECT_EQ(changed.out, expected) << changed;
   const Outcome asData = Ctl({"diff", file, "--exclude", "s*", "--format", "json"});
   EXPECT_EQ(asData.exit, 1) << asData;
   const Json report = ParseJson(asData);
