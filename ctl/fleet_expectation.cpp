@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "ctl/printable.h"
+
 namespace tesk::ctl {
 namespace {
 
@@ -34,7 +36,7 @@ std::optional<std::vector<ExpectedUnit>> ReadFleetExpectation(const std::string&
                                                               const std::string& source,
                                                               std::string* error) {
   const auto refuse = [&](const std::string& why) -> std::optional<std::vector<ExpectedUnit>> {
-    *error = source + ": " + why;
+    *error = Printable(source) + ": " + why;
     return std::nullopt;
   };
   const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);

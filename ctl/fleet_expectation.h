@@ -15,10 +15,10 @@
 namespace tesk::ctl {
 
 // The units of the document `text` (read from `source`, named in faults):
-// empty with `error` set, naming the source, when it is not JSON, is of
-// another schema or a version this teskctl does not know, or a unit has no
-// MAC it can read. A MAC is written as MacText writes it, whatever case the
-// document uses.
+// empty with `error` set, naming the source as Printable() shows it, when
+// it is not JSON, is of another schema or a version this teskctl does not
+// know, or a unit has no MAC it can read. A MAC is written as MacText
+// writes it, whatever case the document uses.
 std::optional<std::vector<ExpectedUnit>> ReadFleetExpectation(const std::string& text,
                                                               const std::string& source,
                                                               std::string* error);

@@ -20,6 +20,7 @@
 #include "ctl/metrics_format.h"
 #include "tests/ctl/ctl_units.h"
 #include "tests/ctl/fake_session.h"
+#include "tests/support/scratch_folder.h"
 
 namespace tesk::ctl {
 namespace {
@@ -410,28 +411,36 @@ TEST(WatchingCommandLine, ACheckRefusedIsUnknownOnStandardOutput) {
 
 // The document's name is the operator's, escaped once where the plugin's
 // line and the message quote it: escaped twice, a control character would
-// read as a backslash and its letters, and a backslash as two.
+// read as a backslash and its letters, and a backslash as two; not at all,
+// a control character would reach the monitoring system's log as it is.
 TEST(WatchingCommands, AnExpectedFleetThatCannotBeReadIsUnknownAndNamedAsGiven) {
+  test::ScratchFolder scratch;
+  ASSERT_FALSE(scratch.Folder().empty());
+  // A name with a backslash in it: on Windows, a folder and the file in it.
+  std::filesystem::create_directory(scratch.Path("a"));
+  const std::string unfit = scratch.Write("a\\fleet.json", "{units");
+  std::string unfitShown;
+  for (const char c : unfit) unfitShown += c == '\\' ? std::string("\\\\") : std::string(1, c);
   const struct {
     const char* name;
-    const char* file;
-    const char* shown;
+    std::string file;
+    std::string said;  // how the line begins after "TESK UNKNOWN - " and "teskctl: "
   } cases[] = {
-      {"a control character", "no-such\x1b[2J.json", "no-such\\x1b[2J.json"},
-      {"a backslash", "no-such\\fleet.json", "no-such\\\\fleet.json"},
+      {"a control character", "no-such\x1b[2J.json", "no-such\\x1b[2J.json: cannot be read: "},
+      {"a backslash", "no-such\\fleet.json", "no-such\\\\fleet.json: cannot be read: "},
+      {"a document that is no fleet's", unfit, unfitShown + ": not a JSON document"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const char* argv[] = {"teskctl", "check", "--expect-file", c.file};
+    const char* argv[] = {"teskctl", "check", "--expect-file", c.file.c_str()};
     const ParsedCommandLine p = ParseCommandLine(4, argv);
     ASSERT_TRUE(p.invocation) << p.err;
     test::FakeSession session({});
     std::ostringstream out, err;
     Console console{out, err, nullptr};
     EXPECT_EQ(RunOn(*p.invocation, console, session), kCheckUnknown);
-    const std::string said = std::string(c.shown) + ": cannot be read: ";
-    EXPECT_EQ(out.str().rfind("TESK UNKNOWN - " + said, 0), 0u) << out.str();
-    EXPECT_EQ(err.str().rfind("teskctl: " + said, 0), 0u) << err.str();
+    EXPECT_EQ(out.str().rfind("TESK UNKNOWN - " + c.said, 0), 0u) << out.str();
+    EXPECT_EQ(err.str().rfind("teskctl: " + c.said, 0), 0u) << err.str();
     EXPECT_TRUE(session.Sent().empty());
   }
 }
