@@ -1174,6 +1174,30 @@ class Runner {
     return targets;
   }
 
+  // A unit that did not answer a question when it was backed up is saved
+  // without that part, and nothing of it can be put back: a run that passed
+  // it over would let the operator take the unit for restored whole.
+  void WarnOfWhatTheBackupLacks(const std::vector<Target>& ready, const RestoreSets& sets) {
+    for (const Target& t : ready) {
+      for (const std::string& part : t.saved->missing) {
+        const char* lacks = nullptr;
+        if (part == kMissingStatus && sets.ntp) {
+          lacks =
+              "no NTP servers for it, since the saved unit did not answer for its status: "
+              "its servers stay as they are";
+        } else if (part == kMissingZones && sets.zones) {
+          lacks =
+              "no zone table for it, since the saved unit did not send its table: its table "
+              "stays as it is";
+        }
+        if (lacks) {
+          m_console.err << "teskctl: warning: " << Label(m_units[t.index]) << ": the backup holds "
+                        << lacks << "\n";
+        }
+      }
+    }
+  }
+
   int Restore() {
     FleetBackup backup;
     if (!ReadBackup(&backup)) return m_code;
@@ -1215,6 +1239,7 @@ class Runner {
     }
     for (const std::string& clash : Clashes(ready)) refusals += "\n  " + clash;
     if (!refusals.empty()) return Usage("cannot restore; nothing was sent:" + refusals);
+    WarnOfWhatTheBackupLacks(ready, sets);
     for (const SavedUnit* s : m_absent) {
       UnitResult& r = m_results.Add(FoundUnit{}, Verdict::kNotAnswering);
       r.mac = MacOf(*s);

@@ -1376,6 +1376,17 @@ TEST_F(CtlEndToEnd, BackupDiffRestoreNameExactlyTheChangesAndPutThemBack) {
   // The unit that moved was found again at its saved address.
   const Json net = WaitForAction(Log(), "set-network", master);
   EXPECT_FALSE(net.is_null());
+
+  // What the backup does not hold of a unit is said, not passed over.
+  const Outcome lacking =
+      Ctl({"restore", file, "silent-master", "--timeout", "0.5", "--wait", "1"});
+  EXPECT_EQ(lacking.exit, 0) << lacking;
+  EXPECT_EQ(LinesOf(lacking.err, "teskctl: warning: " + silent),
+            std::vector<std::string>{
+                "teskctl: warning: " + silent +
+                " silent-master: the backup holds no NTP servers for it, since the saved unit did "
+                "not answer for its status: its servers stay as they are"})
+      << lacking;
 }
 
 TEST_F(CtlEndToEnd, RestoreAsPutsAUnitsSettingsOnItsReplacementAndRefusesWhatItCannotTake) {
