@@ -1299,6 +1299,41 @@ class Runner {
         s->insert(s->end(), d->begin(), d->end());
       }
     };
+    // The network settings went last, and may have moved a unit: it is found
+    // again by identity first, so that its other sets are read back where it
+    // answers now, not at the address it left.
+    std::map<std::size_t, FoundUnit> foundAgain;
+    std::map<std::size_t, std::optional<std::vector<Difference>>> network;
+    for (const Target& t : ready) {
+      if (t.plan.network && sent.count(t.index)) network[t.index] = std::nullopt;
+    }
+    const auto foundBy = Clock::now() + std::max(m_inv.wait, m_inv.timeout);
+    while (!network.empty() && Clock::now() < foundBy) {
+      const bool done = std::all_of(network.begin(), network.end(),
+                                    [](const auto& n) { return n.second && n.second->empty(); });
+      if (done) break;
+      ScanPlan plan =
+          Plan(std::chrono::duration_cast<std::chrono::milliseconds>(foundBy - Clock::now()));
+      std::set<std::size_t> heard;
+      plan.enough = [&](const FoundUnit& a) {
+        for (const auto& n : network) {
+          if (SameIdentity(a, m_units[n.first])) heard.insert(n.first);
+        }
+        return heard.size() == network.size();
+      };
+      const ScanResult after = ctl::Scan(m_session, plan, m_progress);
+      for (const Target& t : ready) {
+        if (!network.count(t.index)) continue;
+        for (const FoundUnit& a : after.units) {
+          if (SameIdentity(a, m_units[t.index])) {
+            network[t.index] = NetworkDifferences(a, t.plan.networkChoice);
+            foundAgain[t.index] = a;
+          }
+        }
+      }
+      Pause(kRecheckPause, foundBy);
+    }
+    for (auto& [i, unit] : foundAgain) m_units[i] = std::move(unit);
     for (const Target& t : ready) {
       if (!sent.count(t.index)) continue;
       const FoundUnit& u = m_units[t.index];
@@ -1331,35 +1366,6 @@ class Runner {
         }
         note(t.index, d);
       }
-    }
-    std::map<std::size_t, std::optional<std::vector<Difference>>> network;
-    for (const Target& t : ready) {
-      if (t.plan.network && sent.count(t.index)) network[t.index] = std::nullopt;
-    }
-    const auto deadline = Clock::now() + std::max(m_inv.wait, m_inv.timeout);
-    while (!network.empty() && Clock::now() < deadline) {
-      const bool done = std::all_of(network.begin(), network.end(),
-                                    [](const auto& n) { return n.second && n.second->empty(); });
-      if (done) break;
-      ScanPlan plan =
-          Plan(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()));
-      std::set<std::size_t> heard;
-      plan.enough = [&](const FoundUnit& a) {
-        for (const auto& n : network) {
-          if (SameIdentity(a, m_units[n.first])) heard.insert(n.first);
-        }
-        return heard.size() == network.size();
-      };
-      const ScanResult after = ctl::Scan(m_session, plan, m_progress);
-      for (const Target& t : ready) {
-        if (!network.count(t.index)) continue;
-        for (const FoundUnit& a : after.units) {
-          if (SameIdentity(a, m_units[t.index])) {
-            network[t.index] = NetworkDifferences(a, t.plan.networkChoice);
-          }
-        }
-      }
-      Pause(kRecheckPause, deadline);
     }
     for (const auto& n : network) note(n.first, n.second);
     for (const auto& s : state) Judge(m_units[s.first], s.second);

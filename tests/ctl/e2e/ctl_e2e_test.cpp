@@ -1281,9 +1281,11 @@ TEST_F(CtlEndToEnd, BackupDiffRestoreNameExactlyTheChangesAndPutThemBack) {
   EXPECT_EQ(before.exit, 0) << before;
   EXPECT_EQ(before.out, "") << before;
 
-  // Network, servers (one that was off turned on), zones, an 8-bit legend
-  // and a code of 100 and more.
+  // Network, servers (one that was off turned on, and those of a unit that
+  // moves, read back where it answers once it is back), zones, an 8-bit
+  // legend and a code of 100 and more.
   EXPECT_EQ(Ctl({"set-network", "master-a", "--static", "--ip", "10.77.3.20"}).exit, 0);
+  EXPECT_EQ(Ctl({"set-ntp", "master-a", "--server", "1=10.77.0.51"}).exit, 0);
   EXPECT_EQ(Ctl({"set-ntp", eight, "--server", "2=10.77.0.50", "--server", "3=10.77.0.60"}).exit,
             0);
   Json table = ParseJson(Ctl({"zones", "get", "wall-long"}));
@@ -1306,6 +1308,7 @@ TEST_F(CtlEndToEnd, BackupDiffRestoreNameExactlyTheChangesAndPutThemBack) {
   std::string expected;
   for (const std::string& line : {
            master + " master-a: network.address: \"10.77.3.10\"" + arrow + "\"10.77.3.20\"",
+           master + " master-a: ntp[0].address: \"10.77.0.123\"" + arrow + "\"10.77.0.51\"",
            foundry + "ntp[1].address: \"10.77.0.124\"" + arrow + "\"10.77.0.50\"",
            foundry + "ntp[2].enabled: false" + arrow + "true",
            foundry + "ntp[2].address: \"0.0.0.0\"" + arrow + "\"10.77.0.60\"",
