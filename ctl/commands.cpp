@@ -1300,9 +1300,8 @@ class Runner {
       }
     };
     // The network settings went last, and may have moved a unit: it is found
-    // again by identity first, so that its other sets are read back where it
-    // answers now, not at the address it left.
-    std::map<std::size_t, FoundUnit> foundAgain;
+    // again by identity first, and taken as it answers now, so that its other
+    // sets are read back there, not at the address it left.
     std::map<std::size_t, std::optional<std::vector<Difference>>> network;
     for (const Target& t : ready) {
       if (t.plan.network && sent.count(t.index)) network[t.index] = std::nullopt;
@@ -1327,13 +1326,12 @@ class Runner {
         for (const FoundUnit& a : after.units) {
           if (SameIdentity(a, m_units[t.index])) {
             network[t.index] = NetworkDifferences(a, t.plan.networkChoice);
-            foundAgain[t.index] = a;
+            m_units[t.index] = a;
           }
         }
       }
       Pause(kRecheckPause, foundBy);
     }
-    for (auto& [i, unit] : foundAgain) m_units[i] = std::move(unit);
     for (const Target& t : ready) {
       if (!sent.count(t.index)) continue;
       const FoundUnit& u = m_units[t.index];
